@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program needs. Usage: install-deps.sh run|test
+set -euo pipefail
+
+run_packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-charts-dev libqt6charts6-dev libgl-dev
+    firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+    libsodium-dev fonts-dejavu-core
+)
+test_packages=(
+    libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev
+    firebird3.0-server
+)
+
+packages=("${run_packages[@]}")
+if [ "${1:-run}" = "test" ]; then
+    packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+echo "Installing: ${missing[*]}"
+"${sudo_cmd[@]}" apt-get update -qq
+# The Firebird server package must not start a system service on install; the program uses the
+# embedded engine and the tests start their own server.
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// A colour in the 32-bit encoding the settings store: $00BBGGRR, or $FF0000nn for the system
+// colour with index nn. Resolved to a real colour only when painting (see ui/gui helpers).
+using TColor = uint32_t;
+
+inline constexpr TColor clInfoBk = 0xFF000018; // system colour 24: tooltip background
+inline constexpr TColor clWhite = 0x00FFFFFF;
+
+// The settings of the reaction test and of the interface, kept under the program's
+// settings key. Read once at start-up; written only when the options dialog is confirmed.
+class TApplicationOptions {
+public:
+    // Ranges the options dialog offers.
+    static constexpr int32_t MinNumStim = 20, MaxNumStim = 100;
+    static constexpr int32_t MinBeginInterval = 2, MaxBeginInterval = 4;
+    static constexpr int32_t MinEndInterval = 4, MaxEndInterval = 10;
+    static constexpr double MinTimeStim = 0.2, MaxTimeStim = 1.0;
+
+    // Limits a stored value is brought into on read, so that the test run never meets a value
+    // that would hang it or never count a pair. Wider than the dialog's ranges: a short run
+    // (few stimuli, 1-second intervals) may be set in the stored settings on purpose.
+    static constexpr int32_t SafeMinNumStim = 1, SafeMaxNumStim = 100;
+    static constexpr int32_t SafeMinInterval = 1, SafeMaxInterval = 10;
+    static constexpr double SafeMinTimeStim = 0.1, SafeMaxTimeStim = 1.0;
+
+    static constexpr TColor DefaultFirstLineColor = clInfoBk;
+    static constexpr TColor DefaultSecondLineColor = clWhite;
+    static constexpr int32_t DefaultNumStim = 50;
+    static constexpr int32_t DefaultBeginInterval = 3;
+    static constexpr int32_t DefaultEndInterval = 5;
+    static constexpr double DefaultTimeStim = 1.0;
+    static inline const QString DefaultLeftKey = QStringLiteral("Q");
+    static inline const QString DefaultRigthKey = QStringLiteral("P");
+
+    // Sets the defaults. programName selects the settings key "Software\Sevrin\<programName>";
+    // empty means the running program's file base name.
+    explicit TApplicationOptions(const QString& programName = QString());
+    virtual ~TApplicationOptions() = default;
+
+    // Loads the stored values over the current ones (see the .cpp for what is accepted).
+    void Read();
+    // Stores all nine values; true when they reached permanent storage.
+    bool Write();
+
+    const QString& programName() const { return m_programName; }
+
+    // True for exactly one capital Latin letter A-Z.
+    static bool isValidKey(const QString& key);
+
+    TColor FirstLineColor = DefaultFirstLineColor;
+    TColor SecondLineColor = DefaultSecondLineColor;
+    int32_t NumStim = DefaultNumStim;
+    int32_t BeginInterval = DefaultBeginInterval;
+    int32_t EndInterval = DefaultEndInterval;
+    QString LeftKey = DefaultLeftKey;
+    QString RigthKey = DefaultRigthKey;
+    double TimeStim = DefaultTimeStim;
+    bool IsShowDetailResult = false;
+
+private:
+    QString m_programName;
+};

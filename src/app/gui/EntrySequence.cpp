@@ -1,0 +1,63 @@
+#include "app/gui/EntrySequence.h"
+
+#include "app/SevrinApplication.h"
+#include "app/gui/StartupSteps.h"
+#include "platform/SingleInstance.h"
+#include "platform/gui/MessageBoxReporter.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const QString MutexName = QStringLiteral("SevrinTelvaMutex2008");
+const QString ApplicationTitle = QStringLiteral("Методика Тельва");
+
+// Frees the data module however start-up is left.
+struct DataModuleGuard {
+    ~DataModuleGuard() { DestroyDataModule(); }
+};
+
+void reportStartupError(const QString& text)
+{
+    QMessageBox::critical(nullptr, ApplicationTitle, text);
+}
+
+} // namespace
+
+int runTelva(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    application.setProperty("helpFile", QStringLiteral("telva.chm"));
+
+    if (!OnlyOne(MutexName))
+        return 0; // another copy runs: end silently, leave it undisturbed
+
+    installMessageBoxReporter();
+
+    int exitCode = 0;
+    try {
+        auto app = std::make_unique<TSevrinApplication>();
+        QApplication::setApplicationDisplayName(ApplicationTitle);
+        QApplication::setApplicationName(ApplicationTitle);
+
+        DataModuleGuard dataModuleGuard;
+        if (ConnectDatabases(app->AppDataFolder())) {
+            app->GetSettings();
+            TDatabase database;
+            database.DB_ID = 0;
+            if (SelectDatabase(app.get(), database))
+                ShowMainForm(app.get(), database);
+        } else {
+            exitCode = 1;
+        }
+    } catch (const std::exception& error) {
+        reportStartupError(QString::fromUtf8(error.what()));
+        exitCode = 1;
+    }
+
+    ReleaseOnlyOne();
+    return exitCode;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <cstdint>
+
+// Plain value records that carry stored rows between the data layer and the windows.
+// -1 in a key field means "no row"; -1 in TUser::Age means "no age given".
+
+inline constexpr int32_t NoKey = -1;
+inline constexpr int32_t NoAge = -1;
+
+// One logical database: a named, optionally password-protected partition of the testers.
+struct TDatabase {
+    int32_t DB_ID = NoKey;
+    QString DB_Name;      // at most 100 characters
+    // What the chooser needs to check a typed password: the stored password hash
+    // (never the password itself). Empty text means the logical database is not protected.
+    QString DB_Password;
+
+    bool isProtected() const { return !DB_Password.isEmpty(); }
+    friend bool operator==(const TDatabase&, const TDatabase&) = default;
+};
+
+// One tester.
+struct TUser {
+    int32_t User_ID = NoKey;
+    int32_t DB_ID = NoKey;
+    QString Name;         // column FIO, at most 200 characters, never empty
+    QString Group_Name;   // empty when the tester has no group
+    int32_t Group_ID = NoKey;
+    int32_t Age = NoAge;
+    QString Sex;          // "М", "Ж" or empty
+    bool IsTested = false;
+
+    friend bool operator==(const TUser&, const TUser&) = default;
+};
+
+// One group of testers (shared by all logical databases).
+struct TGroup {
+    int32_t Group_ID = NoKey;
+    QString Group_Name;   // at most 50 characters
+
+    friend bool operator==(const TGroup&, const TGroup&) = default;
+};
+
+// One stored test. The reaction strings hold whole milliseconds joined by "/".
+struct TTestData {
+    int32_t User_ID = NoKey;
+    int32_t Test_ID = NoKey;
+    QDateTime DateTest;   // local time
+    QString Result_RightHand;
+    QString Result_LeftHand;
+    QString Comments;
+
+    friend bool operator==(const TTestData&, const TTestData&) = default;
+};
+
+// Action code of every update operation; an update returns the affected key or -1.
+enum TypeAction : int {
+    TypeActionInsert = 0,
+    TypeActionUpdate = 1,
+    TypeActionDelete = 2,
+};
+
+inline const QString SexMale = QStringLiteral("М");
+inline const QString SexFemale = QStringLiteral("Ж");
