@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/Dataset.h"
+#include "data/Records.h"
+
+#include <QString>
+#include <memory>
+
+// The only place that talks to the two databases. Created and connected by ConnectDatabases,
+// reached everywhere through Main_DataModule. All calls run on the user-interface thread.
+//
+// Errors: the update family and UpdateAdminPasswords catch every error, roll back, show the
+// error text through the message reporter (caption "Error") and return -1 / false. Every other
+// operation throws DatabaseError on a database failure.
+class TMain_DataModule {
+public:
+    TMain_DataModule();
+    virtual ~TMain_DataModule(); // closes the queries and both connections
+
+    TMain_DataModule(const TMain_DataModule&) = delete;
+    TMain_DataModule& operator=(const TMain_DataModule&) = delete;
+
+    static bool IsLocalDrive(const QString& path);
+
+    // Logical databases. Passwords travel as their stored form (a hash, or empty text).
+    bool RefreshDatabases(int ADB_ID);
+    void GetCurrentDatabase(int& ADB_ID, QString& ADB_Name, QString& ADB_Password);
+    bool GetDatabase(int ADB_ID, QString& ADB_Name, QString& ADB_Password);
+    int UpdateDatabase(int TypeAction, int ADB_ID, const QString& ADB_Name, const QString& ADB_Password);
+
+    // Testers.
+    bool RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr);
+    bool GetUser(TUser& AUser);
+    int UpdateUser(int TypeAction, TUser AUser);
+
+    // Stored tests.
+    bool RefreshTestedUsers(int AUser_ID, int ATest_ID, const QString& OrderStr);
+    bool GetTestData(TTestData& ATestData);
+    bool GetLastTestData(const TUser& AUser, TTestData& ATestData);
+    int UpdateTestData(int TypeAction, TTestData ATestData);
+
+    // Groups.
+    bool RefreshGroup(int AGroup_ID);
+    void GetCurrentGroup(TGroup& AGroup);
+    bool GetGroup(TGroup& AGroup);
+    int UpdateGroup(int TypeAction, TGroup AGroup);
+
+    // Reference data.
+    QString GetHTMLTemplates(const QString& Key);
+    QString GetConlText(int AKey);
+
+    // Psychologist password (stored form).
+    bool GetAdminPasswords(QString& PsyPassword);
+    bool UpdateAdminPasswords(const QString& PsyPassword);
+
+    // The queries' rows, for the grids and the lists that walk them.
+    TDataset DB_IBQuery;
+    TDataset Users_IBQuery;
+    TDataset TestedUsers_IBQuery;
+    TDataset Groups_IBQuery;
+
+    struct Connections; // connections, transactions and prepared statements (Firebird)
+    std::unique_ptr<Connections> m_connections;
+};
+
+// The one data module of the program; null before ConnectDatabases and after teardown.
+extern TMain_DataModule* Main_DataModule;
