@@ -75,8 +75,9 @@ protected:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         ASSERT_TRUE(result.DoCalculation(WorkedExample, WorkedExample));
     }
-    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+    void TearDown() override { QLocale::setDefault(savedLocale); }
 
+    const QLocale savedLocale;
     ScopedRecordingReporter reporter;
     TTestResult result;
 };
