@@ -114,14 +114,15 @@ double Average(int32_t sum, int count)
 
 double Deviation(const TReactions& reactions, int count, double average)
 {
-    if (count < 2 || !HasValue(average))
+    const int n = std::min<int>(count, static_cast<int>(reactions.size()));
+    if (n < 2 || !HasValue(average))
         return NoValue();
     double squares = 0;
-    for (int k = 0; k < count; ++k) {
+    for (int k = 0; k < n; ++k) {
         const double difference = reactions[k] - average;
         squares += difference * difference;
     }
-    return std::sqrt(squares / (count - 1));
+    return std::sqrt(squares / (n - 1));
 }
 
 int ModeBin(const TDistribTime& distrib)
