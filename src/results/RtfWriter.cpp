@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringEncoder>
 #include <QTextBlock>
@@ -21,6 +22,8 @@ constexpr int PageHeightTwips = 16838;
 constexpr int MarginTwips = 1134;       // 2 cm
 constexpr int TextWidthTwips = PageWidthTwips - 2 * MarginTwips;
 constexpr int MaxHeadingLevel = 6;
+constexpr int CellGapTwips = 40;        // text to cell border, each side
+constexpr int TwipsPerCharacter = 130;  // a character of 10-point Arial, about
 
 int twips(double pixels) { return qRound(pixels * TwipsPerPixel); }
 
@@ -256,30 +259,61 @@ private:
         }
     }
 
+    // How much room a column's text asks for: its longest word, in characters.
+    static int columnWeight(QTextTable* table, int column)
+    {
+        int longest = 2;
+        for (int row = 0; row < table->rows(); ++row) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.column() != column || cell.columnSpan() > 1 || cell.row() != row)
+                continue;
+            QTextCursor cursor = cell.firstCursorPosition();
+            cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            const QStringList words = cursor.selectedText().split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")),
+                                                                  Qt::SkipEmptyParts);
+            for (const QString& word : words)
+                longest = std::max<int>(longest, word.size());
+        }
+        return longest + 1;
+    }
+
+    // Right edges of the columns in twips: fixed and percentage widths as given, the other
+    // columns share the rest of the table's width by the length of their words.
     QVector<int> columnEdges(QTextTable* table) const
     {
         const int columns = table->columns();
-        const QVector<QTextLength> constraints = table->format().columnWidthConstraints();
+        const QTextTableFormat format = table->format();
+        const QVector<QTextLength> constraints = format.columnWidthConstraints();
         QVector<double> widths(columns, -1);
+        QVector<int> weights(columns, 0);
         double fixed = 0;
-        int variable = 0;
+        int weightSum = 0;
         for (int c = 0; c < columns; ++c) {
             const QTextLength length = c < constraints.size() ? constraints[c] : QTextLength();
             if (length.type() == QTextLength::FixedLength)
                 widths[c] = twips(length.rawValue());
             else if (length.type() == QTextLength::PercentageLength)
                 widths[c] = TextWidthTwips * length.rawValue() / 100.0;
-            if (widths[c] >= 0)
+            if (widths[c] >= 0) {
                 fixed += widths[c];
-            else
-                ++variable;
+            } else {
+                weights[c] = columnWeight(table, c);
+                weightSum += weights[c];
+            }
         }
-        const double rest = variable > 0 ? std::max(TextWidthTwips - fixed, 300.0 * variable) / variable : 0;
+        double total = TextWidthTwips;
+        if (format.width().type() == QTextLength::FixedLength)
+            total = twips(format.width().rawValue());
+        else if (format.width().type() == QTextLength::PercentageLength)
+            total = TextWidthTwips * format.width().rawValue() / 100.0;
+        else // as wide as the text asks, at most the page
+            total = std::min<double>(TextWidthTwips, fixed + weightSum * TwipsPerCharacter + columns * 2 * CellGapTwips);
+        const double rest = std::max(total - fixed, 0.0);
         QVector<int> edges;
         double position = 0;
         for (int c = 0; c < columns; ++c) {
-            position += widths[c] >= 0 ? widths[c] : rest;
-            edges.append(qRound(position));
+            position += widths[c] >= 0 ? widths[c] : (weightSum > 0 ? rest * weights[c] / weightSum : 0);
+            edges.append(qRound(std::max(position, 100.0 * (c + 1))));
         }
         return edges;
     }
@@ -289,7 +323,7 @@ private:
         const QVector<int> edges = columnEdges(table);
         const bool bordered = table->format().border() > 0;
         for (int row = 0; row < table->rows(); ++row) {
-            QByteArray rowHeader = "\\trowd\\trgaph108\\trleft0";
+            QByteArray rowHeader = "\\trowd\\trgaph" + QByteArray::number(CellGapTwips) + "\\trleft0";
             QVector<QTextTableCell> cells;
             for (int column = 0; column < table->columns();) {
                 const QTextTableCell cell = table->cellAt(row, column);

@@ -6,6 +6,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QLocale>
@@ -59,6 +60,7 @@ QChartView* newHistogram(QWidget* parent, const QString& name, const QString& ti
     chart->setTitleFont(boldFont(12));
     chart->setTitleBrush(Qt::black);
     *set = new QBarSet(title);
+    (*set)->setLabelColor(Qt::black);
     auto* series = new QBarSeries;
     series->append(*set);
     series->setLabelsVisible(true);
@@ -69,15 +71,22 @@ QChartView* newHistogram(QWidget* parent, const QString& name, const QString& ti
     auto* bins = new QBarCategoryAxis;
     for (const THistogramBar& bar : histogramBars(THistogramCounts{}))
         bins->append(bar.Label);
+    QFont labelFont;
+    labelFont.setPixelSize(10);
+    chart->addAxis(bins, Qt::AlignBottom);
+    bins->setLabelsFont(labelFont); // after addAxis, which applies the theme's fonts
+    bins->setTruncateLabels(false);
     bins->setTitleText(BottomAxisTitle);
     bins->setTitleFont(boldFont(12));
-    chart->addAxis(bins, Qt::AlignBottom);
     series->attachAxis(bins);
 
     auto* counts = new QValueAxis;
-    counts->setLabelFormat(QStringLiteral("%d"));
-    counts->setMinorTickCount(0);
     chart->addAxis(counts, Qt::AlignLeft);
+    counts->setLabelFormat(QStringLiteral("%d"));
+    counts->setLabelsFont(labelFont);
+    counts->setMinorTickCount(0);
+    counts->setTickType(QValueAxis::TicksDynamic);
+    counts->setTickAnchor(0);
     series->attachAxis(counts);
     return newView(chart, parent, name);
 }
@@ -93,7 +102,7 @@ TResultCharts::TResultCharts(QWidget* histogramPage, QWidget* allResPage)
     chart->setMargins(QMargins(5, 5, 5, 5));
     HorizBarSeries1 = new QBarSet(QString());
     HorizBarSeries1->setColor(OtherBarColor);
-    HorizBarSeries1->setBorderColor(OtherBarColor);
+    HorizBarSeries1->setPen(Qt::NoPen);
     HorizBarSeries1->setSelectedColor(SelectedBarColor);
     m_allResSeries = new QBarSeries;
     m_allResSeries->append(HorizBarSeries1);
@@ -134,10 +143,12 @@ void TResultCharts::FillHistograms(const THistogramCounts& left, const THistogra
         }
         QChart* chart = set == Series1 ? LeftHand_Chart->chart() : RigthHand_Chart->chart();
         auto* axis = qobject_cast<QValueAxis*>(chart->axes(Qt::Vertical).value(0));
-        // Room above the tallest bar for its value mark.
-        const int top = std::max(1, highest + std::max(1, highest / 5));
+        // Whole-number steps, at most five of them, with room above the tallest bar for its
+        // value mark.
+        const int step = std::max(1, (highest + 4) / 5);
+        const int top = (int(highest * 1.15) / step + 1) * step;
+        axis->setTickInterval(step);
         axis->setRange(0, top);
-        axis->setTickCount(std::min(top, 5) + 1);
     }
 }
 
@@ -198,7 +209,11 @@ QImage TResultCharts::render(QChartView* view, int width, int height)
 {
     view->resize(width, height);
     view->chart()->resize(width, height);
-    view->chart()->layout()->activate();
+    // The view is never shown: lay the chart out now, with the posted layout requests.
+    for (int pass = 0; pass < 2; ++pass) {
+        QCoreApplication::sendPostedEvents();
+        view->chart()->layout()->activate();
+    }
     if (view == AllRes_Chart)
         placeAllResMarks();
     QImage image(width, height, QImage::Format_RGB32);
