@@ -24,6 +24,7 @@
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -418,6 +419,16 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QTest::qWait(200);
         QVERIFY(form->grab().save(file));
+        // A second picture further down, at the per-test chart.
+        auto* view = child<QTextBrowser>(form.get(), "Concl_RichView");
+        QVERIFY(view->find(QStringLiteral("Устойчивость реакции по всем тестированиям")));
+        view->ensureCursorVisible();
+        QTextCursor cursor = view->textCursor();
+        cursor.clearSelection();
+        view->setTextCursor(cursor);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 260);
+        QTest::qWait(200);
+        QVERIFY(form->grab().save(QString(file).replace(QStringLiteral(".png"), QStringLiteral("_charts.png"))));
     }
 };
 
