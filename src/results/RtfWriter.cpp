@@ -150,6 +150,17 @@ private:
         double points = font.pointSizeF();
         if (points <= 0 && font.pixelSize() > 0)
             points = font.pixelSize() * 0.75;
+        // HTML headings and relative sizes carry a size step instead of a size: the steps of
+        // Qt's own layout, from "x-small" (-2) to "xxx-large" (4).
+        if (format.hasProperty(QTextFormat::FontSizeAdjustment) && !format.hasProperty(QTextFormat::FontPointSize)
+            && !format.hasProperty(QTextFormat::FontPixelSize)) {
+            static constexpr double steps[] = {0.7, 0.8, 1.0, 1.2, 1.5, 2.0, 2.4};
+            const int step = std::clamp(format.intProperty(QTextFormat::FontSizeAdjustment) + 2, 0, 6);
+            double base = m_defaultFont.pointSizeF();
+            if (base <= 0)
+                base = m_defaultFont.pixelSize() > 0 ? m_defaultFont.pixelSize() * 0.75 : 10;
+            points = base * steps[step];
+        }
         if (points > 0)
             out += "\\fs" + QByteArray::number(qRound(points * 2));
         if (font.bold())

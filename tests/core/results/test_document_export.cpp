@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFont>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -22,6 +23,7 @@ const QString PictureName = QStringLiteral("pictures/chart.bmp");
 std::unique_ptr<QTextDocument> sampleDocument()
 {
     auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
     QImage picture(62, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     document->addResource(QTextDocument::ImageResource, QUrl(PictureName), picture);
@@ -76,6 +78,13 @@ TEST(RtfWriter, writesStylesAndCyrillicFallback)
     EXPECT_TRUE(rtf.contains("\\b"));
     EXPECT_TRUE(rtf.contains("\\i"));
     EXPECT_TRUE(rtf.contains("\\red0\\green0\\blue255;"));
+    // The heading's run is written larger than the body text.
+    const auto runSize = [&rtf](const QByteArray& textStart) {
+        const qsizetype text = rtf.indexOf(textStart);
+        const qsizetype size = rtf.lastIndexOf("\\fs", text);
+        return rtf.mid(size + 3, 2).toInt();
+    };
+    EXPECT_GT(runSize("\\u1047\\'c7"), runSize("\\u1060\\'d4")) << "\"Заключение\" against \"Ф.И.О.\"";
     // "З" is U+0417, 0xC7 in code page 1251: readers without Unicode see the fallback.
     EXPECT_TRUE(rtf.contains("\\u1047\\'c7"));
     // Nothing outside ASCII is written raw.
