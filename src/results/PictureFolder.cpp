@@ -17,9 +17,3 @@ QString TPictureFolder::path() const
         return {};
     return QDir::toNativeSeparators(m_dir.path() + QLatin1Char('/'));
 }
-
-void TPictureFolder::remove()
-{
-    if (m_dir.isValid())
-        m_dir.remove();
-}

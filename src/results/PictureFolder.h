@@ -21,9 +21,6 @@ public:
     // The folder's path with a trailing separator (empty when it could not be made).
     QString path() const;
 
-    // Removes the folder now (also done by the destructor).
-    void remove();
-
 private:
     QTemporaryDir m_dir;
 };

@@ -270,22 +270,27 @@ private:
         }
     }
 
-    // How much room a column's text asks for: its longest word, in characters.
-    static int columnWeight(QTextTable* table, int column)
+    // How much room a column's text asks for, in characters: with the table's width given, its
+    // longest word and at least a short line; for a table as wide as its text, its longest cell.
+    static int columnWeight(QTextTable* table, int column, bool naturalWidth)
     {
-        int longest = 2;
+        constexpr int ShortLine = 12;
+        int longestWord = 2;
+        int longestCell = 2;
         for (int row = 0; row < table->rows(); ++row) {
             const QTextTableCell cell = table->cellAt(row, column);
             if (cell.column() != column || cell.columnSpan() > 1 || cell.row() != row)
                 continue;
             QTextCursor cursor = cell.firstCursorPosition();
             cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            const QStringList words = cursor.selectedText().split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")),
-                                                                  Qt::SkipEmptyParts);
-            for (const QString& word : words)
-                longest = std::max<int>(longest, word.size());
+            const QString text = cursor.selectedText();
+            for (const QString& line : text.split(QChar(0x2029)))
+                longestCell = std::max<int>(longestCell, line.size());
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")),
+                                                  Qt::SkipEmptyParts))
+                longestWord = std::max<int>(longestWord, word.size());
         }
-        return longest + 1;
+        return (naturalWidth ? longestCell : std::max(longestWord, std::min(longestCell, ShortLine))) + 1;
     }
 
     // Right edges of the columns in twips: fixed and percentage widths as given, the other
@@ -308,7 +313,7 @@ private:
             if (widths[c] >= 0) {
                 fixed += widths[c];
             } else {
-                weights[c] = columnWeight(table, c);
+                weights[c] = columnWeight(table, c, format.width().type() == QTextLength::VariableLength);
                 weightSum += weights[c];
             }
         }

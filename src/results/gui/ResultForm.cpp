@@ -172,7 +172,8 @@ TResult_Form::~TResult_Form()
 {
     // The pictures go with their folder; the calculator goes first, as its owner releases it.
     TestResult.reset();
-    DeleteChartFiles(m_tempDir);
+    if (!m_tempDir.isEmpty())
+        DeleteChartFiles(m_tempDir);
     App = nullptr;
 }
 
@@ -255,8 +256,13 @@ void TResult_Form::FillAllResChart()
 
 void TResult_Form::SaveChartFiles()
 {
-    DeleteChartFiles(m_tempDir);
     QString error;
+    if (m_tempDir.isEmpty()) {
+        // Without the private folder the pictures are left out rather than written elsewhere.
+        messageReporter().showMessage(m_pictureFolder.errorString(), ErrorCaption, MessageIcon::Error);
+        return;
+    }
+    DeleteChartFiles(m_tempDir);
     if (!m_charts->SaveChartFiles(m_tempDir, &error))
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
 }
