@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -393,13 +394,13 @@ private Q_SLOTS:
         newTester();
         addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
         auto form = openForm();
-        bool shown = false;
-        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&shown](QPrintPreviewDialog* preview) {
-            shown = true;
+        int pages = 0;
+        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&pages](QPrintPreviewDialog* preview) {
+            pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
             preview->reject();
         });
         trigger(form.get(), "Print_Action");
-        QVERIFY(shown);
+        QVERIFY2(pages >= 2, "the whole conclusion with its details is laid out on pages");
     }
 
     // Not a check: with TELVA_RESULTS_SCREENSHOT=<file.png> (run under a real X display) the
