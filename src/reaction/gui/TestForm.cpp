@@ -2,6 +2,7 @@
 
 #include "app/SevrinApplication.h"
 #include "platform/MessageReporter.h"
+#include "platform/ThreadPriority.h"
 #include "platform/gui/DisplaySync.h"
 #include "platform/gui/PhysicalKey.h"
 #include "reaction/FastTimer.h"
@@ -160,6 +161,7 @@ void TTest_Form::Interval_TimerTimer()
     SecondBut = false;
     const int64_t onsetDue = m_nextOnset;
     const int32_t interval = NextInterval();
+    const int64_t drawStart = m_clock.now();
 
     DrawStimulus();
     LeftHandTimer.Start();
@@ -167,9 +169,10 @@ void TTest_Form::Interval_TimerTimer()
     StartTest = true;
 
     // Everything below comes after the stopwatches started.
+    m_drawCost = averagedCost(m_drawCost, LeftHandTimer.startCount() - drawStart);
     m_nextOnset = onsetDue + m_clock.countsOf(interval);
-    Interval_Timer->startAt(m_nextOnset);
-    TimeStim_Timer->startAt(LeftHandTimer.startCount() + m_timeStimCounts);
+    Interval_Timer->startAt(m_nextOnset - m_drawCost);
+    TimeStim_Timer->startAt(LeftHandTimer.startCount() + m_timeStimCounts - m_clearCost);
     if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
         m_probe->onset[m_onsetIndex] = LeftHandTimer.startCount();
         m_probe->intervalAfterMs[m_onsetIndex] = interval;
@@ -177,6 +180,13 @@ void TTest_Form::Interval_TimerTimer()
         m_probe->onsets.notify_all();
     }
     ++m_onsetIndex;
+}
+
+int64_t TTest_Form::averagedCost(int64_t average, int64_t measured) const
+{
+    const int64_t limit = m_clock.countsOf(2);
+    measured = std::clamp<int64_t>(measured, 0, limit);
+    return average == 0 ? measured : (3 * average + measured) / 4;
 }
 
 void TTest_Form::TimeStim_TimerTimer()
@@ -187,10 +197,13 @@ void TTest_Form::TimeStim_TimerTimer()
 void TTest_Form::EndStimulus()
 {
     StartTest = false;
+    const int64_t clearStart = m_clock.now();
     ClearScreen();
+    const int64_t cleared = m_clock.now();
     TimeStim_Timer->stop();
+    m_clearCost = averagedCost(m_clearCost, cleared - clearStart);
     if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
-        m_probe->end[m_onsetIndex - 1] = m_clock.now();
+        m_probe->end[m_onsetIndex - 1] = cleared;
         m_probe->ends.store(m_onsetIndex, std::memory_order_release);
         m_probe->ends.notify_all();
     }
@@ -228,6 +241,10 @@ void TTest_Form::keyPressEvent(QKeyEvent* event)
         SecondBut = false;
         StimulusSchedule::AppendReaction(Res_LeftHand, LeftHandTimer.ElapsedMicroseconds());
         StimulusSchedule::AppendReaction(Res_RigthHand, RightHandTimer.ElapsedMicroseconds());
+        if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
+            m_probe->leftStop[m_onsetIndex - 1] = LeftHandTimer.stopCount();
+            m_probe->rightStop[m_onsetIndex - 1] = RightHandTimer.stopCount();
+        }
     }
     event->accept();
 }
@@ -255,7 +272,7 @@ void TTest_Form::AbortRequested()
         return;
     }
     m_nextOnset = m_clock.now() + m_clock.countsOf(NextInterval());
-    Interval_Timer->startAt(m_nextOnset);
+    Interval_Timer->startAt(m_nextOnset - m_drawCost);
     activateWindow();
     setFocus();
 }
@@ -307,8 +324,11 @@ bool RunTest(TSevrinApplication* app, TTestData& testData)
         form.setGeometry(screen->geometry());
     }
     form.setWindowState(Qt::WindowFullScreen);
-    form.BeginTest();
-    form.exec();
+    {
+        const TRaisedPriority priority; // while the run lasts, other programs wait first
+        form.BeginTest();
+        form.exec();
+    }
 
     testData.DateTest = QDateTime::currentDateTime();
     testData.Result_RightHand = form.Res_RigthHand;

@@ -23,6 +23,8 @@ struct TTestRunProbe {
     int64_t onset[Capacity] {};         // both stopwatches started (the square was drawn)
     int64_t end[Capacity] {};           // the square was cleared away
     int32_t intervalAfterMs[Capacity] {}; // the interval drawn for the next onset
+    int64_t leftStop[Capacity] {};      // the stopwatches' stop values of an answered stimulus
+    int64_t rightStop[Capacity] {};
     int32_t firstIntervalMs = 0;
     std::atomic<int> onsets {0};
     std::atomic<int> ends {0};
