@@ -150,7 +150,9 @@ public:
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { onset(); });
     }
-    void begin() { m_timer.start(1000); }
+    void begin() { arm(); }
+    // How late each onset came on its plain Qt::PreciseTimer, ms.
+    const std::vector<double>& timerLateness() const { return m_lateness; }
     bool done() const { return m_done; }
 
 protected:
@@ -174,13 +176,22 @@ protected:
             if (m_index >= m_trials)
                 m_done = true;
             else
-                m_timer.start(250);
+                arm();
         }
     }
 
 private:
+    // Next onset in 1 or 2 s (as the test's intervals) on a plain precise Qt timer.
+    void arm()
+    {
+        m_intervalMs = 1000 + 1000 * (m_index % 2);
+        m_armedAt = TFastTimer::counter();
+        m_timer.start(m_intervalMs);
+    }
+
     void onset()
     {
+        m_lateness.push_back((TFastTimer::counter() - m_armedAt) * 1000.0 / TFastTimer::frequency() - m_intervalMs);
         m_gotLeft = m_gotRight = false;
         m_left.Start();
         m_right.Start();
@@ -195,6 +206,9 @@ private:
     TFastTimer m_left;
     TFastTimer m_right;
     int m_index = 0;
+    int m_intervalMs = 0;
+    int64_t m_armedAt = 0;
+    std::vector<double> m_lateness;
     bool m_live = false;
     bool m_gotLeft = false;
     bool m_gotRight = false;
@@ -289,6 +303,7 @@ void measureFloor(int trials, Figures& figures, double toMs)
         stop = true;
         presser.join();
         bare.hide();
+        figures.intervals.insert(figures.intervals.end(), bare.timerLateness().begin(), bare.timerLateness().end());
     }
     for (int k = 0; k < probe.onsets.load(); ++k) {
         if (probe.leftStop[k] == 0 || probe.rightStop[k] == 0)
@@ -429,6 +444,8 @@ int main(int argc, char** argv)
     const Stats si = statsOf(program.intervals), sd = statsOf(program.displays);
     printRow("onset to onset - drawn seconds", si);
     printRow("display time - TimeStim (unanswered)", sd);
+    printRow("for comparison: plain precise QTimer", statsOf(floor.intervals));
+    std::printf("  (a Qt::PreciseTimer of 1 or 2 s on the bare window: time it fired - time due)\n");
 
     std::printf("\nTargets\n");
     for (const auto& [name, p, f] : {std::tuple {"left", pl, fl}, std::tuple {"right", pr, fr}}) {

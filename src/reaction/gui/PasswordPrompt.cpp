@@ -13,6 +13,8 @@ std::optional<QString> PromptPsychologistPassword(QWidget* parent)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(20);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -90,6 +90,9 @@ void TTest_Form::InitTest()
 
     CountStim = 0;
     TimeStim_Timer->stop();
+    // The first key of the run should not be the one that sets up the key lookup.
+    const QKeyEvent warmUp(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
+    (void)PhysicalKey::letterOf(warmUp);
     // Room for every entry up front: appending during the run never allocates.
     Res_LeftHand.reserve(StimulusSchedule::ReactionStringCapacity(m_numStim));
     Res_RigthHand.reserve(StimulusSchedule::ReactionStringCapacity(m_numStim));
