@@ -278,6 +278,7 @@ double medianOf(std::vector<double> values)
 struct Figures {
     std::vector<double> left, right, wholeLeft, wholeRight, lateness, intervals, displays;
     int answered = 0;
+    int missed = 0;
     int stored = 0;
     int runs = 0;
     int unfinished = 0;
@@ -350,7 +351,7 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
             figures.lateness.push_back(sent[k].leftLateNs / 1e6);
         if (sent[k].rightLateNs >= 0)
             figures.lateness.push_back(sent[k].rightLateNs / 1e6);
-        if (plan.left && plan.right) {
+        if (probe.leftStop[k] != 0 && probe.rightStop[k] != 0) { // answered by both hands
             const double intendedLeft = (sent[k].leftAt - probe.onset[k]) * toMs;
             const double intendedRight = (sent[k].rightAt - probe.onset[k]) * toMs;
             figures.left.push_back((probe.leftStop[k] - probe.onset[k]) * toMs - intendedLeft);
@@ -360,6 +361,8 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
                 figures.wholeRight.push_back(storedRight[answered] - intendedRight);
             }
             ++answered;
+        } else if (plan.left && plan.right) {
+            ++figures.missed; // the presser came too late for the display time (machine busy)
         } else {
             figures.displays.push_back((probe.end[k] - probe.onset[k]) * toMs - TimeStimMs);
         }
@@ -423,8 +426,9 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
-    std::printf("\nRuns finished: %d of %d; stimuli answered by both hands %d, entries stored %d\n",
-                program.runs - program.unfinished, program.runs, program.answered, program.stored);
+    std::printf("\nRuns finished: %d of %d; stimuli answered by both hands %d, entries stored %d;\n"
+                "planned answers that came after the display time (presser delayed) %d\n",
+                program.runs - program.unfinished, program.runs, program.answered, program.stored, program.missed);
     std::printf("\nReaction time error, recorded - intended (ms); intended: onset to the moment the key\n"
                 "press was handed to the X server (planned 150-450 ms, different per hand)\n");
     std::printf("  %-36s %4s %8s %8s %8s   | %4s %8s %8s %8s\n", "", "n", "mean", "SD", "max|e|", "n", "mean",
