@@ -7,8 +7,11 @@
 #include "support/ManualRunClock.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
+#include "support/gui/GuiTestSupport.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScreen>
@@ -128,7 +131,11 @@ private Q_SLOTS:
         options().RigthKey = QStringLiteral("P");
     }
 
-    void cleanup() { m_app.reset(); }
+    void cleanup()
+    {
+        TestRunHooks::setPasswordPrompt(nullptr);
+        m_app.reset();
+    }
 
     void answers_data()
     {
@@ -313,6 +320,28 @@ private Q_SLOTS:
         QVERIFY(answers.empty());
         QCOMPARE(reporter->messages.size(), 1);
         QCOMPARE(reporter->messages.first().text, QStringLiteral("Неверный пароль! Повторите ввод."));
+    }
+
+    void builtInPromptHidesThePasswordAndCancelGoesOn()
+    {
+        m_app->AdminsPassword->setPsychologistPassword(QStringLiteral("secret"));
+        QString caption;
+        QLineEdit::EchoMode echo = QLineEdit::Normal;
+        TTestData data;
+        ScriptedRun run;
+        const bool finished = run.run(m_app.get(), data, "S +100 Q", [&](TTest_Form* form) {
+            GuiTestSupport::whenModalShown<QInputDialog>([&](QInputDialog* prompt) {
+                caption = prompt->windowTitle();
+                echo = prompt->textEchoMode();
+                prompt->setTextValue(QStringLiteral("typed"));
+                prompt->reject();
+            });
+            pressKey(form, Qt::Key_End, Qt::ControlModifier | Qt::AltModifier);
+        });
+        QVERIFY(finished);
+        QCOMPARE(caption, QStringLiteral("Ввод пароля"));
+        QCOMPARE(echo, QLineEdit::Password);
+        QCOMPARE(run.probe.onsets.load(), 4); // the square taken back was shown again
     }
 
     void realClockRun()
