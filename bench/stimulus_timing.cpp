@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -242,13 +243,23 @@ Stats statsOf(const std::vector<double>& values)
 
 void printRow(const char* label, const Stats& program, const Stats& floor)
 {
-    std::printf("  %-34s %4d %8.3f %8.3f %8.3f   | %4d %8.3f %8.3f %8.3f\n", label, program.n, program.mean,
+    std::printf("  %-36s %4d %8.3f %8.3f %8.3f   | %4d %8.3f %8.3f %8.3f\n", label, program.n, program.mean,
                 program.sd, program.maxAbs, floor.n, floor.mean, floor.sd, floor.maxAbs);
 }
 
-void printRow(const char* label, const Stats& s)
+// Schedule rows also show the median and 95th percentile of |error| and the share within 2 ms.
+void printScheduleRow(const char* label, const std::vector<double>& values)
 {
-    std::printf("  %-34s %4d %8.3f %8.3f %8.3f\n", label, s.n, s.mean, s.sd, s.maxAbs);
+    const Stats s = statsOf(values);
+    std::vector<double> magnitudes;
+    for (double v : values)
+        magnitudes.push_back(std::fabs(v));
+    std::sort(magnitudes.begin(), magnitudes.end());
+    const auto at = [&](double q) { return magnitudes.empty() ? 0.0 : magnitudes[size_t(q * (magnitudes.size() - 1))]; };
+    const double within = magnitudes.empty() ? 0.0
+        : 100.0 * double(std::upper_bound(magnitudes.begin(), magnitudes.end(), 2.0) - magnitudes.begin()) / magnitudes.size();
+    std::printf("  %-36s %4d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%%\n", label, s.n, s.mean, s.sd, s.maxAbs, at(0.5),
+                at(0.95), within);
 }
 
 QList<int> entriesOf(const QString& reactions)
@@ -264,6 +275,15 @@ QList<int> entriesOf(const QString& reactions)
 const char* verdict(bool ok)
 {
     return ok ? "met" : "NOT met";
+}
+
+// The system's load averages (Linux), for the record: other programs' work shows in the figures.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 double medianOf(std::vector<double> values)
@@ -411,6 +431,7 @@ int main(int argc, char** argv)
                 "at 1-2 s, display %d ms (every 4th stimulus answered by one hand, every 4th by none).\n",
                 qPrintable(QGuiApplication::platformName()), QGuiApplication::primaryScreen()->size().width(),
                 QGuiApplication::primaryScreen()->size().height(), rounds, floorTrials, numStim, TimeStimMs);
+    std::printf("Load average at start: %s (on %d processors)\n", qPrintable(loadAverage()), QThread::idealThreadCount());
     {
         const TRaisedPriority probePriority;
         std::printf("Raised thread priority during runs: %s\n", probePriority.raised() ? "yes" : "not permitted");
@@ -426,6 +447,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
 
+    std::printf("Load average at end: %s\n", qPrintable(loadAverage()));
     std::printf("\nRuns finished: %d of %d; stimuli answered by both hands %d, entries stored %d;\n"
                 "planned answers that came after the display time (presser delayed) %d\n",
                 program.runs - program.unfinished, program.runs, program.answered, program.stored, program.missed);
@@ -445,10 +467,11 @@ int main(int argc, char** argv)
                 medianOf(program.right), medianOf(floor.left), medianOf(floor.right));
 
     std::printf("\nSchedule error (ms)\n");
+    std::printf("  %-36s %4s %8s %8s %8s %8s %8s %7s\n", "", "n", "mean", "SD", "max|e|", "med|e|", "p95|e|", "<=2ms");
     const Stats si = statsOf(program.intervals), sd = statsOf(program.displays);
-    printRow("onset to onset - drawn seconds", si);
-    printRow("display time - TimeStim (unanswered)", sd);
-    printRow("for comparison: plain precise QTimer", statsOf(floor.intervals));
+    printScheduleRow("onset to onset - drawn seconds", program.intervals);
+    printScheduleRow("display time - TimeStim (unanswered)", program.displays);
+    printScheduleRow("for comparison: plain precise QTimer", floor.intervals);
     std::printf("  (a Qt::PreciseTimer of 1 or 2 s on the bare window: time it fired - time due)\n");
 
     std::printf("\nTargets\n");
