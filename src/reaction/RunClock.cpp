@@ -50,7 +50,12 @@ void TPreciseDeadlineTimer::startAt(int64_t deadline)
 {
     m_deadline = deadline;
     m_active = true;
-    step();
+    // Never fires inside startAt: a deadline that is (almost) due is taken up by the event loop.
+    const int64_t left = nanosecondsOf(m_deadline - TFastTimer::counter());
+    if (left > SpinNs)
+        step();
+    else
+        m_timer.start(0);
 }
 
 void TPreciseDeadlineTimer::stop()

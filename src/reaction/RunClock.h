@@ -13,8 +13,8 @@ class TDeadlineTimer : public QObject {
 public:
     using QObject::QObject;
 
-    // Fires timeout() once, at `deadline` (a counter value) or at once when it has passed.
-    // Starting an active timer moves its deadline.
+    // Fires timeout() once, at `deadline` (a counter value), or as soon as the event loop runs
+    // again when it has passed; never inside startAt. Starting an active timer moves its deadline.
     virtual void startAt(int64_t deadline) = 0;
     virtual void stop() = 0;
     virtual bool isActive() const = 0;
