@@ -38,7 +38,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -47,18 +47,16 @@ namespace {
 constexpr int64_t NsPerMs = 1'000'000;
 constexpr int TimeStimMs = 500;
 
+// The monotonic clock the stopwatch counter reads too (steady_clock is CLOCK_MONOTONIC here).
 int64_t monotonicNs()
 {
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void sleepUntilNs(int64_t at)
 {
-    timespec ts {static_cast<time_t>(at / 1'000'000'000), static_cast<long>(at % 1'000'000'000)};
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) != 0) {
-    }
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(at)));
 }
 
 // What the presser does after onset k: delays in ms, 0 for a hand that does not answer.
