@@ -34,6 +34,7 @@ TBegin_Form::TBegin_Form(TSevrinApplication* app, QWidget* parent)
     layout->addWidget(KeysHint_Label);
 
     SetKeysHint();
+    setMinimumWidth(320);
     setFocusPolicy(Qt::StrongFocus);
 }
 
