@@ -172,10 +172,10 @@ void TTest_Form::Interval_TimerTimer()
     StartTest = true;
 
     // Everything below comes after the stopwatches started.
-    m_drawCost = averagedCost(m_drawCost, LeftHandTimer.startCount() - drawStart);
+    m_drawCost.add(LeftHandTimer.startCount() - drawStart, m_clock.countsOf(2));
     m_nextOnset = onsetDue + m_clock.countsOf(interval);
-    Interval_Timer->startAt(m_nextOnset - m_drawCost);
-    TimeStim_Timer->startAt(LeftHandTimer.startCount() + m_timeStimCounts - m_clearCost);
+    Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
+    TimeStim_Timer->startAt(LeftHandTimer.startCount() + m_timeStimCounts - m_clearCost.value);
     if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
         m_probe->onset[m_onsetIndex] = LeftHandTimer.startCount();
         m_probe->intervalAfterMs[m_onsetIndex] = interval;
@@ -185,11 +185,10 @@ void TTest_Form::Interval_TimerTimer()
     ++m_onsetIndex;
 }
 
-int64_t TTest_Form::averagedCost(int64_t average, int64_t measured) const
+void TTest_Form::TDrawCost::add(int64_t measured, int64_t limit)
 {
-    const int64_t limit = m_clock.countsOf(2);
-    measured = std::clamp<int64_t>(measured, 0, limit);
-    return average == 0 ? measured : (3 * average + measured) / 4;
+    recent[count++ % 4] = std::clamp<int64_t>(measured, 0, limit);
+    value = *std::min_element(recent, recent + std::min(count, 4));
 }
 
 void TTest_Form::TimeStim_TimerTimer()
@@ -204,7 +203,7 @@ void TTest_Form::EndStimulus()
     ClearScreen();
     const int64_t cleared = m_clock.now();
     TimeStim_Timer->stop();
-    m_clearCost = averagedCost(m_clearCost, cleared - clearStart);
+    m_clearCost.add(cleared - clearStart, m_clock.countsOf(2));
     if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
         m_probe->end[m_onsetIndex - 1] = cleared;
         m_probe->ends.store(m_onsetIndex, std::memory_order_release);
@@ -275,7 +274,7 @@ void TTest_Form::AbortRequested()
         return;
     }
     m_nextOnset = m_clock.now() + m_clock.countsOf(NextInterval());
-    Interval_Timer->startAt(m_nextOnset - m_drawCost);
+    Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
     activateWindow();
     setFocus();
 }

@@ -62,7 +62,6 @@ private:
     bool confirmAbort();
     void finish();
     QRect squareRect() const;
-    int64_t averagedCost(int64_t average, int64_t measured) const;
 
     TRunClock& m_clock;
     TTestRunProbe* const m_probe;
@@ -78,11 +77,17 @@ private:
     QChar m_rigthKey;
 
     int64_t m_nextOnset = 0;   // counter value the next onset is due
-    // How long drawing and clearing the square take until the window system has it (a running
-    // average, at most 2 ms): timers fire that much early, so the square appears and vanishes
-    // on time.
-    int64_t m_drawCost = 0;
-    int64_t m_clearCost = 0;
+    // How long drawing and clearing the square take until the window system has it: the
+    // shortest of the last few times, at most 2 ms (a slow moment of the window system does not
+    // move later onsets). Timers fire that much early, so the square appears and vanishes on time.
+    struct TDrawCost {
+        int64_t recent[4] {};
+        int count = 0;
+        int64_t value = 0;
+        void add(int64_t measured, int64_t limit);
+    };
+    TDrawCost m_drawCost;
+    TDrawCost m_clearCost;
     int m_onsetIndex = 0;      // onsets shown so far, for the probe
     bool m_squareShown = false;
     bool m_aborted = false;
