@@ -295,6 +295,7 @@ double medianOf(std::vector<double> values)
 
 struct Figures {
     std::vector<double> left, right, wholeLeft, wholeRight, lateness, intervals, displays;
+    std::vector<double> timerIntervals, drawTimes;
     int answered = 0;
     int missed = 0;
     int stored = 0;
@@ -384,8 +385,11 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
         } else {
             figures.displays.push_back((probe.end[k] - probe.onset[k]) * toMs - TimeStimMs);
         }
-        if (k + 1 < numStim)
+        figures.drawTimes.push_back((probe.onset[k] - probe.fired[k]) * toMs);
+        if (k + 1 < numStim) {
             figures.intervals.push_back((probe.onset[k + 1] - probe.onset[k]) * toMs - probe.intervalAfterMs[k]);
+            figures.timerIntervals.push_back((probe.fired[k + 1] - probe.fired[k]) * toMs - probe.intervalAfterMs[k]);
+        }
         if (qEnvironmentVariableIsSet("TELVA_BENCH_VERBOSE"))
             std::printf("    stimulus %2d: plan %3d/%3d, shown %8.3f ms, next onset after %8.3f ms (drawn %d)\n", k,
                         plan.left, plan.right, (probe.end[k] - probe.onset[k]) * toMs,
@@ -469,6 +473,8 @@ int main(int argc, char** argv)
     const Stats si = statsOf(program.intervals), sd = statsOf(program.displays);
     printScheduleRow("onset to onset - drawn seconds", program.intervals);
     printScheduleRow("display time - TimeStim (unanswered)", program.displays);
+    printScheduleRow("  of which: onset timer alone", program.timerIntervals);
+    printScheduleRow("  drawing until X confirms (absolute)", program.drawTimes);
     printScheduleRow("for comparison: plain precise QTimer", floor.intervals);
     std::printf("  (a Qt::PreciseTimer of 1 or 2 s on the bare window: time it fired - time due)\n");
 

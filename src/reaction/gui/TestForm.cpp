@@ -177,6 +177,7 @@ void TTest_Form::Interval_TimerTimer()
     Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
     TimeStim_Timer->startAt(LeftHandTimer.startCount() + m_timeStimCounts - m_clearCost.value);
     if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
+        m_probe->fired[m_onsetIndex] = drawStart;
         m_probe->onset[m_onsetIndex] = LeftHandTimer.startCount();
         m_probe->intervalAfterMs[m_onsetIndex] = interval;
         m_probe->onsets.store(m_onsetIndex + 1, std::memory_order_release);

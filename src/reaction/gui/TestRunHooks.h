@@ -20,6 +20,7 @@ using TPasswordPrompt = std::function<std::optional<QString>(QWidget* parent)>;
 // onset of the run; `onsets` (and `ends`) are raised after the entry is written.
 struct TTestRunProbe {
     static constexpr int Capacity = 128;
+    int64_t fired[Capacity] {};         // the onset timer fired (drawing begins)
     int64_t onset[Capacity] {};         // both stopwatches started (the square was drawn)
     int64_t end[Capacity] {};           // the square was cleared away
     int32_t intervalAfterMs[Capacity] {}; // the interval drawn for the next onset
