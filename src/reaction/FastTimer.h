@@ -23,11 +23,17 @@ public:
     // "Seconds: " followed by Elapsed in general number format.
     QString ElapsedTime() const;
 
+    // The counter values Start and Stop took.
+    int64_t startCount() const { return nStart; }
+    int64_t stopCount() const { return nStop; }
+
     // The counter every stopwatch reads, and its counts per second. Tests replace it with a
     // clock they drive; restoreCounterSource() puts the platform's counter back.
     static void setCounterSource(CounterSource source, int64_t frequency);
     static void restoreCounterSource();
     static int64_t frequency() { return s_frequency; }
+    // The current value of that counter (what Start and Stop read).
+    static int64_t counter() { return s_counter(); }
 
 private:
     int64_t nStart = 0;

@@ -1,0 +1,492 @@
+// Timing of the stimulus window under a real X server (run under Xvfb: scripts/bench-timing.sh).
+//
+// A presser thread with its own X connection watches the onsets the window records (through
+// the test run's probe), and presses the hands' keys through the X test extension at known
+// delays after each onset. The reaction times the window measures are compared with those
+// delays; the same is done on a bare Qt window that only stops a stopwatch in its key handler,
+// which gives the floor of this machine's input path. Also printed: onset-to-onset error
+// against the whole seconds drawn, and display time error of unanswered stimuli.
+//
+// Floor and program are measured in alternating rounds, so that load from other programs on
+// the machine falls on both alike.
+//
+// Usage: bench_stimulus_timing [rounds (4)] [stimuli per run (12)] [floor trials per round (12)]
+
+#include "app/SevrinApplication.h"
+#include "platform/ThreadPriority.h"
+#include "reaction/FastTimer.h"
+#include "reaction/StimulusSchedule.h"
+#include "reaction/gui/TestForm.h"
+#include "reaction/gui/TestRunHooks.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int64_t NsPerMs = 1'000'000;
+constexpr int TimeStimMs = 500;
+
+// The monotonic clock the stopwatch counter reads too (steady_clock is CLOCK_MONOTONIC here).
+int64_t monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void sleepUntilNs(int64_t at)
+{
+    std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::nanoseconds(at)));
+}
+
+// What the presser does after onset k: delays in ms, 0 for a hand that does not answer.
+struct Plan {
+    int left = 0;
+    int right = 0;
+};
+
+Plan planFor(int k, bool alwaysBoth)
+{
+    Plan plan {150 + (k * 73) % 300, 150 + (k * 131 + 97) % 300};
+    if (plan.right == plan.left)
+        plan.right += 7;
+    if (!alwaysBoth) {
+        if (k % 4 == 2)
+            plan.right = 0; // one hand only: unanswered, shown for the full display time
+        else if (k % 4 == 3)
+            plan = {}; // nobody answers
+    }
+    return plan;
+}
+
+// When each hand's key press was handed to the X server: the intended reaction time is the
+// time from the onset to this moment.
+struct Sent {
+    int64_t leftAt = 0;
+    int64_t rightAt = 0;
+    int64_t leftLateNs = -1;
+    int64_t rightLateNs = -1;
+};
+
+// Presses the keys for `count` onsets of `probe`, from its own X connection.
+void pressKeys(TTestRunProbe* probe, int count, bool alwaysBoth, std::vector<Sent>* sent,
+               std::atomic<bool>* stop)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "presser: cannot open the X display\n");
+        return;
+    }
+    const KeyCode q = XKeysymToKeycode(display, XK_q);
+    const KeyCode p = XKeysymToKeycode(display, XK_p);
+    for (int k = 0; k < count && !*stop; ++k) {
+        while (probe->onsets.load(std::memory_order_acquire) <= k) {
+            if (*stop)
+                break;
+            sleepUntilNs(monotonicNs() + 200'000);
+        }
+        if (*stop)
+            break;
+        const int64_t onset = probe->onset[k];
+        const Plan plan = planFor(k, alwaysBoth);
+        struct Event { int64_t at; KeyCode key; bool press; int64_t* sentAt; int64_t* late; };
+        std::vector<Event> events;
+        Sent& s = (*sent)[k];
+        if (plan.left) {
+            events.push_back({onset + plan.left * NsPerMs, q, true, &s.leftAt, &s.leftLateNs});
+            events.push_back({onset + (plan.left + 30) * NsPerMs, q, false, nullptr, nullptr});
+        }
+        if (plan.right) {
+            events.push_back({onset + plan.right * NsPerMs, p, true, &s.rightAt, &s.rightLateNs});
+            events.push_back({onset + (plan.right + 30) * NsPerMs, p, false, nullptr, nullptr});
+        }
+        std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
+        for (const Event& e : events) {
+            sleepUntilNs(e.at);
+            const int64_t now = monotonicNs();
+            XTestFakeKeyEvent(display, e.key, e.press ? True : False, CurrentTime);
+            XFlush(display);
+            if (e.late) {
+                *e.sentAt = now;
+                *e.late = now - e.at;
+            }
+        }
+    }
+    XCloseDisplay(display);
+}
+
+// The floor: a black full-screen window whose "onsets" only start two stopwatches; the key
+// handler stops them, as the stimulus window does.
+class BareWindow final : public QWidget {
+public:
+    BareWindow(TTestRunProbe* probe, int trials)
+        : m_probe(probe)
+        , m_trials(trials)
+    {
+        setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { onset(); });
+    }
+    void begin() { arm(); }
+    // How late each onset came on its plain Qt::PreciseTimer, ms.
+    const std::vector<double>& timerLateness() const { return m_lateness; }
+    bool done() const { return m_done; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override { QPainter(this).fillRect(event->rect(), Qt::black); }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!m_live)
+            return;
+        if (event->nativeScanCode() == 24) {
+            m_left.Stop();
+            m_gotLeft = true;
+        } else if (event->nativeScanCode() == 33) {
+            m_right.Stop();
+            m_gotRight = true;
+        }
+        if (m_gotLeft && m_gotRight) {
+            m_live = false;
+            m_probe->leftStop[m_index] = m_left.stopCount();
+            m_probe->rightStop[m_index] = m_right.stopCount();
+            ++m_index;
+            if (m_index >= m_trials)
+                m_done = true;
+            else
+                arm();
+        }
+    }
+
+private:
+    // Next onset in 1 or 2 s (as the test's intervals) on a plain precise Qt timer.
+    void arm()
+    {
+        m_intervalMs = 1000 + 1000 * (m_index % 2);
+        m_armedAt = TFastTimer::counter();
+        m_timer.start(m_intervalMs);
+    }
+
+    void onset()
+    {
+        m_lateness.push_back((TFastTimer::counter() - m_armedAt) * 1000.0 / TFastTimer::frequency() - m_intervalMs);
+        m_gotLeft = m_gotRight = false;
+        m_left.Start();
+        m_right.Start();
+        m_live = true;
+        m_probe->onset[m_index] = m_left.startCount();
+        m_probe->onsets.store(m_index + 1, std::memory_order_release);
+    }
+
+    TTestRunProbe* m_probe;
+    int m_trials;
+    QTimer m_timer;
+    TFastTimer m_left;
+    TFastTimer m_right;
+    int m_index = 0;
+    int m_intervalMs = 0;
+    int64_t m_armedAt = 0;
+    std::vector<double> m_lateness;
+    bool m_live = false;
+    bool m_gotLeft = false;
+    bool m_gotRight = false;
+    bool m_done = false;
+};
+
+struct Stats {
+    int n = 0;
+    double mean = 0;
+    double sd = 0;
+    double maxAbs = 0;
+};
+
+Stats statsOf(const std::vector<double>& values)
+{
+    Stats s;
+    s.n = static_cast<int>(values.size());
+    if (s.n == 0)
+        return s;
+    for (double v : values) {
+        s.mean += v;
+        s.maxAbs = std::max(s.maxAbs, std::fabs(v));
+    }
+    s.mean /= s.n;
+    double squares = 0;
+    for (double v : values)
+        squares += (v - s.mean) * (v - s.mean);
+    s.sd = s.n > 1 ? std::sqrt(squares / (s.n - 1)) : 0;
+    return s;
+}
+
+void printRow(const char* label, const Stats& program, const Stats& floor)
+{
+    std::printf("  %-36s %4d %8.3f %8.3f %8.3f   | %4d %8.3f %8.3f %8.3f\n", label, program.n, program.mean,
+                program.sd, program.maxAbs, floor.n, floor.mean, floor.sd, floor.maxAbs);
+}
+
+// Schedule rows also show the median and 95th percentile of |error| and the share within 2 ms.
+void printScheduleRow(const char* label, const std::vector<double>& values)
+{
+    const Stats s = statsOf(values);
+    std::vector<double> magnitudes;
+    for (double v : values)
+        magnitudes.push_back(std::fabs(v));
+    std::sort(magnitudes.begin(), magnitudes.end());
+    const auto at = [&](double q) { return magnitudes.empty() ? 0.0 : magnitudes[size_t(q * (magnitudes.size() - 1))]; };
+    const double within = magnitudes.empty() ? 0.0
+        : 100.0 * double(std::upper_bound(magnitudes.begin(), magnitudes.end(), 2.0) - magnitudes.begin()) / magnitudes.size();
+    std::printf("  %-36s %4d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%%\n", label, s.n, s.mean, s.sd, s.maxAbs, at(0.5),
+                at(0.95), within);
+}
+
+QList<int> entriesOf(const QString& reactions)
+{
+    QList<int> values;
+    if (reactions.isEmpty())
+        return values;
+    for (const QString& part : reactions.split(QLatin1Char('/')))
+        values << part.toInt();
+    return values;
+}
+
+const char* verdict(bool ok)
+{
+    return ok ? "met" : "NOT met";
+}
+
+// The system's load averages (Linux), for the record: other programs' work shows in the figures.
+QString loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+struct Figures {
+    std::vector<double> left, right, wholeLeft, wholeRight, lateness, intervals, displays;
+    std::vector<double> timerIntervals, drawTimes;
+    int answered = 0;
+    int missed = 0;
+    int stored = 0;
+    int runs = 0;
+    int unfinished = 0;
+};
+
+// One block of trials on the bare window.
+void measureFloor(int trials, Figures& figures, double toMs)
+{
+    TTestRunProbe probe;
+    std::vector<Sent> sent(trials);
+    {
+        const TRaisedPriority priority; // as the stimulus window has while a test runs
+        BareWindow bare(&probe, trials);
+        bare.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        bare.showFullScreen();
+        bare.activateWindow();
+        std::atomic<bool> stop {false};
+        std::thread presser(pressKeys, &probe, trials, true, &sent, &stop);
+        bare.begin();
+        const int64_t giveUp = monotonicNs() + int64_t(trials) * 3'000 * NsPerMs;
+        while (!bare.done() && monotonicNs() < giveUp)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        stop = true;
+        presser.join();
+        bare.hide();
+        figures.intervals.insert(figures.intervals.end(), bare.timerLateness().begin(), bare.timerLateness().end());
+    }
+    for (int k = 0; k < probe.onsets.load(); ++k) {
+        if (probe.leftStop[k] == 0 || probe.rightStop[k] == 0)
+            continue;
+        const double left = (probe.leftStop[k] - probe.onset[k]) * toMs;
+        const double right = (probe.rightStop[k] - probe.onset[k]) * toMs;
+        const double intendedLeft = (sent[k].leftAt - probe.onset[k]) * toMs;
+        const double intendedRight = (sent[k].rightAt - probe.onset[k]) * toMs;
+        figures.left.push_back(left - intendedLeft);
+        figures.right.push_back(right - intendedRight);
+        figures.wholeLeft.push_back(std::trunc(left) - intendedLeft);
+        figures.wholeRight.push_back(std::trunc(right) - intendedRight);
+        figures.lateness.push_back(sent[k].leftLateNs / 1e6);
+        figures.lateness.push_back(sent[k].rightLateNs / 1e6);
+        ++figures.answered;
+    }
+}
+
+// One run of the real stimulus window through RunTest.
+void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
+{
+    const int numStim = app.Options->NumStim;
+    TTestRunProbe probe;
+    std::vector<Sent> sent(numStim);
+    TestRunHooks::setProbe(&probe);
+    std::atomic<bool> stop {false};
+    std::thread presser(pressKeys, &probe, numStim, false, &sent, &stop);
+    TTestData data;
+    const bool finished = RunTest(&app, data);
+    stop = true;
+    presser.join();
+    TestRunHooks::setProbe(nullptr);
+    ++figures.runs;
+    if (!finished)
+        ++figures.unfinished;
+
+    const QList<int> storedLeft = entriesOf(data.Result_LeftHand);
+    const QList<int> storedRight = entriesOf(data.Result_RightHand);
+    figures.stored += std::min(storedLeft.size(), storedRight.size());
+    int answered = 0;
+    for (int k = 0; k < numStim; ++k) {
+        const Plan plan = planFor(k, false);
+        if (sent[k].leftLateNs >= 0)
+            figures.lateness.push_back(sent[k].leftLateNs / 1e6);
+        if (sent[k].rightLateNs >= 0)
+            figures.lateness.push_back(sent[k].rightLateNs / 1e6);
+        if (probe.leftStop[k] != 0 && probe.rightStop[k] != 0) { // answered by both hands
+            const double intendedLeft = (sent[k].leftAt - probe.onset[k]) * toMs;
+            const double intendedRight = (sent[k].rightAt - probe.onset[k]) * toMs;
+            figures.left.push_back((probe.leftStop[k] - probe.onset[k]) * toMs - intendedLeft);
+            figures.right.push_back((probe.rightStop[k] - probe.onset[k]) * toMs - intendedRight);
+            if (answered < storedLeft.size() && answered < storedRight.size()) {
+                figures.wholeLeft.push_back(storedLeft[answered] - intendedLeft);
+                figures.wholeRight.push_back(storedRight[answered] - intendedRight);
+            }
+            ++answered;
+        } else if (plan.left && plan.right) {
+            ++figures.missed; // the presser came too late for the display time (machine busy)
+        } else {
+            figures.displays.push_back((probe.end[k] - probe.onset[k]) * toMs - TimeStimMs);
+        }
+        figures.drawTimes.push_back((probe.onset[k] - probe.fired[k]) * toMs);
+        if (k + 1 < numStim) {
+            figures.intervals.push_back((probe.onset[k + 1] - probe.onset[k]) * toMs - probe.intervalAfterMs[k]);
+            figures.timerIntervals.push_back((probe.fired[k + 1] - probe.fired[k]) * toMs - probe.intervalAfterMs[k]);
+        }
+        if (qEnvironmentVariableIsSet("TELVA_BENCH_VERBOSE"))
+            std::printf("    stimulus %2d: plan %3d/%3d, shown %8.3f ms, next onset after %8.3f ms (drawn %d)\n", k,
+                        plan.left, plan.right, (probe.end[k] - probe.onset[k]) * toMs,
+                        k + 1 < numStim ? (probe.onset[k + 1] - probe.onset[k]) * toMs : 0.0,
+                        probe.intervalAfterMs[k]);
+    }
+    figures.answered += answered;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        std::fprintf(stderr, "This benchmark needs an X server (run it under xvfb-run); platform is %s\n",
+                     qPrintable(QGuiApplication::platformName()));
+        return 1;
+    }
+    const int rounds = argc > 1 ? std::clamp(std::atoi(argv[1]), 1, 100) : 4;
+    const int numStim = argc > 2 ? std::clamp(std::atoi(argv[2]), 4, TTestRunProbe::Capacity - 1) : 12;
+    const int floorTrials = argc > 3 ? std::clamp(std::atoi(argv[3]), 4, TTestRunProbe::Capacity - 1) : 12;
+
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
+    QFile marker(folder.path() + QStringLiteral("/portable"));
+    marker.open(QIODevice::WriteOnly);
+    marker.close();
+    TSevrinApplication app(folder.path() + QStringLiteral("/Telva"));
+    app.Options->NumStim = numStim;
+    app.Options->BeginInterval = 1;
+    app.Options->EndInterval = 2;
+    app.Options->TimeStim = TimeStimMs / 1000.0;
+    app.Options->LeftKey = QStringLiteral("Q");
+    app.Options->RigthKey = QStringLiteral("P");
+    const double toMs = 1000.0 / TFastTimer::frequency();
+
+    std::printf("Stimulus timing under X (%s), screen %dx%d, keyboard map as set on the server.\n"
+                "%d rounds, each: %d trials on a bare Qt window (the floor), then one test run of %d stimuli\n"
+                "at 1-2 s, display %d ms (every 4th stimulus answered by one hand, every 4th by none).\n",
+                qPrintable(QGuiApplication::platformName()), QGuiApplication::primaryScreen()->size().width(),
+                QGuiApplication::primaryScreen()->size().height(), rounds, floorTrials, numStim, TimeStimMs);
+    std::printf("Load average at start: %s (on %d processors)\n", qPrintable(loadAverage()), QThread::idealThreadCount());
+    {
+        const TRaisedPriority probePriority;
+        std::printf("Raised thread priority during runs: %s\n", probePriority.raised() ? "yes" : "not permitted");
+    }
+    std::fflush(stdout);
+
+    Figures program;
+    Figures floor;
+    for (int round = 0; round < rounds; ++round) {
+        measureFloor(floorTrials, floor, toMs);
+        measureProgram(app, program, toMs);
+        std::printf("  round %d of %d done\n", round + 1, rounds);
+        std::fflush(stdout);
+    }
+
+    std::printf("Load average at end: %s\n", qPrintable(loadAverage()));
+    std::printf("\nRuns finished: %d of %d; stimuli answered by both hands %d, entries stored %d;\n"
+                "planned answers that came after the display time (presser delayed) %d\n",
+                program.runs - program.unfinished, program.runs, program.answered, program.stored, program.missed);
+    std::printf("\nReaction time error, recorded - intended (ms); intended: onset to the moment the key\n"
+                "press was handed to the X server (planned 150-450 ms, different per hand)\n");
+    std::printf("  %-36s %4s %8s %8s %8s   | %4s %8s %8s %8s\n", "", "n", "mean", "SD", "max|e|", "n", "mean",
+                "SD", "max|e|");
+    std::printf("  %-36s %31s   | %31s\n", "", "stimulus window", "floor: bare Qt window");
+    const Stats pl = statsOf(program.left), pr = statsOf(program.right);
+    const Stats fl = statsOf(floor.left), fr = statsOf(floor.right);
+    printRow("left hand, exact", pl, fl);
+    printRow("right hand, exact", pr, fr);
+    printRow("left hand, whole ms as stored", statsOf(program.wholeLeft), statsOf(floor.wholeLeft));
+    printRow("right hand, whole ms as stored", statsOf(program.wholeRight), statsOf(floor.wholeRight));
+    printRow("(presser late on its plan; not used)", statsOf(program.lateness), statsOf(floor.lateness));
+    std::printf("  medians of the exact errors, left/right: %.3f/%.3f   | %.3f/%.3f\n", medianOf(program.left),
+                medianOf(program.right), medianOf(floor.left), medianOf(floor.right));
+
+    std::printf("\nSchedule error (ms)\n");
+    std::printf("  %-36s %4s %8s %8s %8s %8s %8s %7s\n", "", "n", "mean", "SD", "max|e|", "med|e|", "p95|e|", "<=2ms");
+    const Stats si = statsOf(program.intervals), sd = statsOf(program.displays);
+    printScheduleRow("onset to onset - drawn seconds", program.intervals);
+    printScheduleRow("display time - TimeStim (unanswered)", program.displays);
+    printScheduleRow("  of which: onset timer alone", program.timerIntervals);
+    printScheduleRow("  drawing until X confirms (absolute)", program.drawTimes);
+    printScheduleRow("for comparison: plain precise QTimer", floor.intervals);
+    std::printf("  (a Qt::PreciseTimer of 1 or 2 s on the bare window: time it fired - time due)\n");
+
+    std::printf("\nTargets\n");
+    for (const auto& [name, p, f] : {std::tuple {"left", pl, fl}, std::tuple {"right", pr, fr}}) {
+        const bool meanOk = std::fabs(p.mean) <= 1.2 * std::fabs(f.mean);
+        const bool sdOk = p.sd <= 1.2 * f.sd;
+        const bool maxOk = p.maxAbs <= f.maxAbs + 1.0;
+        std::printf("  %-5s hand: mean within 1.2x floor: %s; SD within 1.2x floor: %s; max within floor max + 1 ms: %s\n",
+                    name, verdict(meanOk), verdict(sdOk), verdict(maxOk));
+    }
+    std::printf("  onset-to-onset intervals within +-2 ms: %s; display times within +-2 ms: %s\n",
+                verdict(si.maxAbs <= 2.0), verdict(sd.maxAbs <= 2.0));
+    return program.unfinished == 0 ? 0 : 2;
+}

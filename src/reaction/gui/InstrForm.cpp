@@ -1,0 +1,92 @@
+#include "reaction/gui/InstrForm.h"
+
+#include "app/SevrinApplication.h"
+#include "reaction/RtfText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString RtfName = QStringLiteral("Instruct.rtf");
+const QString HtmlName = QStringLiteral("Instruct.html");
+
+} // namespace
+
+TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , App(app)
+{
+    setObjectName(QStringLiteral("Instr_Form"));
+    setWindowTitle(QStringLiteral("Инструкция"));
+    resize(425, 483);
+
+    Instruct_RichEdit = new QTextEdit(this);
+    Instruct_RichEdit->setObjectName(QStringLiteral("Instruct_RichEdit"));
+    Instruct_RichEdit->setReadOnly(true);
+    Instruct_RichEdit->setMinimumSize(393, 361);
+    Instruct_RichEdit->setFocusPolicy(Qt::NoFocus);
+
+    RigthKey_Label = new QLabel(this);
+    RigthKey_Label->setObjectName(QStringLiteral("RigthKey_Label"));
+    RigthKey_Label->setAlignment(Qt::AlignCenter);
+
+    BeginTest_But = new QPushButton(QStringLiteral("Начать тестирование"), this);
+    BeginTest_But->setObjectName(QStringLiteral("BeginTest_But"));
+    BeginTest_But->setDefault(true);
+    BeginTest_But->setAutoDefault(true);
+    connect(BeginTest_But, &QPushButton::clicked, this, &TInstr_Form::BeginTest_ButClick);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addWidget(Instruct_RichEdit, 1);
+    layout->addWidget(RigthKey_Label);
+    layout->addWidget(BeginTest_But, 0, Qt::AlignHCenter);
+
+    LoadInstruction();
+    BeginTest_But->setFocus();
+}
+
+QString TInstr_Form::instructionPath(const QString& appFolder)
+{
+    for (const QString& name : {RtfName, HtmlName}) {
+        const QFileInfo file(appFolder + name);
+        if (file.isFile())
+            return file.filePath();
+    }
+    return QString();
+}
+
+void TInstr_Form::LoadInstruction()
+{
+    RigthKey_Label->setText(QStringLiteral("Нажимайте на клавиши [") + App->Options->LeftKey
+                            + QStringLiteral("] и [") + App->Options->RigthKey + QStringLiteral("]"));
+
+    const QString path = instructionPath(App->AppFolder());
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return; // an unreadable instruction is like a missing one: the test goes on without it
+    const QByteArray data = file.readAll();
+    if (RtfText::isRtf(data))
+        Instruct_RichEdit->setPlainText(RtfText::toPlainText(data));
+    else
+        Instruct_RichEdit->setHtml(QString::fromUtf8(data));
+}
+
+void TInstr_Form::BeginTest_ButClick()
+{
+    accept();
+}
+
+void ShowInstruction(TSevrinApplication* app)
+{
+    TInstr_Form form(app);
+    form.exec();
+    form.App = nullptr;
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// A plain modal prompt for the psychologist's password; the typed text, or nothing when
+// cancelled.
+std::optional<QString> PromptPsychologistPassword(QWidget* parent);

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QChar>
+#include <QDialog>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+
+class TDeadlineTimer;
+class TRunClock;
+class TSevrinApplication;
+struct TTestRunProbe;
+
+// The full-screen stimulus window: NumStim white squares on black at random whole-second
+// intervals, each hand's reaction measured by its stopwatch.
+//
+// Timing: onsets follow each other at exactly the drawn intervals (each deadline counts from
+// the previous one, not from when a timer happened to fire); both stopwatches start once the
+// window system has the square, and stop first thing in the key handler. Nothing between an
+// onset and the stopwatch start allocates, reads files or touches the database.
+//
+// The psychologist can end a run with Ctrl+Alt+End (after the psychologist password, when one
+// is set); the run then counts as not finished.
+class TTest_Form final : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTest_Form(TSevrinApplication* app, QWidget* parent = nullptr);
+    ~TTest_Form() override;
+
+    // Arms the first onset, one random interval from now.
+    void BeginTest();
+
+    TSevrinApplication* App = nullptr;
+    int32_t CountStim = 0;
+    bool FirstBut = false;
+    bool SecondBut = false;
+    bool StartTest = false;
+    QString Res_LeftHand;
+    QString Res_RigthHand;
+    bool IsEnd = false;
+
+    bool isAborted() const { return m_aborted; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;    // FormShow
+    void closeEvent(QCloseEvent* event) override;  // FormClose
+    void reject() override;
+
+private:
+    void InitTest();
+    void ClearScreen();
+    void DrawStimulus();
+    int32_t NextInterval();
+    void Interval_TimerTimer();
+    void TimeStim_TimerTimer();
+    void EndStimulus();
+    void AbortRequested();
+    bool confirmAbort();
+    void finish();
+    QRect squareRect() const;
+
+    TRunClock& m_clock;
+    TTestRunProbe* const m_probe;
+    TDeadlineTimer* Interval_Timer = nullptr;
+    TDeadlineTimer* TimeStim_Timer = nullptr;
+
+    // Settings taken once when the run is set up.
+    int32_t m_numStim = 1;
+    int32_t m_beginInterval = 1;
+    int32_t m_endInterval = 1;
+    int64_t m_timeStimCounts = 0;
+    QChar m_leftKey;
+    QChar m_rigthKey;
+
+    int64_t m_nextOnset = 0;   // counter value the next onset is due
+    // How long drawing and clearing the square take until the window system has it: the
+    // shortest of the last few times, at most 2 ms (a slow moment of the window system does not
+    // move later onsets). Timers fire that much early, so the square appears and vanishes on time.
+    struct TDrawCost {
+        int64_t recent[4] {};
+        int count = 0;
+        int64_t value = 0;
+        void add(int64_t measured, int64_t limit);
+    };
+    TDrawCost m_drawCost;
+    TDrawCost m_clearCost;
+    int m_onsetIndex = 0;      // onsets shown so far, for the probe
+    bool m_squareShown = false;
+    bool m_aborted = false;
+};
+
+// Runs the stimulus series. Sets TestData.DateTest (when the run is over) and both reaction
+// strings; returns true when all NumStim stimuli were shown, false when the psychologist ended
+// the run early (the strings then hold what was answered so far, and nothing should be stored).
+bool RunTest(TSevrinApplication* app, TTestData& testData);
