@@ -13,5 +13,3 @@ bool SelectDatabase(TSevrinApplication*, TDatabase&)
 {
     return false;
 }
-
-void ShowMainForm(TSevrinApplication*, const TDatabase&) {}
