@@ -461,6 +461,38 @@ private Q_SLOTS:
         QVERIFY(!action(form.get(), "Options_SmallAction")->icon().isNull());
     }
 
+    // Saves a picture of the window with a few testers when TELVA_SCREENSHOT names a file
+    // (scripts/main_window_screenshot.sh runs this under Xvfb for docs/main_window.png).
+    void screenshot()
+    {
+        const QString target = qEnvironmentVariable("TELVA_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TELVA_SCREENSHOT is not set");
+        const int students = db->addGroup("Студенты");
+        const int athletes = db->addGroup("Спортсмены");
+        struct Row {
+            const char* name;
+            const char* sex;
+            int age;
+            int group;
+            int tests;
+        };
+        const Row rows[] = {
+            {"Иванов Иван Петрович", "М", 34, athletes, 3}, {"Смирнова Анна Сергеевна", "Ж", 21, students, 1},
+            {"Кузнецов Алексей Викторович", "М", 45, -1, 0}, {"Попова Мария Андреевна", "Ж", 19, students, 2},
+            {"Васильев Дмитрий Олегович", "М", 27, athletes, 5}, {"Морозова Елена Игоревна", "Ж", -1, -1, 0},
+        };
+        for (const Row& row : rows) {
+            const int user = db->addUser(dbId, row.name, row.sex, row.age, row.group);
+            for (int i = 0; i < row.tests; ++i)
+                db->addTest(user, QDateTime(QDate(2024, 9, 2 + 3 * i), QTime(10 + i, 15 + row.age % 40)), "300", "310");
+        }
+        auto form = openForm(dbId, "Школа");
+        form->usersGrid()->focusRow(1);
+        QTest::qWait(200);
+        QVERIFY(form->grab().save(target));
+    }
+
     void showMainFormReturnsWhenTheWindowCloses()
     {
         QTimer::singleShot(0, [] {

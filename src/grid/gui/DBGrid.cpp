@@ -210,11 +210,7 @@ void TDBGrid::showHeaderPopupMenu(const QPoint& position)
 
 void TDBGrid::setRowColors(const QColor& first, const QColor& second)
 {
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, first);
-    colours.setColor(QPalette::AlternateBase, second);
-    setPalette(colours);
-    setAlternatingRowColors(true);
+    m_model->setRowColors(first, second);
     viewport()->update();
 }
 

@@ -65,7 +65,7 @@ public:
 
     void setIndicatorImage(const QPixmap& image) { m_indicatorImage = image; }
     const QPixmap& indicatorImage() const { return m_indicatorImage; }
-    // Row background by display position: even rows (1st, 3rd ...) first, odd rows second.
+    // Row background by display position: rows 0, 2, 4 ... (1st, 3rd ...) first, the others second.
     void setRowColors(const QColor& first, const QColor& second);
 
 Q_SIGNALS:

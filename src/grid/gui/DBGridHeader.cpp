@@ -4,6 +4,8 @@
 #include "grid/gui/GridFunctions.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionHeader>
 
 TDBGridHeader::TDBGridHeader(TDBGrid* grid)
     : QHeaderView(Qt::Horizontal, grid)
@@ -27,4 +29,22 @@ void TDBGridHeader::mouseReleaseEvent(QMouseEvent* event)
     const int column = m_clicked;
     m_clicked = -1;
     VTHeaderClick(m_grid, column, event->button());
+}
+
+void TDBGridHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    int room = rect.width() - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &option, this);
+    if (option.sortIndicator != QStyleOptionHeader::None)
+        room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, &option, this);
+    option.text = option.fontMetrics.elidedText(option.text, Qt::ElideRight, qMax(0, room));
+    const QPointF origin = painter->brushOrigin();
+    painter->setBrushOrigin(rect.topLeft());
+    style()->drawControl(QStyle::CE_Header, &option, painter, this);
+    painter->setBrushOrigin(origin);
 }

@@ -14,6 +14,8 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Captions wider than their column end in "..." instead of being cut at both sides.
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
 
 private:
     TDBGrid* m_grid;

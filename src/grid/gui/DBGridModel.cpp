@@ -95,6 +95,14 @@ void TDBGridModel::sortRows(int column, Qt::SortOrder order)
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void TDBGridModel::setRowColors(const QColor& first, const QColor& second)
+{
+    m_firstColor = first;
+    m_secondColor = second;
+    if (!m_rows.isEmpty())
+        Q_EMIT dataChanged(index(0, 1), index(m_rows.size() - 1, columnCount() - 1), {Qt::BackgroundRole});
+}
+
 int TDBGridModel::rowOfKey(const QVariant& key) const
 {
     for (int row = 0; row < m_rows.size(); ++row) {
@@ -120,6 +128,10 @@ QVariant TDBGridModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return VTGetText(m_rows.at(index.row()), index.column());
+    if (role == Qt::BackgroundRole && index.column() > 0) {
+        const QColor& colour = index.row() % 2 == 0 ? m_firstColor : m_secondColor;
+        return colour.isValid() ? QVariant(colour) : QVariant();
+    }
     if (role == Qt::TextAlignmentRole && index.column() > 0)
         return QVariant::fromValue(toQtAlignment(m_columns.FColumns.at(index.column() - 1).Alignment));
     return {};

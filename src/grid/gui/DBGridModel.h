@@ -4,6 +4,7 @@
 #include "grid/VTDBColumns.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QVector>
 
 class TDataset;
@@ -29,6 +30,10 @@ public:
     void sortRows(int column, Qt::SortOrder order);
 
     const TRecord& record(int row) const { return m_rows.at(row); }
+
+    // Row background by display position: rows 0, 2, 4 ... first, rows 1, 3, 5 ... second.
+    // Invalid colours leave the background to the view.
+    void setRowColors(const QColor& first, const QColor& second);
     int rowOfKey(const QVariant& key) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,4 +46,6 @@ private:
 
     TVTDBColumns m_columns;
     QVector<TRecord> m_rows;
+    QColor m_firstColor;
+    QColor m_secondColor;
 };
