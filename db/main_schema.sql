@@ -69,9 +69,8 @@ CREATE TABLE ADMINSPASSWORD (
 );
 
 /* The foreign keys above give the indexes the lists use: USERS (DB_ID) for the testers of one
-   logical database, TESTEDUSERS (USER_ID) for the tests of one tester and for the per-tester
-   count and latest date. The latest date of a tester is found through this one as well. */
-CREATE DESCENDING INDEX IDX_TESTEDUSERS_USER_DATE ON TESTEDUSERS (USER_ID, DATETEST);
+   logical database, TESTEDUSERS (USER_ID) for the tests of one tester and for each tester's
+   test count and latest test date in the tester list. */
 
 INSERT INTO ADMINSPASSWORD (ID, PSY_PASSWORD) VALUES (1, '');
 COMMIT;

@@ -2,6 +2,7 @@
 
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
+#include "data/FbStatement.h"
 #include "data/MainDataModule.h"
 #include "data/PasswordHash.h"
 
@@ -156,4 +157,44 @@ int TestDatabase::addTest(int userId, const QDateTime& date, const QString& righ
     test.Result_LeftHand = leftHand;
     test.Comments = comments;
     return Main_DataModule->UpdateTestData(TypeActionInsert, test);
+}
+
+namespace {
+
+void executeOn(const QString& file, const QString& sql)
+{
+    fb::Attachment attachment = fb::Attachment::open(file, {});
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
+    {
+        fb::Statement statement(transaction, sql);
+        statement.execute();
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+QVariant TestDatabase::mainValue(const QString& sql) const
+{
+    fb::Attachment attachment = fb::Attachment::open(mainFile(), {});
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
+    QVariant value;
+    {
+        fb::Statement statement(transaction, sql);
+        const auto rows = statement.fetchAll();
+        if (!rows.isEmpty() && !rows.first().isEmpty())
+            value = rows.first().first();
+    }
+    transaction.commit();
+    return value;
+}
+
+void TestDatabase::executeOnMain(const QString& sql) const
+{
+    executeOn(mainFile(), sql);
+}
+
+void TestDatabase::executeOnReference(const QString& sql) const
+{
+    executeOn(referenceFile(), sql);
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariant>
 
 // A fresh pair of database files (Telva.FDB and Telva_Data.FDB made from the db/ scripts,
 // $TELVA_DB_SCRIPTS) in a temporary data folder "<dataFolder>/DB", and, unless asked otherwise,
@@ -45,6 +46,13 @@ public:
                 int groupId = NoKey);
     int addTest(int userId, const QDateTime& date, const QString& rightHand, const QString& leftHand,
                 const QString& comments = QString());
+
+    // Direct access past the data module, for checking what is really stored and for preparing
+    // rows the program never writes (reference data). Each call uses its own attachment and
+    // transaction; DatabaseError is thrown on failure.
+    QVariant mainValue(const QString& sql) const; // first column of the first row; null for none
+    void executeOnMain(const QString& sql) const;
+    void executeOnReference(const QString& sql) const;
 
     // Makes both files in dbFolder from the scripts (once per process, then copied). Empty text on
     // success, else the reason.
