@@ -5,6 +5,7 @@
 #include "app/SevrinApplication.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
+#include "data/FbStatement.h"
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/GridFunctions.h"
@@ -40,6 +41,38 @@ std::vector<double> timeRuns(int runs, F step)
     return times;
 }
 
+// 10,000 testers in logical database 1, every fourth without a group, every third without an
+// age, every tenth with one test.
+void fill(const QString& mainFile, int testers)
+{
+    static const char* const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев"};
+    fb::Attachment attachment = fb::Attachment::open(mainFile, {});
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
+    fb::Statement(transaction, QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Большая', '')"))
+        .execute();
+    fb::Statement(transaction, QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (1, 'Группа')")).execute();
+    fb::Statement user(transaction, QStringLiteral(
+        "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
+    fb::Statement test(transaction, QStringLiteral(
+        "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+        "values (:id, :user, :date, '250/260/270', '255/265/275', null)"));
+    for (int i = 1; i <= testers; ++i) {
+        user.bind(QStringLiteral("id"), i);
+        user.bind(QStringLiteral("fio"), QStringLiteral("%1 %2").arg(QString::fromUtf8(surnames[i % 7])).arg(i));
+        user.bind(QStringLiteral("sex"), i % 2 ? QStringLiteral("Ж") : QStringLiteral("М"));
+        user.bind(QStringLiteral("age"), i % 3 ? QVariant(7 + i % 60) : QVariant());
+        user.bind(QStringLiteral("grp"), i % 4 ? QVariant(1) : QVariant());
+        user.execute();
+        if (i % 10 == 0) {
+            test.bind(QStringLiteral("id"), i / 10);
+            test.bind(QStringLiteral("user"), i);
+            test.bind(QStringLiteral("date"), QDateTime(QDate(2024, 1, 1).addDays(i % 300), QTime(10, i % 60)));
+            test.execute();
+        }
+    }
+    transaction.commit();
+}
+
 void report(const char* what, const std::vector<double>& times)
 {
     std::printf("%-46s median %8.1f ms   min %8.1f ms   max %8.1f ms   (%zu runs)\n", what, median(times),
@@ -66,38 +99,23 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "cannot create the database files: %s\n", error.what());
         return 1;
     }
+    // The testers go in through one transaction (one commit per tester would take minutes).
+    QElapsedTimer filling;
+    filling.start();
+    try {
+        fill(QDir(DatabaseFolder(folder.path())).filePath(DatabaseCreator::MainFileName), testers);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot fill the database: %s\n", error.what());
+        return 1;
+    }
     if (!ConnectDatabases(folder.path())) {
         std::fprintf(stderr, "cannot connect\n");
         return 1;
     }
 
-    const int dbId = Main_DataModule->UpdateDatabase(TypeActionInsert, -1, QStringLiteral("Большая"), QString());
-    TGroup group;
-    group.Group_Name = QStringLiteral("Группа");
-    const int groupId = Main_DataModule->UpdateGroup(TypeActionInsert, group);
-
-    static const char* const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев"};
-    QElapsedTimer filling;
-    filling.start();
-    int lastUser = -1;
-    for (int i = 0; i < testers; ++i) {
-        TUser user;
-        user.DB_ID = dbId;
-        user.Name = QStringLiteral("%1 %2").arg(QString::fromUtf8(surnames[i % 7])).arg(i);
-        user.Sex = i % 2 ? QStringLiteral("Ж") : QStringLiteral("М");
-        user.Age = i % 3 ? 7 + i % 60 : -1;
-        user.Group_ID = i % 4 ? groupId : -1;
-        lastUser = Main_DataModule->UpdateUser(TypeActionInsert, user);
-        if (i % 10 == 0) {
-            TTestData test;
-            test.User_ID = lastUser;
-            test.DateTest = QDateTime(QDate(2024, 1, 1).addDays(i % 300), QTime(10, i % 60));
-            test.Result_RightHand = QStringLiteral("250/260/270");
-            test.Result_LeftHand = QStringLiteral("255/265/275");
-            Main_DataModule->UpdateTestData(TypeActionInsert, test);
-        }
-    }
+    const int dbId = 1;
     std::printf("stored %d testers (%d with a test) in %.1f s\n", testers, (testers + 9) / 10, filling.elapsed() / 1000.0);
+    const int lastUser = testers;
 
     TSevrinApplication app(folder.filePath("bin/telva"));
     TDatabase database;
