@@ -119,17 +119,14 @@ int VTCompareNodes(const TVTDBColumns& Columns, const TRecord& Node1, const TRec
     if (b.isNull())
         return 1;
     if (isDateTimeValue(a)) {
-        // Both carry milliseconds, so values less than 1 ms apart are the same value. Local
-        // times compare by date and time of day, without a costly time-zone conversion.
+        // Both carry milliseconds, so values less than 1 ms apart are the same value. The
+        // dataset delivers local times: they compare by date, then time of day, without a
+        // costly time-zone conversion per comparison.
         const QDateTime x = toDateTime(a);
         const QDateTime y = toDateTime(b);
-        if (x.timeSpec() == Qt::LocalTime && y.timeSpec() == Qt::LocalTime) {
-            if (x.date() != y.date())
-                return x.date() < y.date() ? -1 : 1;
-            return threeWay(x.time().msecsSinceStartOfDay(), y.time().msecsSinceStartOfDay());
-        }
-        const qint64 difference = y.msecsTo(x);
-        return difference == 0 ? 0 : (difference < 0 ? -1 : 1);
+        if (x.date() != y.date())
+            return x.date() < y.date() ? -1 : 1;
+        return threeWay(x.time().msecsSinceStartOfDay(), y.time().msecsSinceStartOfDay());
     }
     // Every integer width compares by value: the tests count arrives as a 64-bit number, and
     // compared as text it would put 10 before 9.

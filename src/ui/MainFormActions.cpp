@@ -12,7 +12,7 @@
 
 namespace {
 
-struct ActionSpec {
+struct ActionDefinition {
     QAction* TMain_Form::*member;
     const char* name;
     const char* category;
@@ -27,7 +27,7 @@ struct ActionSpec {
 void TMain_Form::createActions()
 {
     using enum TActionIcon;
-    const ActionSpec specs[] = {
+    const ActionDefinition definitions[] = {
         {&TMain_Form::NewDB_SmallAction, "NewDB_SmallAction", "База данных", "&Создать...",
          "Создать новую базу данных", QKeySequence(Qt::CTRL | Qt::Key_N), NewDB},
         {&TMain_Form::OpenDB_SmallAction, "OpenDB_SmallAction", "База данных", "&Открыть...",
@@ -55,17 +55,17 @@ void TMain_Form::createActions()
         {&TMain_Form::About_SmallAction, "About_SmallAction", "Помощь", "О программе...", "О программе...",
          QKeySequence(), std::nullopt},
     };
-    for (const ActionSpec& spec : specs) {
-        auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-        action->setObjectName(QString::fromLatin1(spec.name));
-        action->setProperty("category", QString::fromUtf8(spec.category));
-        action->setToolTip(QString::fromUtf8(spec.hint));
-        action->setShortcut(spec.shortcut);
+    for (const ActionDefinition& item : definitions) {
+        auto* action = new QAction(QString::fromUtf8(item.caption), this);
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setProperty("category", QString::fromUtf8(item.category));
+        action->setToolTip(QString::fromUtf8(item.hint));
+        action->setShortcut(item.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
-        if (spec.icon)
-            action->setIcon(actionIcon(*spec.icon));
+        if (item.icon)
+            action->setIcon(actionIcon(*item.icon));
         addAction(action);
-        this->*spec.member = action;
+        this->*item.member = action;
     }
 
     Groups_MenuItem = new QAction(QStringLiteral("&Группы..."), this);
