@@ -10,12 +10,15 @@
 #include "platform/gui/SystemColors.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
+#include "app/ProgramInfo.h"
+#include "ui/AboutForm.h"
 #include "ui/SearchForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -286,6 +289,41 @@ private Q_SLOTS:
         dataset.open(Fields, {});
         grid->fillFromDataset(dataset, 0, Users_PK_Def);
         QVERIFY(VTGetFocusedKey(grid.get()).isNull());
+    }
+
+    void groupsGridKeepsItsOrderOnHeaderClicks()
+    {
+        TDBGrid groups;
+        TVTDBColumns columns;
+        addColumnSet(columns, Groups_Columns_Def);
+        VTCreateColumns(&groups, columns);
+        groups.setIndicatorWidth(0);
+        groups.setHeaderClickSorting(false);
+        groups.resize(300, 200);
+        groups.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&groups));
+        TDataset rows;
+        rows.open({"GROUP_ID", "GROUP_NAME"}, {{1, "Студенты"}, {2, "Спортсмены"}});
+        QCOMPARE(groups.fillFromDataset(rows, 2, Groups_PK_Def), 1);
+        QHeaderView* header = groups.horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, sectionCentre(header, 1));
+        QCOMPARE(columnTexts(groups, 1), QStringList({"Студенты", "Спортсмены"}));
+        QVERIFY(header->isSectionHidden(0));
+    }
+
+    void aboutBoxShowsNameAndVersionAndCloses()
+    {
+        for (int key : {Qt::Key_Escape, Qt::Key_Return}) {
+            TAbout_Form about;
+            QCOMPARE(about.windowTitle(), QStringLiteral("О программе"));
+            QCOMPARE(about.findChild<QLabel*>("AppName_Label")->text(), QStringLiteral("Методика Тельва"));
+            QCOMPARE(about.findChild<QLabel*>("Version_Label")->text(), QStringLiteral("Версия ") + programVersion());
+            QCOMPARE(programVersion(), QStringLiteral(TELVA_VERSION));
+            about.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&about));
+            QTest::keyClick(&about, Qt::Key(key));
+            QVERIFY(!about.isVisible());
+        }
     }
 
     void searchFieldListFollowsVisibleColumnsInDisplayOrder()

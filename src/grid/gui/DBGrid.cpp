@@ -208,6 +208,13 @@ void TDBGrid::showHeaderPopupMenu(const QPoint& position)
     menu->popup(m_header->mapToGlobal(position));
 }
 
+void TDBGrid::setHeaderClickSorting(bool enabled)
+{
+    m_headerClickSorting = enabled;
+    m_header->setSectionsClickable(enabled);
+    m_header->setSortIndicatorShown(enabled);
+}
+
 void TDBGrid::setRowColors(const QColor& first, const QColor& second)
 {
     m_model->setRowColors(first, second);

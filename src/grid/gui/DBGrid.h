@@ -63,6 +63,10 @@ public:
     // hidden, in display order. The caller owns it.
     QMenu* createHeaderPopupMenu(QWidget* parent);
 
+    // Header clicks sort (the testers grid) or do nothing (the groups grid).
+    void setHeaderClickSorting(bool enabled);
+    bool headerClickSorting() const { return m_headerClickSorting; }
+
     void setIndicatorImage(const QPixmap& image) { m_indicatorImage = image; }
     const QPixmap& indicatorImage() const { return m_indicatorImage; }
     // Row background by display position: rows 0, 2, 4 ... (1st, 3rd ...) first, the others second.
@@ -80,6 +84,7 @@ private:
     TDBGridHeader* m_header = nullptr;
     QPixmap m_indicatorImage;
     QHash<int, int> m_hiddenWidths;
+    bool m_headerClickSorting = true;
 
     friend class TDBGridHeader;
 };

@@ -29,7 +29,7 @@ void VTCreateColumns(TDBGrid* Grid, const TVTDBColumns& Columns)
 void VTHeaderClick(TDBGrid* Grid, int Column, Qt::MouseButton Button)
 {
     TSortState state = Grid->sortState();
-    if (applyHeaderClick(state, Column, Button)) {
+    if (Grid->headerClickSorting() && applyHeaderClick(state, Column, Button)) {
         Grid->setSortState(state);
         Grid->sortByHeader();
     }
