@@ -408,9 +408,9 @@ void ShowMainForm(TSevrinApplication* App, const TDatabase& ADatabase)
     // and the closing of the test windows must not count as the last window closing.
     const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
+    ScopeExit restore{[quitOnLastWindow] { QApplication::setQuitOnLastWindowClosed(quitOnLastWindow); }};
     TMain_Form form(App, ADatabase);
     QObject::connect(&form, &TMain_Form::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
     QApplication::exec();
-    QApplication::setQuitOnLastWindowClosed(quitOnLastWindow);
 }

@@ -331,6 +331,12 @@ private Q_SLOTS:
         form->Windows.RunTest = [](TSevrinApplication*, TTestData&) -> bool { throw std::runtime_error("broken"); };
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, form->BeginTestExecute());
         QVERIFY(form->isVisible());
+        // Started from the action, the error is reported and the program goes on.
+        action(form.get(), "StartTest_SmallAction")->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QCOMPARE((*reporter)->messages.at(0).text, QStringLiteral("broken"));
+        QCOMPARE((*reporter)->messages.at(0).icon, MessageIcon::Error);
     }
 
     void addingATesterFocusesIt()
