@@ -6,5 +6,3 @@ bool SelectDatabase(TSevrinApplication*, TDatabase&)
 {
     return false;
 }
-
-void ShowMainForm(TSevrinApplication*, const TDatabase&) {}

@@ -1,0 +1,149 @@
+// Reload and sort times of the main window's testers list with 10,000 testers in one logical
+// database, on real database files made from the db/ scripts in a temporary folder.
+//
+//   build/bench/bench_main_window_bench [testers]     (QT_QPA_PLATFORM=offscreen works)
+#include "app/SevrinApplication.h"
+#include "data/DataStartup.h"
+#include "data/DatabaseCreator.h"
+#include "data/FbStatement.h"
+#include "data/MainDataModule.h"
+#include "grid/gui/DBGrid.h"
+#include "grid/gui/GridFunctions.h"
+#include "ui/MainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+template <typename F>
+std::vector<double> timeRuns(int runs, F step)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        step(i);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+// 10,000 testers in logical database 1, every fourth without a group, every third without an
+// age, every tenth with one test.
+void fill(const QString& mainFile, int testers)
+{
+    static const char* const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев"};
+    fb::Attachment attachment = fb::Attachment::open(mainFile, {});
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
+    fb::Statement(transaction, QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Большая', '')"))
+        .execute();
+    fb::Statement(transaction, QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (1, 'Группа')")).execute();
+    fb::Statement user(transaction, QStringLiteral(
+        "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
+    fb::Statement test(transaction, QStringLiteral(
+        "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+        "values (:id, :user, :date, '250/260/270', '255/265/275', null)"));
+    for (int i = 1; i <= testers; ++i) {
+        user.bind(QStringLiteral("id"), i);
+        user.bind(QStringLiteral("fio"), QStringLiteral("%1 %2").arg(QString::fromUtf8(surnames[i % 7])).arg(i));
+        user.bind(QStringLiteral("sex"), i % 2 ? QStringLiteral("Ж") : QStringLiteral("М"));
+        user.bind(QStringLiteral("age"), i % 3 ? QVariant(7 + i % 60) : QVariant());
+        user.bind(QStringLiteral("grp"), i % 4 ? QVariant(1) : QVariant());
+        user.execute();
+        if (i % 10 == 0) {
+            test.bind(QStringLiteral("id"), i / 10);
+            test.bind(QStringLiteral("user"), i);
+            test.bind(QStringLiteral("date"), QDateTime(QDate(2024, 1, 1).addDays(i % 300), QTime(10, i % 60)));
+            test.execute();
+        }
+    }
+    transaction.commit();
+}
+
+void report(const char* what, const std::vector<double>& times)
+{
+    std::printf("%-46s median %8.1f ms   min %8.1f ms   max %8.1f ms   (%zu runs)\n", what, median(times),
+                *std::min_element(times.begin(), times.end()), *std::max_element(times.begin(), times.end()),
+                times.size());
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const int testers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+
+    QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("settings"));
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
+        QDir().mkpath(folder.filePath("locks"));
+        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.filePath("locks")));
+    }
+    try {
+        DatabaseCreator::createMissingDatabases(DatabaseFolder(folder.path()), DatabaseCreator::defaultScriptsFolder());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot create the database files: %s\n", error.what());
+        return 1;
+    }
+    // The testers go in through one transaction (one commit per tester would take minutes).
+    QElapsedTimer filling;
+    filling.start();
+    try {
+        fill(QDir(DatabaseFolder(folder.path())).filePath(DatabaseCreator::MainFileName), testers);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot fill the database: %s\n", error.what());
+        return 1;
+    }
+    if (!ConnectDatabases(folder.path())) {
+        std::fprintf(stderr, "cannot connect\n");
+        return 1;
+    }
+
+    const int dbId = 1;
+    std::printf("stored %d testers (%d with a test) in %.1f s\n", testers, (testers + 9) / 10, filling.elapsed() / 1000.0);
+    const int lastUser = testers;
+
+    TSevrinApplication app(folder.filePath("bin/telva"));
+    TDatabase database;
+    database.DB_ID = dbId;
+    database.DB_Name = QStringLiteral("Большая");
+    QElapsedTimer opening;
+    opening.start();
+    TMain_Form form(&app, database);
+    std::printf("main window set up with its first reload: %.1f ms\n", opening.nsecsElapsed() / 1e6);
+    form.show();
+    QApplication::processEvents();
+
+    report("RefreshUsersGrid (focus the first row)", timeRuns(7, [&](int) { form.RefreshUsersGrid(-1); }));
+    report("RefreshUsersGrid (focus the last tester)", timeRuns(7, [&](int) { form.RefreshUsersGrid(lastUser); }));
+    report("RefreshUsersGrid + paint", timeRuns(7, [&](int) {
+               form.RefreshUsersGrid(lastUser);
+               form.repaint();
+           }));
+    report("  of which RefreshUsers (data module)", timeRuns(7, [&](int) { Main_DataModule->RefreshUsers(-1, dbId, QString()); }));
+    TDBGrid* grid = form.usersGrid();
+    for (int column : {1, 3, 5, 6}) {
+        const QByteArray label = QStringLiteral("header click sort, column %1").arg(column).toUtf8();
+        report(label.constData(), timeRuns(6, [&](int) {
+                   VTHeaderClick(grid, column, Qt::LeftButton);
+                   grid->repaint();
+               }));
+    }
+    form.close();
+    DestroyDataModule();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#include "grid/gui/IndicatorDelegate.h"
+
+#include "grid/gui/DBGrid.h"
+#include "grid/gui/GridFunctions.h"
+
+#include <QPainter>
+
+TIndicatorDelegate::TIndicatorDelegate(TDBGrid* grid)
+    : QStyledItemDelegate(grid)
+    , m_grid(grid)
+{
+}
+
+void TIndicatorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const bool focused = m_grid->currentIndex().isValid() && m_grid->currentIndex().row() == index.row();
+    painter->save();
+    VTDrawIndicator(painter, option.palette, option.rect, focused, m_grid->indicatorImage());
+    painter->restore();
+}

@@ -1,0 +1,416 @@
+#include "ui/MainForm.h"
+
+#include "app/ProgramInfo.h"
+#include "app/gui/StartupSteps.h"
+#include "app/SevrinApplication.h"
+#include "data/ListDatabases.h"
+#include "data/MainDataModule.h"
+#include "grid/ColumnSets.h"
+#include "grid/gui/DBGrid.h"
+#include "grid/gui/DBGridModel.h"
+#include "grid/gui/GridFunctions.h"
+#include "platform/FormPlacement.h"
+#include "platform/MessageReporter.h"
+#include "platform/SettingsStore.h"
+#include "platform/gui/SystemColors.h"
+#include "ui/ActionIcons.h"
+#include "ui/GradientBand.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PlacementPath = QStringLiteral("MainForm");
+const QString StatusPrefix = QStringLiteral("Количество тестируемых - ");
+const QString Information = QStringLiteral("Информация");
+
+// Runs the given step when the scope is left, however it is left.
+template <typename F>
+struct ScopeExit {
+    F step;
+    ~ScopeExit() { step(); }
+};
+template <typename F>
+ScopeExit(F) -> ScopeExit<F>;
+
+} // namespace
+
+TMain_Form::TMain_Form(TSevrinApplication* App_, const TDatabase& ADatabase, QWidget* parent)
+    : QMainWindow(parent)
+    , Windows(TMainFormWindows::programWindows())
+    , App(App_)
+{
+    setObjectName(QStringLiteral("Main_Form"));
+    setWindowIcon(QIcon(emblemImage(32)));
+
+    Users_Grid = new TDBGrid;
+    Users_Grid->setObjectName(QStringLiteral("Users_Grid"));
+    Users_Grid->setIndicatorImage(focusMarkerImage());
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* band = new TGradientBand(QStringLiteral("Тестируемые"));
+    band->setObjectName(QStringLiteral("Users_Band"));
+    layout->addWidget(band);
+    layout->addWidget(Users_Grid, 1);
+    setCentralWidget(central);
+
+    Main_StatusBar = new QStatusBar;
+    Main_StatusBar->setObjectName(QStringLiteral("Main_StatusBar"));
+    StatusPanel = new QLabel;
+    StatusPanel->setObjectName(QStringLiteral("Main_StatusPanel"));
+    Main_StatusBar->addWidget(StatusPanel, 1);
+    setStatusBar(Main_StatusBar);
+
+    createActions();
+    createMenus();
+    createToolBar();
+    createGridPopupMenu();
+
+    Users_Grid->viewport()->installEventFilter(this);
+    connect(Users_Grid->selectionModel(), &QItemSelectionModel::selectionChanged, this, &TMain_Form::Users_GridChange);
+    connect(Users_Grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TMain_Form::Users_GridChange);
+    connect(Users_Grid, &QAbstractItemView::doubleClicked, this, &TMain_Form::Users_GridDblClick);
+
+    InitUsersGrid();
+    VTRestoreLayout(Users_Grid, programName());
+    restorePlacement();
+    applyRowColors();
+    CurrentDatabase = ADatabase;
+    RefreshUsersGrid(0);
+    SetWindowCaption();
+}
+
+TMain_Form::~TMain_Form() = default;
+
+QString TMain_Form::programName() const
+{
+    return App ? App->Options->programName() : SettingsStore::currentProgramName();
+}
+
+QString TMain_Form::statusText() const
+{
+    return StatusPanel->text();
+}
+
+void TMain_Form::SetWindowCaption()
+{
+    setWindowTitle(ProductName + QStringLiteral(" - ") + CurrentDatabase.DB_Name);
+}
+
+void TMain_Form::InitUsersGrid()
+{
+    Users_PK = Users_PK_Def;
+    Users_VTDBColumns = TVTDBColumns();
+    addColumnSet(Users_VTDBColumns, Users_Columns_Def);
+    VTCreateColumns(Users_Grid, Users_VTDBColumns);
+}
+
+void TMain_Form::RefreshUsersGrid(int AUser_ID)
+{
+    Main_DataModule->RefreshUsers(AUser_ID, CurrentDatabase.DB_ID, QString());
+    Users_Grid->setUpdatesEnabled(false);
+    {
+        ScopeExit endUpdate{[this] {
+            ActiveUser_ID = -1;
+            Users_Grid->setUpdatesEnabled(true);
+            StatusPanel->setText(StatusPrefix + QString::number(Users_Grid->rowCount()));
+            SetActionsState();
+        }};
+        ActiveUsersGridNode = -1;
+        ActiveUser_ID = AUser_ID;
+        ActiveUsersGridNode = Users_Grid->fillFromDataset(Main_DataModule->Users_IBQuery, ActiveUser_ID, Users_PK);
+        Users_Grid->clearSelection();
+        Users_Grid->focusRow(ActiveUsersGridNode >= 0 ? ActiveUsersGridNode : 0);
+    }
+}
+
+void TMain_Form::SetActionsState()
+{
+    const bool hasRows = Users_Grid->rowCount() > 0;
+    for (QAction* action : {EditUser_SmallAction, DelUser_SmallAction, StartTest_SmallAction, FindUser_SmallAction})
+        action->setEnabled(hasRows);
+    TUser user;
+    if (hasRows && GetFocusedUser(user))
+        ResultTest_SmallAction->setEnabled(user.IsTested);
+    else if (!hasRows)
+        ResultTest_SmallAction->setEnabled(false);
+}
+
+bool TMain_Form::GetFocusedUser(TUser& AUser)
+{
+    const QVariant key = VTGetFocusedKey(Users_Grid);
+    if (key.isNull())
+        return false;
+    AUser.User_ID = key.toInt();
+    return Main_DataModule->GetUser(AUser);
+}
+
+void TMain_Form::applyRowColors()
+{
+    if (App)
+        Users_Grid->setRowColors(resolveColor(App->Options->FirstLineColor), resolveColor(App->Options->SecondLineColor));
+}
+
+void TMain_Form::restorePlacement()
+{
+    const std::optional<TFormPlacement> placement = readFormPlacement(programName(), PlacementPath);
+    if (!placement) {
+        move(49, 110);
+        resize(731, 442);
+        return;
+    }
+    move(placement->Left, placement->Top);
+    resize(placement->Width, placement->Height);
+    if (placement->WindowState == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMain_Form::savePlacement()
+{
+    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+    const QPoint frame = isMaximized() || isMinimized() ? normal.topLeft() : pos();
+    const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    writeFormPlacement(programName(), PlacementPath,
+                       {frame.x(), frame.y(), normal.width(), normal.height(), state});
+}
+
+void TMain_Form::closeEvent(QCloseEvent* event)
+{
+    VTSaveLayout(Users_Grid, programName());
+    savePlacement();
+    event->accept();
+    Q_EMIT closed();
+}
+
+bool TMain_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    // Users_GridMouseDown: a press where there is no row.
+    if (watched == Users_Grid->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!Users_Grid->indexAt(mouse->position().toPoint()).isValid())
+            IsUsersGrid_LoseFocus = true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMain_Form::Users_GridChange()
+{
+    if (IsUsersGrid_LoseFocus) {
+        IsUsersGrid_LoseFocus = false;
+        const int focused = Users_Grid->currentIndex().isValid() ? Users_Grid->currentIndex().row()
+                                                                : Users_Grid->rowCount() - 1;
+        if (focused >= 0)
+            Users_Grid->selectionModel()->select(Users_Grid->dbModel()->index(focused, 0),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    TUser user;
+    if (EditUser_SmallAction->isEnabled() && GetFocusedUser(user))
+        ResultTest_SmallAction->setEnabled(user.IsTested);
+}
+
+void TMain_Form::Users_GridDblClick()
+{
+    if (ResultTest_SmallAction->isEnabled())
+        ResultTest_SmallAction->trigger();
+}
+
+void TMain_Form::NewDBExecute()
+{
+    TDatabase database;
+    bool keepStoredPassword = false;
+    if (!Windows.EditDatabase(database, keepStoredPassword))
+        return;
+    TListDatabases list;
+    const int newId = list.Insert(database);
+    // A failed insert has been reported; the open logical database stays as it was.
+    if (newId == -1)
+        return;
+    list.Refresh(newId);
+    CurrentDatabase = list.GetDatabase(newId);
+    SetWindowCaption();
+    RefreshUsersGrid(-1);
+}
+
+void TMain_Form::OpenDBExecute()
+{
+    if (!Windows.SelectDatabase(App, CurrentDatabase))
+        return;
+    SetWindowCaption();
+    RefreshUsersGrid(-1);
+}
+
+void TMain_Form::Exit_SmallActionExecute()
+{
+    close();
+}
+
+void TMain_Form::AddTestExecute()
+{
+    TUser user;
+    user.User_ID = -1;
+    user.Group_ID = -1;
+    bool isGroupsChanged = false;
+    if (Windows.AddTester(App, user, isGroupsChanged)) {
+        user.DB_ID = CurrentDatabase.DB_ID;
+        const int newId = Main_DataModule->UpdateUser(TypeActionInsert, user);
+        if (newId != -1 || isGroupsChanged)
+            RefreshUsersGrid(newId);
+    } else if (isGroupsChanged) {
+        TUser focused;
+        GetFocusedUser(focused);
+        RefreshUsersGrid(focused.User_ID);
+    }
+}
+
+void TMain_Form::EditTestExecute()
+{
+    if (Users_Grid->rowCount() == 0)
+        return;
+    TUser user;
+    if (!GetFocusedUser(user))
+        return;
+    bool isGroupsChanged = false;
+    if (Windows.AddTester(App, user, isGroupsChanged)) {
+        if (Main_DataModule->UpdateUser(TypeActionUpdate, user) != -1)
+            RefreshUsersGrid(user.User_ID);
+    } else if (isGroupsChanged) {
+        RefreshUsersGrid(user.User_ID);
+    }
+}
+
+void TMain_Form::DelTestExecute()
+{
+    if (Users_Grid->rowCount() == 0)
+        return;
+    QList<int> rows = Users_Grid->selectedRowNumbers();
+    if (rows.isEmpty() && Users_Grid->focusedRow() >= 0)
+        rows.append(Users_Grid->focusedRow());
+    const QString text = rows.size() >= 2 ? QStringLiteral("Вы действительно желаете удалить тестируемых?")
+                                          : QStringLiteral("Вы действительно желаете удалить тестируемого?");
+    if (messageReporter().askYesNo(text, QStringLiteral("Подтверждение удаления тестируемого"), MessageIcon::Question)
+        != MessageAnswer::Yes)
+        return;
+    QList<QVariant> keys;
+    for (int row : rows)
+        keys.append(Users_Grid->dbModel()->record(row).PK_Value);
+    for (const QVariant& key : keys) {
+        if (key.isNull())
+            continue;
+        TUser user;
+        user.User_ID = key.toInt();
+        Main_DataModule->UpdateUser(TypeActionDelete, user);
+    }
+    RefreshUsersGrid(-1);
+}
+
+void TMain_Form::SeekTestExecute()
+{
+    Windows.Search(Users_Grid);
+}
+
+void TMain_Form::BeginTestExecute()
+{
+    TUser user;
+    if (!GetFocusedUser(user))
+        return;
+    hide();
+    ScopeExit showAgain{[this] { show(); }};
+    TTestData test;
+    test.User_ID = user.User_ID;
+    Windows.Instruction(App);
+    Windows.BeginTest(App);
+    if (Windows.RunTest(App, test)) {
+        Main_DataModule->UpdateTestData(TypeActionInsert, test);
+        RefreshUsersGrid(user.User_ID);
+    }
+}
+
+void TMain_Form::ResultTestExecute()
+{
+    if (Users_Grid->rowCount() == 0)
+        return;
+    TUser user;
+    if (!GetFocusedUser(user))
+        return;
+    if (Windows.TestResults(App, user))
+        RefreshUsersGrid(user.User_ID);
+}
+
+void TMain_Form::GroupExecute()
+{
+    TUser user;
+    GetFocusedUser(user);
+    bool isGroupsChanged = false;
+    const bool changed = Windows.Groups(App, isGroupsChanged);
+    if (changed || isGroupsChanged)
+        RefreshUsersGrid(user.User_ID);
+}
+
+void TMain_Form::OptionExecute()
+{
+    if (Windows.Options(App)) {
+        applyRowColors();
+        Users_Grid->viewport()->update();
+    }
+}
+
+void TMain_Form::HelpExecute()
+{
+    const QString appFolder = App ? App->AppFolder() : QCoreApplication::applicationDirPath();
+    const QString helpFile = findHelpFile(appFolder);
+    if (helpFile.isEmpty()) {
+        messageReporter().showMessage(QStringLiteral("Файл справки не найден:\n")
+                                          + QDir::toNativeSeparators(helpFileBesideProgram(appFolder)),
+                                      Information, MessageIcon::Warning);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+        messageReporter().showMessage(QStringLiteral("Не удалось открыть файл справки:\n")
+                                          + QDir::toNativeSeparators(helpFile),
+                                      Information, MessageIcon::Warning);
+}
+
+void TMain_Form::InternetHelpExecute()
+{
+    const QString address = makerWebSiteAddress(programName());
+    if (address.isEmpty()) {
+        messageReporter().showMessage(
+            QStringLiteral("Адрес сайта \"Севрин\" не задан.\nЕго можно указать текстовым значением \"%1\" "
+                           "в разделе настроек программы %2.")
+                .arg(WebSiteValueName, SettingsStore::keyPath(programName())),
+            Information, MessageIcon::Information);
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromUserInput(address)))
+        messageReporter().showMessage(QStringLiteral("Не удалось открыть адрес ") + address, Information,
+                                      MessageIcon::Warning);
+}
+
+void TMain_Form::AboutExecute()
+{
+    Windows.About();
+}
+
+void ShowMainForm(TSevrinApplication* App, const TDatabase& ADatabase)
+{
+    // Only the main window's closing ends the loop: while a test runs the main window is hidden,
+    // and the closing of the test windows must not count as the last window closing.
+    const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    ScopeExit restore{[quitOnLastWindow] { QApplication::setQuitOnLastWindowClosed(quitOnLastWindow); }};
+    TMain_Form form(App, ADatabase);
+    QObject::connect(&form, &TMain_Form::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    form.show();
+    QApplication::exec();
+}

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "data/Records.h"
+#include "grid/DataColumn.h"
+#include "grid/VTDBColumns.h"
+#include "ui/MainFormWindows.h"
+
+#include <QMainWindow>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class TDBGrid;
+class TSevrinApplication;
+
+// The main window: the testers of one logical database in a data-bound grid and every action
+// of the program. Its controls carry the object names tests look for: Users_Grid,
+// Main_StatusBar, Grid_PopupMenu and the actions *_SmallAction.
+class TMain_Form final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Sets the window up for App and ADatabase: grid columns, stored layout and placement,
+    // the testers list with the first row focused, and the caption.
+    TMain_Form(TSevrinApplication* App, const TDatabase& ADatabase, QWidget* parent = nullptr);
+    ~TMain_Form() override;
+
+    void SetWindowCaption();
+
+    const TDatabase& currentDatabase() const { return CurrentDatabase; }
+    TDBGrid* usersGrid() const { return Users_Grid; }
+    QString statusText() const;
+
+    // The windows this one opens; tests may replace entries.
+    TMainFormWindows Windows;
+
+    // Action handlers.
+    void NewDBExecute();
+    void OpenDBExecute();
+    void Exit_SmallActionExecute();
+    void AddTestExecute();
+    void EditTestExecute();
+    void DelTestExecute();
+    void SeekTestExecute();
+    void BeginTestExecute();
+    void ResultTestExecute();
+    void GroupExecute();
+    void OptionExecute();
+    void HelpExecute();
+    void InternetHelpExecute();
+    void AboutExecute();
+
+    // Reloads the testers and focuses the one with key AUser_ID (the first row when none).
+    void RefreshUsersGrid(int AUser_ID);
+
+Q_SIGNALS:
+    // The window was closed: the program ends.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActions();
+    void createMenus();
+    void createToolBar();
+    void createGridPopupMenu();
+    void InitUsersGrid();
+    void SetActionsState();
+    bool GetFocusedUser(TUser& AUser);
+    void applyRowColors();
+    void restorePlacement();
+    void savePlacement();
+    QString programName() const;
+
+    void Users_GridChange();
+    void Users_GridDblClick();
+
+    TSevrinApplication* App = nullptr;
+    TDatabase CurrentDatabase;
+    TVTDBColumns Users_VTDBColumns;
+    TDataColumn Users_PK;
+    int ActiveUser_ID = -1;
+    int ActiveUsersGridNode = -1;
+    bool IsUsersGrid_LoseFocus = false;
+
+    TDBGrid* Users_Grid = nullptr;
+    QLabel* StatusPanel = nullptr;
+    QStatusBar* Main_StatusBar = nullptr;
+    QToolBar* Main_ToolBar = nullptr;
+    QMenu* Grid_PopupMenu = nullptr;
+
+    QAction* NewDB_SmallAction = nullptr;
+    QAction* OpenDB_SmallAction = nullptr;
+    QAction* Exit_SmallAction = nullptr;
+    QAction* NewUser_SmallAction = nullptr;
+    QAction* EditUser_SmallAction = nullptr;
+    QAction* DelUser_SmallAction = nullptr;
+    QAction* FindUser_SmallAction = nullptr;
+    QAction* StartTest_SmallAction = nullptr;
+    QAction* ResultTest_SmallAction = nullptr;
+    QAction* Options_SmallAction = nullptr;
+    QAction* Help_SmallAction = nullptr;
+    QAction* Internet_SmallAction = nullptr;
+    QAction* About_SmallAction = nullptr;
+    QAction* Groups_MenuItem = nullptr;
+};
+
+// Creates the main window for the chosen logical database and runs the message loop until it
+// closes.
+void ShowMainForm(TSevrinApplication* App, const TDatabase& ADatabase);

@@ -1,0 +1,172 @@
+// The main window's actions, menu, tool bar and grid pop-up menu.
+#include "ui/MainForm.h"
+
+#include "grid/gui/DBGrid.h"
+#include "platform/MessageReporter.h"
+#include "ui/ActionIcons.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+struct ActionDefinition {
+    QAction* TMain_Form::*member;
+    const char* name;
+    const char* category;
+    const char* caption;
+    const char* hint;
+    QKeySequence shortcut;
+    std::optional<TActionIcon> icon;
+};
+
+// An error that escapes an action (a failed reload, a failed connection) is reported and the
+// window goes on; it must not unwind through the event loop and end the program.
+template <typename Handler>
+auto reportingErrors(TMain_Form* form, Handler handler)
+{
+    return [form, handler] {
+        try {
+            (form->*handler)();
+        } catch (const std::exception& error) {
+            messageReporter().showMessage(QString::fromUtf8(error.what()), QStringLiteral("Ошибка"), MessageIcon::Error);
+        }
+    };
+}
+
+} // namespace
+
+void TMain_Form::createActions()
+{
+    using enum TActionIcon;
+    const ActionDefinition definitions[] = {
+        {&TMain_Form::NewDB_SmallAction, "NewDB_SmallAction", "База данных", "&Создать...",
+         "Создать новую базу данных", QKeySequence(Qt::CTRL | Qt::Key_N), NewDB},
+        {&TMain_Form::OpenDB_SmallAction, "OpenDB_SmallAction", "База данных", "&Открыть...",
+         "Открыть базу данных", QKeySequence(Qt::CTRL | Qt::Key_O), OpenDB},
+        {&TMain_Form::Exit_SmallAction, "Exit_SmallAction", "База данных", "&Выход", "Выход", QKeySequence(),
+         std::nullopt},
+        {&TMain_Form::NewUser_SmallAction, "NewUser_SmallAction", "Тестирование", "&Добавить...", "Добавить",
+         QKeySequence(Qt::Key_Insert), NewUser},
+        {&TMain_Form::EditUser_SmallAction, "EditUser_SmallAction", "Тестирование", "&Изменить...", "Изменить",
+         QKeySequence(Qt::CTRL | Qt::Key_Insert), EditUser},
+        {&TMain_Form::DelUser_SmallAction, "DelUser_SmallAction", "Тестирование", "&Удалить...", "Удалить",
+         QKeySequence(Qt::Key_Delete), DelUser},
+        {&TMain_Form::FindUser_SmallAction, "FindUser_SmallAction", "Тестирование", "&Найти...", "Найти",
+         QKeySequence(Qt::CTRL | Qt::Key_F), FindUser},
+        {&TMain_Form::StartTest_SmallAction, "StartTest_SmallAction", "Тестирование", "Новое тестирование...",
+         "Начать тестирование", QKeySequence(Qt::CTRL | Qt::Key_T), StartTest},
+        {&TMain_Form::ResultTest_SmallAction, "ResultTest_SmallAction", "Тестирование", "Результаты...",
+         "Результаты тестирования", QKeySequence(Qt::CTRL | Qt::Key_R), ResultTest},
+        {&TMain_Form::Options_SmallAction, "Options_SmallAction", "Сервис", "&Настройка...", "Настройка программы",
+         QKeySequence(), Options},
+        {&TMain_Form::Help_SmallAction, "Help_SmallAction", "Помощь", "&Содержание", "Помощь по программе",
+         QKeySequence(Qt::Key_F1), Help},
+        {&TMain_Form::Internet_SmallAction, "Internet_SmallAction", "Помощь", "\"Севрин\" в &Интернете",
+         "Открыть сайт \"Севрин\"", QKeySequence(), Internet},
+        {&TMain_Form::About_SmallAction, "About_SmallAction", "Помощь", "О программе...", "О программе...",
+         QKeySequence(), std::nullopt},
+    };
+    for (const ActionDefinition& item : definitions) {
+        auto* action = new QAction(QString::fromUtf8(item.caption), this);
+        action->setObjectName(QString::fromLatin1(item.name));
+        action->setProperty("category", QString::fromUtf8(item.category));
+        action->setToolTip(QString::fromUtf8(item.hint));
+        action->setShortcut(item.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        if (item.icon)
+            action->setIcon(actionIcon(*item.icon));
+        addAction(action);
+        this->*item.member = action;
+    }
+
+    Groups_MenuItem = new QAction(QStringLiteral("&Группы..."), this);
+    Groups_MenuItem->setObjectName(QStringLiteral("Groups_MenuItem"));
+    Groups_MenuItem->setIcon(actionIcon(Groups));
+
+    connect(NewDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::NewDBExecute));
+    connect(OpenDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::OpenDBExecute));
+    connect(Exit_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::Exit_SmallActionExecute));
+    connect(NewUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::AddTestExecute));
+    connect(EditUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::EditTestExecute));
+    connect(DelUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::DelTestExecute));
+    connect(FindUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::SeekTestExecute));
+    connect(StartTest_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::BeginTestExecute));
+    connect(ResultTest_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::ResultTestExecute));
+    connect(Options_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::OptionExecute));
+    connect(Help_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::HelpExecute));
+    connect(Internet_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::InternetHelpExecute));
+    connect(About_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::AboutExecute));
+    connect(Groups_MenuItem, &QAction::triggered, this, reportingErrors(this, &TMain_Form::GroupExecute));
+}
+
+void TMain_Form::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("Main_MenuBar"));
+
+    QMenu* database = bar->addMenu(QStringLiteral("База данных"));
+    database->addActions({NewDB_SmallAction, OpenDB_SmallAction});
+    database->addSeparator();
+    database->addAction(Exit_SmallAction);
+
+    QMenu* testers = bar->addMenu(QStringLiteral("Тестируемые"));
+    testers->addActions({NewUser_SmallAction, EditUser_SmallAction, DelUser_SmallAction});
+    testers->addSeparator();
+    testers->addAction(FindUser_SmallAction);
+
+    QMenu* testing = bar->addMenu(QStringLiteral("Тестирование"));
+    testing->addAction(StartTest_SmallAction);
+    testing->addSeparator();
+    testing->addAction(ResultTest_SmallAction);
+
+    QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
+    service->addActions({Options_SmallAction, Groups_MenuItem});
+
+    QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
+    help->addActions({Help_SmallAction, Internet_SmallAction});
+    help->addSeparator();
+    help->addAction(About_SmallAction);
+}
+
+void TMain_Form::createToolBar()
+{
+    Main_ToolBar = addToolBar(QStringLiteral("Панель инструментов"));
+    Main_ToolBar->setObjectName(QStringLiteral("Main_ToolBar"));
+    Main_ToolBar->setMovable(false);
+    Main_ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    Main_ToolBar->setIconSize(QSize(16, 16));
+    Main_ToolBar->addActions({NewDB_SmallAction, OpenDB_SmallAction});
+    Main_ToolBar->addSeparator();
+    Main_ToolBar->addActions({NewUser_SmallAction, EditUser_SmallAction, DelUser_SmallAction});
+    Main_ToolBar->addSeparator();
+    Main_ToolBar->addAction(FindUser_SmallAction);
+    Main_ToolBar->addSeparator();
+    Main_ToolBar->addActions({StartTest_SmallAction, ResultTest_SmallAction});
+    Main_ToolBar->addSeparator();
+    Main_ToolBar->addAction(Help_SmallAction);
+    for (QAction* iconOnly : {NewDB_SmallAction, DelUser_SmallAction, Help_SmallAction}) {
+        if (auto* button = qobject_cast<QToolButton*>(Main_ToolBar->widgetForAction(iconOnly)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
+}
+
+void TMain_Form::createGridPopupMenu()
+{
+    Grid_PopupMenu = new QMenu(this);
+    Grid_PopupMenu->setObjectName(QStringLiteral("Grid_PopupMenu"));
+    Grid_PopupMenu->addActions({NewUser_SmallAction, EditUser_SmallAction});
+    Grid_PopupMenu->addSeparator();
+    Grid_PopupMenu->addAction(DelUser_SmallAction);
+    Grid_PopupMenu->addSeparator();
+    Grid_PopupMenu->addAction(ResultTest_SmallAction);
+    Grid_PopupMenu->setDefaultAction(ResultTest_SmallAction);
+
+    Users_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Users_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
+        Grid_PopupMenu->popup(Users_Grid->viewport()->mapToGlobal(position));
+    });
+}

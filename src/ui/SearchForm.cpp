@@ -1,0 +1,134 @@
+#include "ui/SearchForm.h"
+
+#include "grid/CellSearch.h"
+#include "grid/GridNodes.h"
+#include "grid/gui/DBGrid.h"
+#include "grid/gui/DBGridHeader.h"
+#include "grid/gui/DBGridModel.h"
+#include "platform/MessageReporter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TSearch_Form::TSearch_Form(TDBGrid* Grid_, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , Grid(Grid_)
+    , Source_Edit(new QLineEdit)
+    , SourceField_ComboBox(new QComboBox)
+    , WordFull_CheckBox(new QCheckBox(QStringLiteral("Только слово целиком")))
+    , FromBeginning_Radio(new QRadioButton(QStringLiteral("Начала")))
+    , FromCursor_Radio(new QRadioButton(QStringLiteral("Курсора")))
+    , OK_Button(new QPushButton(QStringLiteral("&Искать")))
+    , Cancel_Button(new QPushButton(QStringLiteral("&Отмена")))
+{
+    setObjectName(QStringLiteral("Search_Form"));
+    setWindowTitle(QStringLiteral("Поиск тестируемого"));
+    Source_Edit->setObjectName(QStringLiteral("Source_Edit"));
+    SourceField_ComboBox->setObjectName(QStringLiteral("SourceField_ComboBox"));
+    WordFull_CheckBox->setObjectName(QStringLiteral("WordFull_CheckBox"));
+    FromBeginning_Radio->setObjectName(QStringLiteral("FromBeginning_Radio"));
+    FromCursor_Radio->setObjectName(QStringLiteral("FromCursor_Radio"));
+    OK_Button->setObjectName(QStringLiteral("OK_Button"));
+    Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+
+    auto* panel = new QFrame;
+    panel->setFrameShape(QFrame::Panel);
+    panel->setFrameShadow(QFrame::Raised);
+    auto* fields = new QVBoxLayout;
+    auto* textLabel = new QLabel(QStringLiteral("Строка для поиска"));
+    textLabel->setBuddy(Source_Edit);
+    auto* fieldLabel = new QLabel(QStringLiteral("Поле для поиска"));
+    fieldLabel->setBuddy(SourceField_ComboBox);
+    fields->addWidget(textLabel);
+    fields->addWidget(Source_Edit);
+    fields->addWidget(fieldLabel);
+    fields->addWidget(SourceField_ComboBox);
+    fields->addWidget(WordFull_CheckBox);
+    auto* typeSearch = new QGroupBox(QStringLiteral("Искать от "));
+    typeSearch->setObjectName(QStringLiteral("TypeSearch_RG"));
+    auto* typeLayout = new QVBoxLayout(typeSearch);
+    typeLayout->addWidget(FromBeginning_Radio);
+    typeLayout->addWidget(FromCursor_Radio);
+    typeLayout->addStretch();
+    FromBeginning_Radio->setChecked(true);
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->addLayout(fields, 1);
+    panelLayout->addWidget(typeSearch);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OK_Button);
+    buttons->addWidget(Cancel_Button);
+    OK_Button->setDefault(true);
+    OK_Button->setAutoDefault(true);
+    Cancel_Button->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(panel);
+    layout->addLayout(buttons);
+    setMinimumWidth(380);
+
+    connect(OK_Button, &QPushButton::clicked, this, &TSearch_Form::OK_ButtonClick);
+    connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+    InitSearchForm();
+}
+
+void TSearch_Form::InitSearchForm()
+{
+    const QHeaderView* header = Grid->horizontalHeader();
+    // Visible data columns in display order; the first displayed column is the indicator.
+    for (int visual = 1; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column <= 0 || header->isSectionHidden(column))
+            continue;
+        SourceField_ComboBox->addItem(Grid->dbModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                                      column);
+    }
+    SourceField_ComboBox->setCurrentIndex(-1);
+}
+
+int TSearch_Form::typeSearch() const
+{
+    return FromCursor_Radio->isChecked() ? FromCursor : FromBeginning;
+}
+
+void TSearch_Form::OK_ButtonClick()
+{
+    if (SourceField_ComboBox->currentIndex() < 0)
+        return;
+    const QString searchText = Source_Edit->text();
+    const int column = SourceField_ComboBox->currentData().toInt();
+    int startRow = 0;
+    if (typeSearch() == FromCursor) {
+        const int focused = Grid->focusedRow();
+        startRow = focused >= 0 ? focused + 1 : -1;
+    }
+    const TDBGridModel* model = Grid->dbModel();
+    QStringList cells;
+    cells.reserve(model->rowCount());
+    for (int row = 0; row < model->rowCount(); ++row)
+        cells.append(VTGetText(model->record(row), column));
+    const int found = findMatchingRow(cells, startRow, searchText, WordFull_CheckBox->isChecked());
+    if (found < 0) {
+        messageReporter().showMessage(QStringLiteral("Тестируемый по заданному критерию не найден!"),
+                                      QStringLiteral("Информация"), MessageIcon::Information);
+        return;
+    }
+    Grid->focusRow(found);
+    FromCursor_Radio->setChecked(true);
+}
+
+void ShowSearchForm(TDBGrid* Grid)
+{
+    TSearch_Form form(Grid, Grid->window());
+    form.exec();
+}

@@ -1,0 +1,523 @@
+// The main window on real database files: states of the actions, caption, deleting, running a
+// test, results, the click below the last row, stored layout and placement, help and web site.
+#include "app/ProgramInfo.h"
+#include "app/SevrinApplication.h"
+#include "data/ListDatabases.h"
+#include "data/MainDataModule.h"
+#include "grid/gui/DBGrid.h"
+#include "grid/gui/DBGridModel.h"
+#include "grid/gui/GridFunctions.h"
+#include "platform/SettingsStore.h"
+#include "support/RecordingReporter.h"
+#include "support/SettingsSandbox.h"
+#include "support/TestDatabase.h"
+#include "support/gui/GuiTestSupport.h"
+#include "ui/AboutForm.h"
+#include "ui/MainForm.h"
+#include "ui/SearchForm.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// Receives the addresses QDesktopServices is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls.append(url); }
+};
+
+QAction* action(QWidget* form, const char* name)
+{
+    auto* found = form->findChild<QAction*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("no action %s", name);
+    return found;
+}
+
+QPoint rowCentre(TDBGrid* grid, int row)
+{
+    return {grid->columnViewportPosition(1) + 20, grid->rowViewportPosition(row) + grid->rowHeight(row) / 2};
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<QTemporaryDir> programDir;
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<TSevrinApplication> app;
+    std::unique_ptr<ScopedRecordingReporter> reporter;
+    int dbId = -1;
+
+    std::unique_ptr<TMain_Form> openForm(int databaseId, const QString& name)
+    {
+        TDatabase database;
+        database.DB_ID = databaseId;
+        database.DB_Name = name;
+        auto form = std::make_unique<TMain_Form>(app.get(), database);
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qWarning("window not exposed");
+        return form;
+    }
+
+    int testCountShown(TMain_Form& form, int row)
+    {
+        return form.usersGrid()->model()->data(form.usersGrid()->model()->index(row, 5)).toInt();
+    }
+
+    QString focusedName(TMain_Form& form)
+    {
+        TDBGrid* grid = form.usersGrid();
+        return grid->model()->data(grid->model()->index(grid->focusedRow(), 1)).toString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox = std::make_unique<SettingsSandbox>();
+        reporter = std::make_unique<ScopedRecordingReporter>();
+        programDir = std::make_unique<QTemporaryDir>();
+        db = std::make_unique<TestDatabase>();
+        QVERIFY2(db->isValid(), qPrintable(db->errorString()));
+        app = std::make_unique<TSevrinApplication>(programDir->filePath("telva"));
+        dbId = db->addDatabase("Школа");
+        QVERIFY(dbId > 0);
+    }
+
+    void cleanup()
+    {
+        app.reset();
+        db.reset();
+        programDir.reset();
+        reporter.reset();
+        sandbox.reset();
+    }
+
+    void emptyDatabaseOffersOnlyAdding()
+    {
+        auto form = openForm(dbId, "Школа");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Методика Тельва - Школа"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 0"));
+        QVERIFY(action(form.get(), "NewUser_SmallAction")->isEnabled());
+        for (const char* name : {"EditUser_SmallAction", "DelUser_SmallAction", "FindUser_SmallAction",
+                                 "StartTest_SmallAction", "ResultTest_SmallAction"})
+            QVERIFY2(!action(form.get(), name)->isEnabled(), name);
+        // Executing them on the empty grid does nothing.
+        bool opened = false;
+        form->Windows.TestResults = [&](TSevrinApplication*, const TUser&) { return opened = true; };
+        form->ResultTestExecute();
+        form->DelTestExecute();
+        QVERIFY(!opened);
+        QVERIFY((*reporter)->messages.isEmpty());
+    }
+
+    void testersAreListedWithCountsAndTheFirstRowFocused()
+    {
+        const int group = db->addGroup("Студенты");
+        const int petrov = db->addUser(dbId, "Петров Пётр", "М", 35, group);
+        db->addUser(dbId, "Абрамов Олег");
+        db->addTest(petrov, QDateTime(QDate(2024, 5, 3), QTime(10, 0)), "300/310", "305/320");
+        db->addTest(petrov, QDateTime(QDate(2024, 5, 4), QTime(11, 30, 15)), "300/310", "305/320");
+        const int other = db->addDatabase("Другая");
+        db->addUser(other, "Чужой Тестируемый");
+
+        auto form = openForm(dbId, "Школа");
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 2"));
+        TDBGrid* grid = form->usersGrid();
+        QCOMPARE(focusedName(*form), QStringLiteral("Абрамов Олег"));
+        QCOMPARE(grid->selectedRowNumbers(), QList<int>{0});
+        const auto cell = [grid](int row, int column) { return grid->model()->data(grid->model()->index(row, column)).toString(); };
+        QCOMPARE(cell(0, 5), QString());
+        QCOMPARE(cell(0, 6), QString());
+        QCOMPARE(cell(1, 4), QStringLiteral("Студенты"));
+        QCOMPARE(cell(1, 5), QStringLiteral("2"));
+        QVERIFY(cell(1, 6).contains("11:30"));
+        for (const char* name : {"EditUser_SmallAction", "DelUser_SmallAction", "FindUser_SmallAction", "StartTest_SmallAction"})
+            QVERIFY2(action(form.get(), name)->isEnabled(), name);
+    }
+
+    void captionFollowsOpenedAndCreatedDatabases()
+    {
+        const int other = db->addDatabase("Другая");
+        db->addUser(other, "Сидоров");
+        auto form = openForm(dbId, "Школа");
+
+        form->Windows.SelectDatabase = [&](TSevrinApplication*, TDatabase& chosen) {
+            chosen.DB_ID = other;
+            chosen.DB_Name = "Другая";
+            return true;
+        };
+        action(form.get(), "OpenDB_SmallAction")->trigger();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Методика Тельва - Другая"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 1"));
+
+        form->Windows.EditDatabase = [](TDatabase& created, bool& keep) {
+            created.DB_Name = "Новая база";
+            created.DB_Password = "секрет";
+            keep = false;
+            return true;
+        };
+        action(form.get(), "NewDB_SmallAction")->trigger();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Методика Тельва - Новая база"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 0"));
+        QVERIFY(form->currentDatabase().DB_ID > other);
+        // The window keeps the stored form of the password, never the typed one.
+        QVERIFY(form->currentDatabase().DB_Password != QStringLiteral("секрет"));
+        QVERIFY(TListDatabases::CheckPassword(form->currentDatabase(), "секрет"));
+
+        // A cancelled chooser changes nothing.
+        form->Windows.SelectDatabase = [](TSevrinApplication*, TDatabase&) { return false; };
+        action(form.get(), "OpenDB_SmallAction")->trigger();
+        QCOMPARE(form->windowTitle(), QStringLiteral("Методика Тельва - Новая база"));
+    }
+
+    void deletingSelectedTestersAsksOnce()
+    {
+        for (const char* name : {"Алексеев", "Борисов", "Васильев", "Григорьев"})
+            db->addUser(dbId, name);
+        auto form = openForm(dbId, "Школа");
+        TDBGrid* grid = form->usersGrid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(grid, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(grid, 3));
+        QCOMPARE(grid->selectedRowNumbers(), QList<int>({0, 1, 3}));
+
+        RecordingReporter& answers = **reporter;
+        answers.answers = {MessageAnswer::No};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(answers.messages.size(), 1);
+        QCOMPARE(answers.messages.at(0).text, QStringLiteral("Вы действительно желаете удалить тестируемых?"));
+        QCOMPARE(answers.messages.at(0).caption, QStringLiteral("Подтверждение удаления тестируемого"));
+        QCOMPARE(answers.messages.at(0).icon, MessageIcon::Question);
+        QVERIFY(answers.messages.at(0).question);
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 4"));
+
+        answers.answers = {MessageAnswer::Yes};
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(answers.messages.size(), 2);
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 1"));
+        QCOMPARE(focusedName(*form), QStringLiteral("Васильев"));
+
+        answers.answers = {MessageAnswer::Yes};
+        action(form.get(), "DelUser_SmallAction")->trigger();
+        QCOMPARE(answers.messages.at(2).text, QStringLiteral("Вы действительно желаете удалить тестируемого?"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 0"));
+        QVERIFY(!action(form.get(), "DelUser_SmallAction")->isEnabled());
+    }
+
+    void resultsOnlyForTestersWithTests()
+    {
+        const int tested = db->addUser(dbId, "Борисов");
+        db->addUser(dbId, "Алексеев");
+        db->addTest(tested, QDateTime(QDate(2024, 5, 3), QTime(10, 0)), "300", "310");
+        auto form = openForm(dbId, "Школа");
+        TDBGrid* grid = form->usersGrid();
+        QList<int> opened;
+        form->Windows.TestResults = [&](TSevrinApplication* given, const TUser& user) {
+            opened.append(given == app.get() ? user.User_ID : -1);
+            return false;
+        };
+        QAction* results = action(form.get(), "ResultTest_SmallAction");
+
+        QCOMPARE(focusedName(*form), QStringLiteral("Алексеев"));
+        QVERIFY(!results->isEnabled());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 0));
+        QVERIFY(opened.isEmpty());
+
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+        QVERIFY(results->isEnabled());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+        QCOMPARE(opened, QList<int>{tested});
+
+        QTest::keyClick(grid, Qt::Key_Up);
+        QVERIFY(!results->isEnabled());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QVERIFY(results->isEnabled());
+
+        // A change reported by the results window reloads the list with the tester focused.
+        form->Windows.TestResults = [](TSevrinApplication*, const TUser&) { return true; };
+        QTest::keyClick(grid, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(focusedName(*form), QStringLiteral("Борисов"));
+
+        // The grid pop-up menu offers results as its default item.
+        auto* popup = form->findChild<QMenu*>("Grid_PopupMenu");
+        QCOMPARE(popup->defaultAction(), results);
+        QStringList items;
+        for (QAction* item : popup->actions())
+            items.append(item->isSeparator() ? "-" : item->objectName());
+        QCOMPARE(items, QStringList({"NewUser_SmallAction", "EditUser_SmallAction", "-", "DelUser_SmallAction", "-",
+                                     "ResultTest_SmallAction"}));
+    }
+
+    void clickBelowTheLastRowKeepsARowSelected()
+    {
+        for (const char* name : {"Алексеев", "Борисов", "Васильев"})
+            db->addUser(dbId, name);
+        auto form = openForm(dbId, "Школа");
+        TDBGrid* grid = form->usersGrid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+        const QPoint below(rowCentre(grid, 2).x(), grid->rowViewportPosition(2) + 3 * grid->rowHeight(2));
+        QVERIFY(!grid->indexAt(below).isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(grid->focusedRow(), 1);
+        QCOMPARE(grid->selectedRowNumbers(), QList<int>{1});
+        QVERIFY(action(form.get(), "EditUser_SmallAction")->isEnabled());
+    }
+
+    void testRunIsStoredOnlyWhenItEnds()
+    {
+        db->addUser(dbId, "Алексеев");
+        const int borisov = db->addUser(dbId, "Борисов");
+        db->addUser(dbId, "Васильев");
+        auto form = openForm(dbId, "Школа");
+        TDBGrid* grid = form->usersGrid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 1));
+
+        QStringList steps;
+        bool completes = false;
+        form->Windows.Instruction = [&](TSevrinApplication*) { steps << (form->isVisible() ? "instruction, shown" : "instruction"); };
+        form->Windows.BeginTest = [&](TSevrinApplication*) { steps << "start prompt"; };
+        form->Windows.RunTest = [&](TSevrinApplication*, TTestData& test) {
+            steps << "run";
+            if (test.User_ID != borisov || !test.Comments.isEmpty())
+                throw std::runtime_error("wrong test record");
+            test.DateTest = QDateTime(QDate(2024, 6, 1), QTime(9, 15, 30));
+            test.Result_RightHand = "250/260";
+            test.Result_LeftHand = "270/280";
+            return completes;
+        };
+
+        QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(steps, QStringList({"instruction", "start prompt", "run"}));
+        QVERIFY(form->isVisible());
+        QCOMPARE(testCountShown(*form, 1), 0);
+        QVERIFY(!action(form.get(), "ResultTest_SmallAction")->isEnabled());
+
+        completes = true;
+        action(form.get(), "StartTest_SmallAction")->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE(focusedName(*form), QStringLiteral("Борисов"));
+        QCOMPARE(testCountShown(*form, grid->focusedRow()), 1);
+        QVERIFY(grid->model()->data(grid->model()->index(grid->focusedRow(), 6)).toString().contains("09:15:30"));
+        QVERIFY(action(form.get(), "ResultTest_SmallAction")->isEnabled());
+        TTestData stored;
+        TUser user;
+        user.User_ID = borisov;
+        QVERIFY(Main_DataModule->GetLastTestData(user, stored));
+        QCOMPARE(stored.Result_RightHand, QStringLiteral("250/260"));
+        QCOMPARE(stored.Result_LeftHand, QStringLiteral("270/280"));
+
+        // An error inside the run still brings the window back.
+        form->Windows.RunTest = [](TSevrinApplication*, TTestData&) -> bool { throw std::runtime_error("broken"); };
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, form->BeginTestExecute());
+        QVERIFY(form->isVisible());
+        // Started from the action, the error is reported and the program goes on.
+        action(form.get(), "StartTest_SmallAction")->trigger();
+        QVERIFY(form->isVisible());
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QCOMPARE((*reporter)->messages.at(0).text, QStringLiteral("broken"));
+        QCOMPARE((*reporter)->messages.at(0).icon, MessageIcon::Error);
+    }
+
+    void addingATesterFocusesIt()
+    {
+        db->addUser(dbId, "Яковлев");
+        auto form = openForm(dbId, "Школа");
+        form->Windows.AddTester = [](TSevrinApplication*, TUser& user, bool& groupsChanged) {
+            if (user.User_ID != -1 || user.Group_ID != -1)
+                return false;
+            user.Name = "Борисов Борис";
+            user.Sex = "М";
+            user.Age = 30;
+            groupsChanged = false;
+            return true;
+        };
+        QTest::keyClick(form->usersGrid(), Qt::Key_Insert);
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 2"));
+        QCOMPARE(focusedName(*form), QStringLiteral("Борисов Борис"));
+
+        // Cancelled after the groups changed: reloaded, same tester focused.
+        form->usersGrid()->focusRow(1);
+        form->Windows.AddTester = [](TSevrinApplication*, TUser&, bool& groupsChanged) {
+            groupsChanged = true;
+            return false;
+        };
+        action(form.get(), "NewUser_SmallAction")->trigger();
+        QCOMPARE(focusedName(*form), QStringLiteral("Яковлев"));
+    }
+
+    void layoutAndPlacementAreKeptOnClose()
+    {
+        db->addUser(dbId, "Алексеев");
+        const QString program = app->Options->programName();
+        {
+            auto form = openForm(dbId, "Школа");
+            QCOMPARE(form->size(), QSize(731, 442));
+            form->resize(640, 400);
+            form->close();
+        }
+        SettingsStore store(program);
+        store.beginGroup("Users_Grid");
+        QCOMPARE(store.subKeys().size(), 7);
+        QCOMPARE(store.readDword("SortColumn"), std::optional<uint32_t>(1));
+        store.endGroup();
+        store.beginGroup("MainForm");
+        QCOMPARE(store.readDword("Width"), std::optional<uint32_t>(640));
+        store.endGroup();
+
+        auto again = openForm(dbId, "Школа");
+        QCOMPARE(again->size(), QSize(640, 400));
+    }
+
+    void searchAndAboutOpenFromTheirActions()
+    {
+        db->addUser(dbId, "Алексеев");
+        db->addUser(dbId, "Борисов");
+        auto form = openForm(dbId, "Школа");
+        bool searched = false;
+        GuiTestSupport::whenModalShown<TSearch_Form>([&](TSearch_Form* search) {
+            searched = search->windowTitle() == QStringLiteral("Поиск тестируемого");
+            search->reject();
+        });
+        QTest::keyClick(form->usersGrid(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(searched);
+
+        QString version;
+        GuiTestSupport::whenModalShown<TAbout_Form>([&](TAbout_Form* about) {
+            version = about->findChild<QLabel*>("Version_Label")->text();
+            QTest::keyClick(about, Qt::Key_Escape);
+        });
+        action(form.get(), "About_SmallAction")->trigger();
+        QCOMPARE(version, QStringLiteral("Версия ") + programVersion());
+    }
+
+    void helpAndWebSiteSayWhatIsMissing()
+    {
+        auto form = openForm(dbId, "Школа");
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+        QDesktopServices::setUrlHandler("https", &catcher, "open");
+        RecordingReporter& messages = **reporter;
+
+        action(form.get(), "Internet_SmallAction")->trigger();
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.messages.at(0).text.startsWith("Адрес сайта \"Севрин\" не задан."));
+        {
+            SettingsStore store(app->Options->programName());
+            store.writeString(WebSiteValueName, "https://example.org/telva");
+            store.sync();
+        }
+        action(form.get(), "Internet_SmallAction")->trigger();
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://example.org/telva")});
+
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        QCOMPARE(messages.messages.size(), 2);
+        QVERIFY(messages.messages.at(1).text.startsWith("Файл справки не найден"));
+        QDir(programDir->path()).mkpath("help");
+        QFile help(programDir->filePath("help/telva.html"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+        action(form.get(), "Help_SmallAction")->trigger();
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(QFileInfo(catcher.urls.at(1).toLocalFile()), QFileInfo(help.fileName()));
+
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("https");
+    }
+
+    void toolbarAndMenusAsDesigned()
+    {
+        auto form = openForm(dbId, "Школа");
+        auto* toolbar = form->findChild<QToolBar*>("Main_ToolBar");
+        QStringList entries;
+        for (QAction* item : toolbar->actions()) {
+            if (item->isSeparator()) {
+                entries << "-";
+                continue;
+            }
+            auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(item));
+            entries << item->objectName() + (button->toolButtonStyle() == Qt::ToolButtonIconOnly ? " (icon)" : "");
+        }
+        QCOMPARE(entries, QStringList({"NewDB_SmallAction (icon)", "OpenDB_SmallAction", "-", "NewUser_SmallAction",
+                                       "EditUser_SmallAction", "DelUser_SmallAction (icon)", "-", "FindUser_SmallAction", "-",
+                                       "StartTest_SmallAction", "ResultTest_SmallAction", "-", "Help_SmallAction (icon)"}));
+        QCOMPARE(action(form.get(), "EditUser_SmallAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+        QCOMPARE(action(form.get(), "Internet_SmallAction")->text(), QStringLiteral("\"Севрин\" в &Интернете"));
+        QVERIFY(action(form.get(), "About_SmallAction")->icon().isNull());
+        QVERIFY(!action(form.get(), "Options_SmallAction")->icon().isNull());
+    }
+
+    // Saves a picture of the window with a few testers when TELVA_SCREENSHOT names a file
+    // (scripts/main_window_screenshot.sh runs this under Xvfb for docs/main_window.png).
+    void screenshot()
+    {
+        const QString target = qEnvironmentVariable("TELVA_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TELVA_SCREENSHOT is not set");
+        const int students = db->addGroup("Студенты");
+        const int athletes = db->addGroup("Спортсмены");
+        struct Row {
+            const char* name;
+            const char* sex;
+            int age;
+            int group;
+            int tests;
+        };
+        const Row rows[] = {
+            {"Иванов Иван Петрович", "М", 34, athletes, 3}, {"Смирнова Анна Сергеевна", "Ж", 21, students, 1},
+            {"Кузнецов Алексей Викторович", "М", 45, -1, 0}, {"Попова Мария Андреевна", "Ж", 19, students, 2},
+            {"Васильев Дмитрий Олегович", "М", 27, athletes, 5}, {"Морозова Елена Игоревна", "Ж", -1, -1, 0},
+        };
+        for (const Row& row : rows) {
+            const int user = db->addUser(dbId, row.name, row.sex, row.age, row.group);
+            for (int i = 0; i < row.tests; ++i)
+                db->addTest(user, QDateTime(QDate(2024, 9, 2 + 3 * i), QTime(10 + i, 15 + row.age % 40)), "300", "310");
+        }
+        auto form = openForm(dbId, "Школа");
+        form->usersGrid()->focusRow(1);
+        QTest::qWait(200);
+        QVERIFY(form->grab().save(target));
+    }
+
+    void showMainFormReturnsWhenTheWindowCloses()
+    {
+        QTimer::singleShot(0, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* form = qobject_cast<TMain_Form*>(window)) {
+                    // Hiding for a test run must not end the loop; closing must.
+                    form->hide();
+                    form->show();
+                    QTimer::singleShot(0, form, &QWidget::close);
+                }
+            }
+        });
+        TDatabase database;
+        database.DB_ID = dbId;
+        database.DB_Name = "Школа";
+        ShowMainForm(app.get(), database);
+        QVERIFY(QApplication::quitOnLastWindowClosed());
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "test_main_window.moc"
