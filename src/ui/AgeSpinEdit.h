@@ -5,6 +5,8 @@
 // A whole-number spin field whose text may also be left empty ("not given"). Empty text stays
 // empty when the field loses focus; an arrow press on an empty field brings the value back.
 class TAgeSpinEdit final : public QSpinBox {
+    Q_OBJECT
+
 public:
     explicit TAgeSpinEdit(QWidget* parent = nullptr);
 

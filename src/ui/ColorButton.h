@@ -12,6 +12,8 @@ class QMenu;
 // "&Другой..." for any other colour. It keeps the colour in the settings' 32-bit encoding, so
 // a system colour stays a system colour until the user picks another.
 class TColorButton final : public QToolButton {
+    Q_OBJECT
+
 public:
     explicit TColorButton(QWidget* parent = nullptr);
 
