@@ -1,22 +1,30 @@
 #include "data/AdminsSecurity.h"
 
-// Placeholder until the data store lands: nothing is stored yet.
+#include "data/MainDataModule.h"
+#include "data/PasswordHash.h"
+
 bool TAdminsSecurity::GetFromDB()
 {
-    return false;
+    if (!Main_DataModule)
+        return false;
+    QString stored = m_storedHash;
+    if (!Main_DataModule->GetAdminPasswords(stored))
+        return false;
+    m_storedHash = stored;
+    return true;
 }
 
 bool TAdminsSecurity::SaveInDB()
 {
-    return false;
+    return Main_DataModule && Main_DataModule->UpdateAdminPasswords(m_storedHash);
 }
 
 void TAdminsSecurity::setPsychologistPassword(const QString& password)
 {
-    m_storedHash = password.isEmpty() ? QString() : QStringLiteral("unset");
+    m_storedHash = PasswordHash::hash(password);
 }
 
-bool TAdminsSecurity::verify(const QString&) const
+bool TAdminsSecurity::verify(const QString& typed) const
 {
-    return !hasPassword();
+    return PasswordHash::verify(m_storedHash, typed);
 }

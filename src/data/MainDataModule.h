@@ -4,7 +4,12 @@
 #include "data/Records.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
+
+namespace fb {
+class Statement;
+}
 
 // The only place that talks to the two databases. Created and connected by ConnectDatabases,
 // reached everywhere through Main_DataModule. All calls run on the user-interface thread.
@@ -21,6 +26,12 @@ public:
     TMain_DataModule& operator=(const TMain_DataModule&) = delete;
 
     static bool IsLocalDrive(const QString& path);
+
+    // Opening the two connections (ConnectDatabases): a file path for the embedded engine or
+    // "host[/port]:path" for a server. Throw DatabaseError.
+    void ConnectMain(const QString& database, const QString& userName, const QString& password);
+    void ConnectReference(const QString& database, const QString& userName, const QString& password);
+    bool IsConnected() const;
 
     // Logical databases. Passwords travel as their stored form (a hash, or empty text).
     bool RefreshDatabases(int ADB_ID);
@@ -61,6 +72,10 @@ public:
 
     struct Connections; // connections, transactions and prepared statements (Firebird)
     std::unique_ptr<Connections> m_connections;
+
+private:
+    int RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn, int ownKey,
+                  const std::function<void(fb::Statement&, int)>& bind);
 };
 
 // The one data module of the program; null before ConnectDatabases and after teardown.

@@ -2,13 +2,6 @@
 // its real definition lands.
 #include "app/gui/StartupSteps.h"
 
-bool ConnectDatabases(const QString&)
-{
-    return true;
-}
-
-void DestroyDataModule() {}
-
 bool SelectDatabase(TSevrinApplication*, TDatabase&)
 {
     return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/DataStartup.h"
 #include "data/Records.h"
 
 #include <QString>
@@ -9,11 +10,7 @@ class TSevrinApplication;
 // The start-up steps that belong to other parts of the program. Each is defined where its
 // part lives (data store, database chooser, main window).
 
-// Creates the data module and opens both database files under <dataFolder>/DB; on failure it
-// has shown its one message and returns false.
-bool ConnectDatabases(const QString& dataFolder);
-// Destroys the data module (closing its connections); harmless when none exists.
-void DestroyDataModule();
+// ConnectDatabases and DestroyDataModule: data/DataStartup.h.
 // The database chooser; true and the record filled when the user confirmed a logical database.
 bool SelectDatabase(TSevrinApplication* app, TDatabase& database);
 // Creates the main window and runs the message loop until it closes.

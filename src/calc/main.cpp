@@ -1,0 +1,175 @@
+// telva-calc: scores reaction tests from the command line with the program's own calculator.
+//
+//   telva-calc [--format json|csv] RIGHT LEFT
+//   telva-calc [--format json|csv] --csv FILE      (FILE "-" reads standard input)
+//
+// Prints every value of both hands per test; a refused test prints its refusal (also on the
+// standard error) and makes the exit code 1 without stopping the others. Usage and file errors
+// give exit code 2.
+#include "CsvReader.h"
+#include "ScoreOutput.h"
+
+#include "platform/MessageReporter.h"
+#include "results/TestResult.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+// Messages of the calculator go to the standard error; the last one is kept for the output.
+class StderrReporter final : public MessageReporter {
+public:
+    void showMessage(const QString& text, const QString& caption, MessageIcon) override
+    {
+        lastText = text;
+        std::fputs(qPrintable(caption + QStringLiteral(": ") + text + u'\n'), stderr);
+    }
+    MessageAnswer askYesNo(const QString&, const QString&, MessageIcon) override { return MessageAnswer::No; }
+
+    QString lastText;
+};
+
+struct Input {
+    QString name;
+    QString right;
+    QString left;
+};
+
+void print(const QString& line)
+{
+    std::fputs(line.toUtf8().constData(), stdout);
+    std::fputc('\n', stdout);
+}
+
+bool isOneOf(const QString& field, std::initializer_list<const char*> names)
+{
+    const QString normal = field.trimmed().toLower();
+    for (const char* name : names)
+        if (normal == QString::fromUtf8(name))
+            return true;
+    return false;
+}
+
+// The tests of a CSV file. A header row names the columns (right: "right", "right_hand",
+// "result_righthand", "result_rigthhand"; left: "left", "left_hand", "result_lefthand";
+// optional name: "test", "id", "test_id", "name"); without one, column 1 is the right hand and
+// column 2 the left hand.
+bool readCsvTests(const QString& path, QList<Input>& tests, QString& error)
+{
+    QFile file;
+    const bool opened = path == u"-" ? file.open(stdin, QIODevice::ReadOnly)
+                                     : (file.setFileName(path), file.open(QIODevice::ReadOnly));
+    if (!opened) {
+        error = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QList<CsvRow> rows = ReadCsv(QString::fromUtf8(file.readAll()));
+    if (rows.isEmpty())
+        return true;
+
+    int right = -1, left = -1, name = -1;
+    const QStringList& first = rows[0].fields;
+    for (int i = 0; i < first.size(); ++i) {
+        if (isOneOf(first[i], {"right", "right_hand", "result_righthand", "result_rigthhand"}))
+            right = i;
+        else if (isOneOf(first[i], {"left", "left_hand", "result_lefthand"}))
+            left = i;
+        else if (isOneOf(first[i], {"test", "id", "test_id", "name"}))
+            name = i;
+    }
+    const bool header = right >= 0 || left >= 0;
+    if (header && (right < 0 || left < 0)) {
+        error = QStringLiteral("%1: the header names only one hand's column").arg(path);
+        return false;
+    }
+    if (!header) {
+        right = 0;
+        left = 1;
+    }
+    for (qsizetype i = header ? 1 : 0; i < rows.size(); ++i) {
+        const CsvRow& row = rows[i];
+        Input test;
+        test.name = name >= 0 && name < row.fields.size() && !row.fields[name].trimmed().isEmpty()
+                        ? row.fields[name].trimmed()
+                        : QStringLiteral("строка %1").arg(row.line);
+        test.right = row.fields.value(right).trimmed();
+        test.left = row.fields.value(left).trimmed();
+        tests << test;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("telva-calc"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TELVA_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Scores simple reaction tests: reaction strings are times in ms joined by \"/\"."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption formatOption({QStringLiteral("f"), QStringLiteral("format")},
+                                          QStringLiteral("Output format: json (default, one object per line) or csv."),
+                                          QStringLiteral("format"), QStringLiteral("json"));
+    const QCommandLineOption csvOption(QStringLiteral("csv"),
+                                       QStringLiteral("Read many tests from a CSV file (\"-\" for standard input)."),
+                                       QStringLiteral("file"));
+    parser.addOption(formatOption);
+    parser.addOption(csvOption);
+    parser.addPositionalArgument(QStringLiteral("right"), QStringLiteral("Right-hand reaction string."));
+    parser.addPositionalArgument(QStringLiteral("left"), QStringLiteral("Left-hand reaction string."));
+    parser.process(app);
+
+    const QString format = parser.value(formatOption).toLower();
+    if (format != u"json" && format != u"csv") {
+        std::fputs("telva-calc: the format is json or csv\n", stderr);
+        return 2;
+    }
+
+    QList<Input> tests;
+    const QStringList arguments = parser.positionalArguments();
+    if (parser.isSet(csvOption)) {
+        if (!arguments.isEmpty()) {
+            std::fputs("telva-calc: give either --csv FILE or the two reaction strings\n", stderr);
+            return 2;
+        }
+        QString error;
+        if (!readCsvTests(parser.value(csvOption), tests, error)) {
+            std::fputs(qPrintable(QStringLiteral("telva-calc: ") + error + u'\n'), stderr);
+            return 2;
+        }
+    } else if (arguments.size() == 2) {
+        tests << Input{QStringLiteral("1"), arguments[0], arguments[1]};
+    } else {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    }
+
+    auto reporter = std::make_shared<StderrReporter>();
+    setMessageReporter(reporter);
+
+    if (format == u"csv")
+        print(CsvHeader());
+    int exitCode = 0;
+    for (const Input& input : tests) {
+        TTestResult result;
+        reporter->lastText.clear();
+        ScoredTest scored;
+        scored.name = input.name;
+        scored.ok = result.DoCalculation(input.right, input.left, input.name);
+        if (!scored.ok) {
+            scored.error = reporter->lastText;
+            exitCode = 1;
+        }
+        print(format == u"csv" ? CsvLine(scored, result) : JsonLine(scored, result));
+    }
+    std::fflush(stdout);
+    return exitCode;
+}

@@ -1,0 +1,79 @@
+#include "data/DataStartup.h"
+
+#include "data/ConnectionSettings.h"
+#include "data/DatabaseCreator.h"
+#include "data/EmbeddedEngine.h"
+#include "data/MainDataModule.h"
+#include "platform/MessageReporter.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString Caption = QStringLiteral("Ошибка");
+
+bool fail(const QString& text)
+{
+    messageReporter().showMessage(text, Caption, MessageIcon::Error);
+    return false;
+}
+
+QString openFailure(const QString& databaseName)
+{
+    return QStringLiteral("Невозможно открыть файл базы данных ") + QDir::toNativeSeparators(databaseName)
+           + QStringLiteral("!");
+}
+
+} // namespace
+
+QString DatabaseFolder(const QString& dataFolder)
+{
+    QString folder = QDir::fromNativeSeparators(dataFolder);
+    if (!folder.endsWith(u'/'))
+        folder.append(u'/');
+    return folder + QStringLiteral("DB/");
+}
+
+void DestroyDataModule()
+{
+    delete Main_DataModule;
+    Main_DataModule = nullptr;
+}
+
+bool ConnectDatabases(const QString& dataFolder)
+{
+    DestroyDataModule();
+    Main_DataModule = new TMain_DataModule();
+
+    const QString dbFolder = DatabaseFolder(dataFolder);
+    const QString mainFile = dbFolder + DatabaseCreator::MainFileName;
+    const QString referenceFile = dbFolder + DatabaseCreator::ReferenceFileName;
+    const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
+
+    if (!settings.usesServer()) {
+        if (!QFileInfo(mainFile).isFile())
+            return fail(QStringLiteral("Не могу открыть базу данных! Не найден файл Telva.FDB!"));
+        if (!QFileInfo(referenceFile).isFile())
+            return fail(QStringLiteral("Не могу открыть базу данных! Не найден файл Telva_Data.FDB!"));
+        if (!TMain_DataModule::IsLocalDrive(mainFile))
+            return fail(QStringLiteral("База данных находится не на локальном диске! Работа программы невозможна!"));
+        prepareEmbeddedEngine(dbFolder);
+    }
+
+    const QString mainName = settings.databaseName(dbFolder, DatabaseCreator::MainFileName);
+    try {
+        Main_DataModule->ConnectMain(mainName, settings.userName, settings.password);
+    } catch (const std::exception& error) {
+        qWarning("Opening %s failed: %s", qPrintable(mainName), error.what());
+        return fail(openFailure(mainName));
+    }
+    const QString referenceName = settings.databaseName(dbFolder, DatabaseCreator::ReferenceFileName);
+    try {
+        Main_DataModule->ConnectReference(referenceName, settings.userName, settings.password);
+    } catch (const std::exception& error) {
+        qWarning("Opening %s failed: %s", qPrintable(referenceName), error.what());
+        return fail(openFailure(referenceName));
+    }
+    return true;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Creates the data module and opens both database files under <dataFolder>/DB; on failure it
+// has shown its one message (caption "Ошибка", error icon) and returns false.
+bool ConnectDatabases(const QString& dataFolder);
+// Destroys the data module (closing its connections); harmless when none exists.
+void DestroyDataModule();
+
+// The database folder of a data folder: "<dataFolder>/DB/", with or without a trailing separator
+// given.
+QString DatabaseFolder(const QString& dataFolder);

@@ -1,0 +1,293 @@
+#include "data/MainDataModule.h"
+
+#include "data/LocalDrive.h"
+#include "data/MainDataModuleConnections.h"
+
+#include <QRegularExpression>
+
+TMain_DataModule* Main_DataModule = nullptr;
+
+namespace {
+
+const QString DatabasesSql = QStringLiteral(
+    "select DB_ID, DB_NAME, DB_PASSWORD, case\n"
+    "when (db_password <> '') then 1\n"
+    "else NULL\n"
+    "end IsProtectDB\n"
+    "from DATABASES");
+const QString GroupsSql = QStringLiteral("select * from GROUPS");
+const QString AdminPasswordSql = QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD\nwhere ID = 1");
+const QString TemplatesSql = QStringLiteral("select * from HTMLTEMPLATES");
+const QString ConclusionSql = QStringLiteral("select * from CONCLUSIONTEXTS\nwhere \"KEY\" = :key");
+const QString UsersSql = QStringLiteral(
+    "select u.user_id, u.db_id, u.fio, u.sex, u.age, u.group_id, g.group_name, "
+    "(select count(test_id) from testedusers where user_id = u.user_id group by user_id) test_count, "
+    "(select max(DATETEST) from testedusers where user_id = u.user_id group by user_id) last_test "
+    "from users u left join groups g on u.group_id = g.group_id where (u.db_id = :db_id)");
+const QString TestsSql = QStringLiteral(
+    "select Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments from TESTEDUSERS "
+    "where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+const QString LastTestSql = QStringLiteral(
+    "select first 1 Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments from TESTEDUSERS "
+    "where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+
+// The ordering text callers may append: names, commas, dots and the words ASC/DESC only, never
+// anything that could change what the statement does.
+QString checkedOrder(const QString& orderStr)
+{
+    static const QRegularExpression allowed(QStringLiteral(R"(^[\w\s,.]*$)"));
+    if (!allowed.match(orderStr).hasMatch())
+        throw DatabaseError(QStringLiteral("Invalid ordering text: %1").arg(orderStr));
+    return orderStr;
+}
+
+// Refresh family: -1 leaves the first row current and gives false; otherwise the row with the
+// key becomes current (found) or the current row stays (not found).
+bool position(TDataset& dataset, const QString& keyField, int key)
+{
+    if (key == NoKey)
+        return false;
+    return dataset.Locate(keyField, key);
+}
+
+int intOr(const QVariant& value, int fallback)
+{
+    return value.isNull() ? fallback : value.toInt();
+}
+
+} // namespace
+
+fb::Transaction& TMain_DataModule::Connections::readTransaction(fb::Attachment& attachment)
+{
+    std::unique_ptr<fb::Transaction>& slot = (&attachment == &main) ? mainRead : referenceRead;
+    if (!slot || !slot->isActive())
+        slot = std::make_unique<fb::Transaction>(attachment, fb::Transaction::Mode::ReadOnly);
+    return *slot;
+}
+
+void TMain_DataModule::Connections::select(TDataset& target, fb::Attachment& attachment, const QString& sql,
+                                           const Parameters& parameters)
+{
+    fb::Statement statement(readTransaction(attachment), sql);
+    for (const auto& [name, value] : parameters)
+        statement.bind(name, value);
+    auto rows = statement.fetchAll();
+    target.open(statement.columnNames(), std::move(rows));
+}
+
+void TMain_DataModule::Connections::endReadTransactions() noexcept
+{
+    for (auto* slot : {&mainRead, &referenceRead}) {
+        if (*slot && (*slot)->isActive()) {
+            try {
+                (*slot)->commit();
+            } catch (...) {
+                (*slot)->rollbackQuietly();
+            }
+        }
+        slot->reset();
+    }
+}
+
+TMain_DataModule::TMain_DataModule()
+    : m_connections(std::make_unique<Connections>())
+{
+}
+
+TMain_DataModule::~TMain_DataModule()
+{
+    DB_IBQuery.close();
+    Users_IBQuery.close();
+    TestedUsers_IBQuery.close();
+    Groups_IBQuery.close();
+    m_connections->endReadTransactions();
+    m_connections->reference = fb::Attachment();
+    m_connections->main = fb::Attachment();
+}
+
+void TMain_DataModule::ConnectMain(const QString& database, const QString& userName, const QString& password)
+{
+    m_connections->main = fb::Attachment();
+    m_connections->main = fb::Attachment::open(database, {userName, password});
+}
+
+void TMain_DataModule::ConnectReference(const QString& database, const QString& userName,
+                                        const QString& password)
+{
+    m_connections->reference = fb::Attachment();
+    m_connections->reference = fb::Attachment::open(database, {userName, password});
+}
+
+bool TMain_DataModule::IsConnected() const
+{
+    return m_connections->main.isOpen() && m_connections->reference.isOpen();
+}
+
+bool TMain_DataModule::IsLocalDrive(const QString& path)
+{
+    return LocalDrive::isLocal(path);
+}
+
+// Logical databases.
+
+bool TMain_DataModule::RefreshDatabases(int ADB_ID)
+{
+    DB_IBQuery.close();
+    m_connections->select(DB_IBQuery, m_connections->main, DatabasesSql);
+    return position(DB_IBQuery, QStringLiteral("DB_ID"), ADB_ID);
+}
+
+void TMain_DataModule::GetCurrentDatabase(int& ADB_ID, QString& ADB_Name, QString& ADB_Password)
+{
+    ADB_ID = intOr(DB_IBQuery.FieldByName(QStringLiteral("DB_ID")), NoKey);
+    ADB_Name = DB_IBQuery.FieldByName(QStringLiteral("DB_NAME")).toString();
+    ADB_Password = DB_IBQuery.FieldByName(QStringLiteral("DB_PASSWORD")).toString();
+}
+
+bool TMain_DataModule::GetDatabase(int ADB_ID, QString& ADB_Name, QString& ADB_Password)
+{
+    if (ADB_ID == NoKey || !DB_IBQuery.Locate(QStringLiteral("DB_ID"), ADB_ID))
+        return false;
+    ADB_Name = DB_IBQuery.FieldByName(QStringLiteral("DB_NAME")).toString();
+    ADB_Password = DB_IBQuery.FieldByName(QStringLiteral("DB_PASSWORD")).toString();
+    return true;
+}
+
+// Testers.
+
+bool TMain_DataModule::RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr)
+{
+    Users_IBQuery.close();
+    m_connections->select(Users_IBQuery, m_connections->main, UsersSql + checkedOrder(OrderStr),
+                          {{QStringLiteral("db_id"), ADB_ID}});
+    return position(Users_IBQuery, QStringLiteral("USER_ID"), AUser_ID);
+}
+
+bool TMain_DataModule::GetUser(TUser& AUser)
+{
+    bool found = false;
+    if (AUser.User_ID != NoKey) {
+        if (!Users_IBQuery.Locate(QStringLiteral("USER_ID"), AUser.User_ID))
+            return false;
+        found = true;
+    }
+    if (Users_IBQuery.RecNo() < 0)
+        return found;
+    const TDataset& q = Users_IBQuery;
+    AUser.User_ID = intOr(q.FieldByName(QStringLiteral("USER_ID")), NoKey);
+    AUser.DB_ID = intOr(q.FieldByName(QStringLiteral("DB_ID")), NoKey);
+    AUser.Name = q.FieldByName(QStringLiteral("FIO")).toString();
+    AUser.Group_Name = q.FieldByName(QStringLiteral("GROUP_NAME")).toString();
+    AUser.Age = intOr(q.FieldByName(QStringLiteral("AGE")), NoAge);
+    AUser.Group_ID = intOr(q.FieldByName(QStringLiteral("GROUP_ID")), NoKey);
+    AUser.Sex = q.FieldByName(QStringLiteral("SEX")).toString();
+    AUser.IsTested = !q.IsNull(QStringLiteral("last_test"));
+    return found;
+}
+
+// Stored tests.
+
+bool TMain_DataModule::RefreshTestedUsers(int AUser_ID, int ATest_ID, const QString& OrderStr)
+{
+    TestedUsers_IBQuery.close();
+    m_connections->select(TestedUsers_IBQuery, m_connections->main, TestsSql + checkedOrder(OrderStr),
+                          {{QStringLiteral("User_ID"), AUser_ID}});
+    return position(TestedUsers_IBQuery, QStringLiteral("Test_ID"), ATest_ID);
+}
+
+bool TMain_DataModule::GetTestData(TTestData& ATestData)
+{
+    bool found = false;
+    if (ATestData.Test_ID != NoKey) {
+        if (!TestedUsers_IBQuery.Locate(QStringLiteral("Test_ID"), ATestData.Test_ID))
+            return false;
+        found = true;
+    }
+    if (TestedUsers_IBQuery.RecNo() < 0)
+        return found;
+    const TDataset& q = TestedUsers_IBQuery;
+    ATestData.Test_ID = intOr(q.FieldByName(QStringLiteral("Test_ID")), NoKey);
+    ATestData.User_ID = intOr(q.FieldByName(QStringLiteral("User_ID")), NoKey);
+    ATestData.DateTest = q.FieldByName(QStringLiteral("DateTest")).toDateTime();
+    ATestData.Result_RightHand = q.FieldByName(QStringLiteral("Result_RigthHand")).toString();
+    ATestData.Result_LeftHand = q.FieldByName(QStringLiteral("Result_LeftHand")).toString();
+    ATestData.Comments = q.FieldByName(QStringLiteral("Comments")).toString();
+    return found;
+}
+
+bool TMain_DataModule::GetLastTestData(const TUser& AUser, TTestData& ATestData)
+{
+    TestedUsers_IBQuery.close();
+    m_connections->select(TestedUsers_IBQuery, m_connections->main, LastTestSql,
+                          {{QStringLiteral("User_ID"), AUser.User_ID}});
+    if (TestedUsers_IBQuery.IsEmpty())
+        return false;
+    ATestData.Test_ID = NoKey;
+    GetTestData(ATestData);
+    return true;
+}
+
+// Groups.
+
+bool TMain_DataModule::RefreshGroup(int AGroup_ID)
+{
+    Groups_IBQuery.close();
+    m_connections->select(Groups_IBQuery, m_connections->main, GroupsSql);
+    return position(Groups_IBQuery, QStringLiteral("GROUP_ID"), AGroup_ID);
+}
+
+void TMain_DataModule::GetCurrentGroup(TGroup& AGroup)
+{
+    AGroup.Group_ID = intOr(Groups_IBQuery.FieldByName(QStringLiteral("GROUP_ID")), NoKey);
+    AGroup.Group_Name = Groups_IBQuery.FieldByName(QStringLiteral("GROUP_NAME")).toString();
+}
+
+bool TMain_DataModule::GetGroup(TGroup& AGroup)
+{
+    if (AGroup.Group_ID == NoKey || !Groups_IBQuery.Locate(QStringLiteral("GROUP_ID"), AGroup.Group_ID))
+        return false;
+    GetCurrentGroup(AGroup);
+    return true;
+}
+
+// Reference data.
+
+QString TMain_DataModule::GetHTMLTemplates(const QString& Key)
+{
+    Connections& c = *m_connections;
+    if (!c.templatesLoaded) {
+        TDataset rows;
+        c.select(rows, c.reference, TemplatesSql);
+        QHash<QString, QString> templates;
+        for (rows.First(); !rows.Eof(); rows.Next()) {
+            const QString key = rows.FieldByName(QStringLiteral("TEMPLATE_ID")).toString().toLower();
+            if (!templates.contains(key))
+                templates.insert(key, rows.FieldByName(QStringLiteral("TEMPLATE")).toString());
+        }
+        c.templates = std::move(templates);
+        c.templatesLoaded = true;
+    }
+    return c.templates.value(Key.toLower());
+}
+
+QString TMain_DataModule::GetConlText(int AKey)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->reference, ConclusionSql,
+                          {{QStringLiteral("key"), QString::number(AKey)}});
+    if (rows.IsEmpty())
+        return {};
+    return rows.FieldByName(QStringLiteral("TEXT")).toString();
+}
+
+// Psychologist password.
+
+bool TMain_DataModule::GetAdminPasswords(QString& PsyPassword)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main, AdminPasswordSql);
+    if (rows.IsEmpty())
+        return false;
+    PsyPassword = rows.FieldByName(QStringLiteral("PSY_PASSWORD")).toString();
+    return true;
+}

@@ -1,0 +1,160 @@
+#include "data/MainDataModule.h"
+
+#include "data/MainDataModuleConnections.h"
+#include "data/UpdateErrorText.h"
+#include "platform/MessageReporter.h"
+
+#include <array>
+#include <functional>
+
+namespace {
+
+using Statements = std::array<const char*, 3>;
+
+const Statements DatabaseStatements = {
+    "SELECT * FROM DATABASES_INSERT (:DB_NAME, :DB_PASSWORD)",
+    "EXECUTE PROCEDURE DATABASES_UPDATE (:DB_ID, :DB_NAME, :DB_PASSWORD)",
+    "EXECUTE PROCEDURE DATABASES_DELETE (:DB_ID)",
+};
+const Statements UserStatements = {
+    "SELECT * FROM USERS_INSERT (:DB_ID, :FIO, :SEX, :AGE, :GROUP_ID)",
+    "EXECUTE PROCEDURE USERS_UPDATE (:USER_ID, :DB_ID, :FIO, :SEX, :AGE, :GROUP_ID)",
+    "EXECUTE PROCEDURE USERS_DELETE (:USER_ID)",
+};
+const Statements GroupStatements = {
+    "select * from groups_insert(:group_name)",
+    "execute procedure groups_update (:group_id, :group_name)",
+    "execute procedure groups_delete (:group_id)",
+};
+const Statements TestStatements = {
+    "select test_id from testedusers_insert(:user_id, :datetest, :Result_RightHand,:Result_LeftHand, :comments)",
+    "execute procedure testedusers_update (:test_id, :datetest, :Result_RightHand, :Result_LeftHand, :comments)",
+    "execute procedure testedusers_delete (:test_id)",
+};
+
+const QString ErrorCaption = QStringLiteral("Error");
+
+QVariant nullWhenEmpty(const QString& text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+QVariant nullWhenNoValue(int value)
+{
+    return value == -1 ? QVariant() : QVariant(value);
+}
+
+void reportUpdateError(const std::exception& error)
+{
+    messageReporter().showMessage(updateErrorText(error), ErrorCaption, MessageIcon::None);
+}
+
+} // namespace
+
+// The update family: one change in its own transaction. Any failure (binding, statement, range
+// of the action code, commit) is rolled back, shown in a box captioned "Error" and gives -1.
+// A failed commit gives -1 as well: the change is not stored, so no key is handed out for it.
+int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn,
+                                int ownKey, const std::function<void(fb::Statement&, int)>& bind)
+{
+    fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
+    try {
+        if (typeAction < TypeActionInsert || typeAction > TypeActionDelete) {
+            throw DatabaseError(QStringLiteral("Недопустимый код действия: %1 (допустимы 0, 1 и 2). "
+                                               "Изменения не сохранены.").arg(typeAction));
+        }
+        fb::Statement statement(transaction, QString::fromLatin1(statements[typeAction]));
+        bind(statement, typeAction);
+        int result = ownKey;
+        if (typeAction == TypeActionInsert) {
+            const auto rows = statement.fetchAll();
+            const int column = statement.columnNames().indexOf(keyColumn.toUpper());
+            if (rows.isEmpty() || column < 0)
+                throw DatabaseError(QStringLiteral("The insert returned no key."));
+            result = rows.first().at(column).toInt();
+        } else {
+            statement.execute();
+        }
+        transaction.commit();
+        return result;
+    } catch (const std::exception& error) {
+        transaction.rollbackQuietly();
+        reportUpdateError(error);
+        return -1;
+    }
+}
+
+int TMain_DataModule::UpdateDatabase(int TypeAction, int ADB_ID, const QString& ADB_Name,
+                                     const QString& ADB_Password)
+{
+    return RunUpdate(TypeAction, DatabaseStatements.data(), QStringLiteral("DB_ID"), ADB_ID,
+                     [&](fb::Statement& s, int action) {
+                         if (action != TypeActionDelete) {
+                             s.bind(QStringLiteral("DB_NAME"), ADB_Name);
+                             s.bind(QStringLiteral("DB_PASSWORD"), ADB_Password);
+                         }
+                         if (action != TypeActionInsert)
+                             s.bind(QStringLiteral("DB_ID"), ADB_ID);
+                     });
+}
+
+int TMain_DataModule::UpdateUser(int TypeAction, TUser AUser)
+{
+    return RunUpdate(TypeAction, UserStatements.data(), QStringLiteral("USER_ID"), AUser.User_ID,
+                     [&](fb::Statement& s, int action) {
+                         if (action != TypeActionDelete) {
+                             s.bind(QStringLiteral("DB_ID"), AUser.DB_ID);
+                             s.bind(QStringLiteral("FIO"), AUser.Name);
+                             s.bind(QStringLiteral("SEX"), nullWhenEmpty(AUser.Sex));
+                             s.bind(QStringLiteral("AGE"), nullWhenNoValue(AUser.Age));
+                             s.bind(QStringLiteral("GROUP_ID"), nullWhenNoValue(AUser.Group_ID));
+                         }
+                         if (action != TypeActionInsert)
+                             s.bind(QStringLiteral("USER_ID"), AUser.User_ID);
+                     });
+}
+
+int TMain_DataModule::UpdateGroup(int TypeAction, TGroup AGroup)
+{
+    return RunUpdate(TypeAction, GroupStatements.data(), QStringLiteral("GROUP_ID"), AGroup.Group_ID,
+                     [&](fb::Statement& s, int action) {
+                         if (action != TypeActionDelete)
+                             s.bind(QStringLiteral("group_name"), AGroup.Group_Name);
+                         if (action != TypeActionInsert)
+                             s.bind(QStringLiteral("group_id"), AGroup.Group_ID);
+                     });
+}
+
+int TMain_DataModule::UpdateTestData(int TypeAction, TTestData ATestData)
+{
+    return RunUpdate(TypeAction, TestStatements.data(), QStringLiteral("test_id"), ATestData.Test_ID,
+                     [&](fb::Statement& s, int action) {
+                         if (action != TypeActionDelete) {
+                             s.bind(QStringLiteral("datetest"), ATestData.DateTest);
+                             s.bind(QStringLiteral("Result_RightHand"), ATestData.Result_RightHand);
+                             s.bind(QStringLiteral("Result_LeftHand"), ATestData.Result_LeftHand);
+                             s.bind(QStringLiteral("comments"), ATestData.Comments);
+                         }
+                         if (action == TypeActionInsert)
+                             s.bind(QStringLiteral("user_id"), ATestData.User_ID);
+                         else
+                             s.bind(QStringLiteral("test_id"), ATestData.Test_ID);
+                     });
+}
+
+bool TMain_DataModule::UpdateAdminPasswords(const QString& PsyPassword)
+{
+    fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
+    try {
+        fb::Statement statement(transaction,
+                                QStringLiteral("update ADMINSPASSWORD set PSY_PASSWORD = :PSY_PASSWORD where ID = 1"));
+        statement.bind(QStringLiteral("PSY_PASSWORD"), PsyPassword);
+        statement.execute();
+        transaction.commit();
+        return true;
+    } catch (const std::exception& error) {
+        transaction.rollbackQuietly();
+        reportUpdateError(error);
+        return false;
+    }
+}

@@ -1,0 +1,244 @@
+#include "results/ConclusionDocument.h"
+
+#include "results/ReferenceData.h"
+#include "results/Rounding.h"
+#include "results/TestResult.h"
+
+#include <QDomDocument>
+#include <QUrl>
+#include <functional>
+
+namespace ConclusionDocument {
+
+QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value)
+{
+    const qsizetype pos = text.indexOf(placeholder, 0, Qt::CaseInsensitive);
+    if (pos < 0 || placeholder.isEmpty())
+        return text;
+    QString result = text;
+    result.replace(pos, placeholder.size(), value);
+    return result;
+}
+
+QString EscapeText(const QString& text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    escaped.replace(u'\r', u'\n');
+    escaped.replace(QStringLiteral("\n"), QStringLiteral("<br/>"));
+    return escaped;
+}
+
+namespace {
+
+// The locale's long time format without its time-zone fields ("t"), which a report of a test
+// taken here and now does not need.
+QString longTimeFormat(const QLocale& locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        result += c;
+    }
+    return result.trimmed();
+}
+
+} // namespace
+
+QString FormatTestDate(const QDateTime& date, const QLocale& locale)
+{
+    QString text = locale.toString(date.date(), QLocale::ShortFormat);
+    if (date.time() != QTime(0, 0))
+        text += u' ' + locale.toString(date.time(), longTimeFormat(locale));
+    return text;
+}
+
+QString FormatHundredths(double value, const QLocale& locale)
+{
+    if (!HasValue(value))
+        return NoValueText;
+    QString text = QString::number(value, 'f', 2);
+    if (text == QLatin1String("-0.00"))
+        text = QStringLiteral("0.00");
+    return text.replace(u'.', locale.decimalPoint());
+}
+
+QString FormatWhole(double value)
+{
+    if (!HasValue(value))
+        return NoValueText;
+    return QString::number(RoundToWhole(value));
+}
+
+QString PictureUrl(const QString& dir, const QString& fileName)
+{
+    return QUrl::fromLocalFile(dir + fileName).toString(QUrl::FullyEncoded).toHtmlEscaped();
+}
+
+namespace {
+
+// Child element k of an element, counted from 0; null when there is none.
+QDomElement childElement(const QDomElement& parent, int k)
+{
+    if (parent.isNull() || k < 0)
+        return {};
+    QDomElement child = parent.firstChildElement();
+    for (int i = 0; i < k && !child.isNull(); ++i)
+        child = child.nextSiblingElement();
+    return child;
+}
+
+// Writes text as the value of a cell: the text of the cell's child 0.
+void setCellText(const QDomElement& cell, const QString& text)
+{
+    QDomElement value = childElement(cell, 0);
+    if (value.isNull())
+        return;
+    while (value.hasChildNodes())
+        value.removeChild(value.firstChild());
+    value.appendChild(value.ownerDocument().createTextNode(text));
+}
+
+// Parses the table template, lets fill write its cells and serialises the table.
+QString fillTable(const QString& tableTemplate, const QString& key,
+                  const std::function<void(const QDomElement& root)>& fill)
+{
+    if (tableTemplate.trimmed().isEmpty())
+        return QString();
+    QDomDocument document;
+    QString error;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(tableTemplate, &error, &line, &column)) {
+        return QStringLiteral("<p>Таблица не построена: шаблон «%1» повреждён (строка %2, "
+                              "позиция %3: %4).</p>")
+            .arg(key)
+            .arg(line)
+            .arg(column)
+            .arg(error.toHtmlEscaped());
+    }
+    fill(document.documentElement());
+    for (QDomNode node = document.firstChild(); !node.isNull();) {
+        const QDomNode next = node.nextSibling();
+        if (node.isProcessingInstruction() && node.toProcessingInstruction().target() == u"xml")
+            document.removeChild(node);
+        node = next;
+    }
+    return document.toString(1);
+}
+
+} // namespace
+
+QString FillReactTable(const QString& tableTemplate, const TReactions& reactions, int count)
+{
+    return fillTable(tableTemplate, QStringLiteral("react"), [&](const QDomElement& root) {
+        const int n = std::min<int>(count, static_cast<int>(reactions.size()));
+        for (int k = 1; k <= n; ++k) {
+            const QDomElement row = childElement(root, (k + 19) / 20);
+            setCellText(childElement(row, (k - 1) % 20 + 1), QString::number(reactions[k - 1]));
+        }
+    });
+}
+
+QString FillDistrTable(const QString& tableTemplate, const TDistribTime& distrib)
+{
+    return fillTable(tableTemplate, QStringLiteral("distr"), [&](const QDomElement& root) {
+        const QDomElement row = childElement(root, 1);
+        for (int i = 0; i < DistribBins; ++i)
+            setCellText(childElement(row, i), QString::number(distrib[i]));
+    });
+}
+
+QString FillMeasTable(const QString& tableTemplate, const TTestResult& r, const QLocale& locale)
+{
+    struct Column {
+        double left;
+        double right;
+        bool whole;
+    };
+    const Column columns[9] = {
+        {r.AvgLeft, r.AvgRight, true},       {r.DevLeft, r.DevRight, true},
+        {r.ModaLeft, r.ModaRight, false},    {r.PmaxLeft, r.PmaxRight, false},
+        {r.DeltaTLeft, r.DeltaTRight, false}, {r.TLeft, r.TRigth, false},
+        {r.FUSLeft, r.FUSRight, false},      {r.URLeft, r.URRight, false},
+        {r.UFVLeft, r.UFVRight, false},
+    };
+    return fillTable(tableTemplate, QStringLiteral("meas"), [&](const QDomElement& root) {
+        for (int c = 1; c <= 9; ++c) {
+            const Column& column = columns[c - 1];
+            const long double left = column.left;
+            const long double right = column.right;
+            // Rows: left hand, right hand, their mean, left minus right.
+            const double rows[4] = {column.left, column.right,
+                                    static_cast<double>((left + right) / 2),
+                                    static_cast<double>(left - right)};
+            for (int row = 1; row <= 4; ++row) {
+                const double value = rows[row - 1];
+                setCellText(childElement(childElement(root, row), c),
+                            column.whole ? FormatWhole(value) : FormatHundredths(value, locale));
+            }
+        }
+    });
+}
+
+QString NoConclusionText(const QString& reason)
+{
+    return QStringLiteral("<p><b>Результаты тестирования не могут быть интерпретированы.</b> %1 "
+                          "Заключение об устойчивости реакции не составлено.</p>")
+        .arg(reason.toHtmlEscaped());
+}
+
+} // namespace ConclusionDocument
+
+using namespace ConclusionDocument;
+
+QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData,
+                                         const QString& ADir, bool IsShowDetail, ReferenceData& data)
+{
+    QString document = data.GetHTMLTemplates(QStringLiteral("concl"));
+    document = ReplaceFirst(document, QStringLiteral("$FIO$"), EscapeText(User.Name));
+    document = ReplaceFirst(document, QStringLiteral("$AGE$"),
+                            User.Age == NoAge ? QString() : QString::number(User.Age));
+    document = ReplaceFirst(document, QStringLiteral("$Group$"), EscapeText(User.Group_Name));
+    document = ReplaceFirst(document, QStringLiteral("$Sex$"), EscapeText(User.Sex));
+    document = ReplaceFirst(document, QStringLiteral("$DateT$"),
+                            EscapeText(FormatTestDate(ATestData.DateTest)));
+    document = ReplaceFirst(document, QStringLiteral("$Comments$"), EscapeText(ATestData.Comments));
+
+    const int key = m_lastSucceeded ? conclusionKey() : 0;
+    const QString conclusion = key != 0 ? data.GetConlText(key) : NoConclusionText(noConclusionReason());
+    document = ReplaceFirst(document, QStringLiteral("$Concl$"), conclusion);
+
+    QString details;
+    // Values left by a refused calculation belong to another test: no tables of them.
+    if (IsShowDetail && m_lastSucceeded) {
+        details = data.GetHTMLTemplates(QStringLiteral("d_con"));
+        details = ReplaceFirst(details, QStringLiteral("$RReactTbl$"),
+                               FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")),
+                                              RightHandReactions, CountStim));
+        details = ReplaceFirst(details, QStringLiteral("$LReactTbl$"),
+                               FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")),
+                                              LeftHandReactions, CountStim));
+        details = ReplaceFirst(details, QStringLiteral("$RDistTbl$"),
+                               FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")),
+                                              RightHandDistribTime));
+        details = ReplaceFirst(details, QStringLiteral("$LDistTbl$"),
+                               FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")),
+                                              LeftHandDistribTime));
+        details = ReplaceFirst(details, QStringLiteral("$RightHCh$"),
+                               PictureUrl(ADir, QStringLiteral("TmpTelvaRHand.bmp")));
+        details = ReplaceFirst(details, QStringLiteral("$LeftHCh$"),
+                               PictureUrl(ADir, QStringLiteral("TmpTelvaLHand.bmp")));
+        details = ReplaceFirst(details, QStringLiteral("$MeasTbl$"),
+                               FillMeasTable(data.GetHTMLTemplates(QStringLiteral("meas")), *this));
+        details = ReplaceFirst(details, QStringLiteral("$AllCh$"),
+                               PictureUrl(ADir, QStringLiteral("TmpTelvaAllRes.bmp")));
+    }
+    return ReplaceFirst(document, QStringLiteral("$Details$"), details);
+}

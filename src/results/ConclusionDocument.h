@@ -1,0 +1,46 @@
+#pragma once
+
+#include "results/ReactionMeasures.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+class TTestResult;
+
+// Pieces of the conclusion document (TTestResult::CreateConcusionFile).
+namespace ConclusionDocument {
+
+// Replaces the first occurrence of the placeholder, letter case ignored; the value goes in
+// unchanged. Text without the placeholder comes back as it was.
+QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value);
+
+// Outside text (tester and test data) made safe for the document: HTML special characters
+// escaped, line breaks kept.
+QString EscapeText(const QString& text);
+
+// The test's date in the locale's short date format, a blank and the long time format (without
+// a time zone); the time and the blank are left out at exactly midnight.
+QString FormatTestDate(const QDateTime& date, const QLocale& locale = QLocale());
+
+// A measure with two decimals and the locale's decimal separator ("0.27" or "0,27"), a whole
+// number of milliseconds ("289", "-3"); "—" for a value that has none.
+QString FormatHundredths(double value, const QLocale& locale = QLocale());
+QString FormatWhole(double value);
+
+// The picture dir + fileName as a file URL, ready for an attribute of the document.
+QString PictureUrl(const QString& dir, const QString& fileName);
+
+// The table templates filled with one hand's reactions or distribution, or with the measures
+// of both hands; serialised without an XML declaration, indented. An empty template gives
+// empty text; cells the template lacks are left out; a template that is not well-formed XML
+// gives a short note in place of the table.
+QString FillReactTable(const QString& tableTemplate, const TReactions& reactions, int count);
+QString FillDistrTable(const QString& tableTemplate, const TDistribTime& distrib);
+QString FillMeasTable(const QString& tableTemplate, const TTestResult& result,
+                      const QLocale& locale = QLocale());
+
+// The conclusion shown when the test cannot be interpreted.
+QString NoConclusionText(const QString& reason);
+
+} // namespace ConclusionDocument

@@ -1,0 +1,186 @@
+// Start-up: ConnectDatabases' order of checks and its messages, on real files.
+
+#include "data/ConnectionSettings.h"
+#include "data/DataStartup.h"
+#include "data/LocalDrive.h"
+#include "data/MainDataModule.h"
+#include "support/RecordingReporter.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString MissingMain = QStringLiteral("Не могу открыть базу данных! Не найден файл Telva.FDB!");
+const QString MissingReference = QStringLiteral("Не могу открыть базу данных! Не найден файл Telva_Data.FDB!");
+const QString NotLocal = QStringLiteral("База данных находится не на локальном диске! Работа программы невозможна!");
+
+QString openFailure(const QString& path)
+{
+    return QStringLiteral("Невозможно открыть файл базы данных ") + QDir::toNativeSeparators(path)
+           + QStringLiteral("!");
+}
+
+// Makes the file-system query report a network mount while alive.
+struct SimulatedNetworkMount {
+    LocalDrive::Query previous = LocalDrive::setQuery([](const QString&) {
+        LocalDrive::FileSystemType type;
+        type.known = true;
+        type.magic = 0x65735546; // FUSE
+        type.mountType = QStringLiteral("fuse.sshfs");
+        return type;
+    });
+    ~SimulatedNetworkMount() { LocalDrive::setQuery(previous); }
+};
+
+class ConnectDatabasesTest : public ::testing::Test {
+protected:
+    void TearDown() override { DestroyDataModule(); }
+
+    // Exactly one message, with the start-up caption and the error icon.
+    void expectOnlyMessage(const QString& text)
+    {
+        ASSERT_EQ(reporter->messages.size(), 1);
+        EXPECT_EQ(reporter->messages.first().text, text);
+        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
+        EXPECT_EQ(reporter->messages.first().icon, MessageIcon::Error);
+    }
+
+    ScopedRecordingReporter reporter;
+};
+
+TEST_F(ConnectDatabasesTest, opensBothFilesWithOrWithoutTrailingSeparator)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+    for (const QString& folder : {db.dataFolder(), db.dataFolder() + QStringLiteral("/")}) {
+        EXPECT_TRUE(ConnectDatabases(folder)) << qPrintable(folder);
+        ASSERT_NE(Main_DataModule, nullptr);
+        EXPECT_TRUE(Main_DataModule->IsConnected());
+        EXPECT_EQ(DatabaseFolder(folder), db.dataFolder() + QStringLiteral("/DB/"));
+        DestroyDataModule();
+    }
+    EXPECT_TRUE(reporter->messages.isEmpty());
+    EXPECT_EQ(Main_DataModule, nullptr);
+}
+
+TEST_F(ConnectDatabasesTest, bothFilesMissingReportsOnlyTheMainFile)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    QFile::remove(db.mainFile());
+    QFile::remove(db.referenceFile());
+    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+    expectOnlyMessage(MissingMain);
+}
+
+TEST_F(ConnectDatabasesTest, missingReferenceFileIsReportedBeforeAnyConnection)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    QFile::remove(db.referenceFile());
+    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+    expectOnlyMessage(MissingReference);
+    ASSERT_NE(Main_DataModule, nullptr);
+    EXPECT_FALSE(Main_DataModule->IsConnected());
+}
+
+TEST_F(ConnectDatabasesTest, missingMainFileWithReferencePresent)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    QFile::remove(db.mainFile());
+    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+    expectOnlyMessage(MissingMain);
+}
+
+TEST_F(ConnectDatabasesTest, folderNamedLikeTheFileCountsAsMissing)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    QFile::remove(db.mainFile());
+    QDir().mkpath(db.mainFile());
+    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+    expectOnlyMessage(MissingMain);
+}
+
+TEST_F(ConnectDatabasesTest, networkLocationIsRefusedBeforeConnecting)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    SimulatedNetworkMount network;
+    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+    expectOnlyMessage(NotLocal);
+    EXPECT_FALSE(Main_DataModule->IsConnected());
+}
+
+TEST_F(ConnectDatabasesTest, fileThatIsNotADatabaseGivesTheOpenFailureWithItsPath)
+{
+    for (const QString& broken : {QStringLiteral("Telva.FDB"), QStringLiteral("Telva_Data.FDB")}) {
+        reporter->messages.clear();
+        TestDatabase db(TestDatabase::Connect::No);
+        const QString path = QDir(db.dbFolder()).filePath(broken);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(16384, 'x'));
+        file.close();
+        EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+        expectOnlyMessage(openFailure(path));
+        DestroyDataModule();
+    }
+}
+
+TEST_F(ConnectDatabasesTest, connectionSettingsFileIsWrittenPrivateWithDefaults)
+{
+    TestDatabase db;
+    ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+    const QString path = ConnectionSettings::filePath(db.dbFolder());
+    ASSERT_TRUE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const ConnectionSettings settings = ConnectionSettings::load(db.dbFolder());
+    EXPECT_EQ(settings.userName, QStringLiteral("SYSDBA"));
+    EXPECT_EQ(settings.password, QStringLiteral("qz7Lrw2Xp"));
+    EXPECT_FALSE(settings.usesServer());
+}
+
+TEST(ConnectionSettingsTest, editedValuesAreReadAndServerNamesBuilt)
+{
+    QTemporaryDir dir;
+    QFile file(ConnectionSettings::filePath(dir.path()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[connection]\n; a comment\nuser_name = TELVA\npassword=\"a;b,c \"\nserver=db.local/3051\n"
+               "server_folder=/srv/telva\n");
+    file.close();
+    const ConnectionSettings settings = ConnectionSettings::load(dir.path());
+    EXPECT_EQ(settings.userName, QStringLiteral("TELVA"));
+    EXPECT_EQ(settings.password, QStringLiteral("a;b,c "));
+    EXPECT_EQ(settings.databaseName(dir.path(), QStringLiteral("Telva.FDB")),
+              QStringLiteral("db.local/3051:/srv/telva/Telva.FDB"));
+
+    ConnectionSettings embedded;
+    EXPECT_EQ(embedded.databaseName(QStringLiteral("/data/DB/"), QStringLiteral("Telva.FDB")),
+              QStringLiteral("/data/DB/Telva.FDB"));
+}
+
+TEST(LocalDriveTest, networkFileSystemsAreRecognised)
+{
+    struct Case {
+        qint64 magic;
+        const char* mount;
+        bool network;
+    };
+    const Case cases[] = {
+        {0xEF53, "ext4", false},        {0x6969, "nfs4", true},          {0xFF534D42, "cifs", true},
+        {0xFE534D42, "smb3", true},     {0x65735546, "fuse.sshfs", true}, {0x65735546, "fuseblk", false},
+        {0x65735546, "fuse.gocryptfs", false}, {0x01021997, "9p", true},   {0x01021994, "tmpfs", false},
+    };
+    for (const Case& c : cases) {
+        LocalDrive::FileSystemType type;
+        type.known = true;
+        type.magic = c.magic;
+        type.mountType = QString::fromLatin1(c.mount);
+        EXPECT_EQ(LocalDrive::isNetwork(type), c.network) << c.mount;
+    }
+    EXPECT_TRUE(LocalDrive::isLocal(QDir::tempPath()));
+}
+
+} // namespace

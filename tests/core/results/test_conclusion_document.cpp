@@ -1,0 +1,321 @@
+#include "results/ConclusionDocument.h"
+#include "results/TestResult.h"
+#include "support/FakeReferenceData.h"
+#include "support/RecordingReporter.h"
+
+#include <QDomDocument>
+#include <QRegularExpression>
+#include <QStringEncoder>
+#include <gtest/gtest.h>
+
+using namespace ConclusionDocument;
+
+namespace {
+
+const QString WorkedExample =
+    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+
+QString numbers(int count, int first)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << QString::number(first + i);
+    return words.join(u'/');
+}
+
+TUser tester()
+{
+    TUser user;
+    user.User_ID = 7;
+    user.Name = QStringLiteral("Иванова Мария Петровна");
+    user.Age = 34;
+    user.Group_Name = QStringLiteral("Диспетчеры");
+    user.Sex = SexFemale;
+    return user;
+}
+
+TTestData testData()
+{
+    TTestData test;
+    test.Test_ID = 3;
+    test.DateTest = QDateTime(QDate(2024, 3, 12), QTime(10, 15, 30));
+    test.Comments = QStringLiteral("После ночной смены");
+    return test;
+}
+
+// The program's own templates and texts, read from db/reference_data.sql.
+FakeReferenceData realReferenceData()
+{
+    FakeReferenceData data;
+    QString error;
+    EXPECT_TRUE(data.loadScript(FakeReferenceData::scriptPath(), &error)) << error.toStdString();
+    return data;
+}
+
+// The text of each cell of a serialised table, row by row (child elements by position).
+QList<QStringList> tableCells(const QString& table)
+{
+    QDomDocument document;
+    EXPECT_TRUE(document.setContent(table)) << table.toStdString();
+    QList<QStringList> rows;
+    for (QDomElement row = document.documentElement().firstChildElement(); !row.isNull();
+         row = row.nextSiblingElement()) {
+        QStringList cells;
+        for (QDomElement cell = row.firstChildElement(); !cell.isNull(); cell = cell.nextSiblingElement())
+            cells << cell.text();
+        rows << cells;
+    }
+    return rows;
+}
+
+class ConclusionDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        ASSERT_TRUE(result.DoCalculation(WorkedExample, WorkedExample));
+    }
+    void TearDown() override { QLocale::setDefault(savedLocale); }
+
+    const QLocale savedLocale;
+    ScopedRecordingReporter reporter;
+    TTestResult result;
+};
+
+} // namespace
+
+TEST(ReplaceFirst, FirstOccurrenceOnlyLetterCaseIgnored)
+{
+    EXPECT_EQ(ReplaceFirst(QStringLiteral("a $FIO$ b $FIO$"), QStringLiteral("$FIO$"), QStringLiteral("X")),
+              QStringLiteral("a X b $FIO$"));
+    EXPECT_EQ(ReplaceFirst(QStringLiteral("a $fio$ b"), QStringLiteral("$FIO$"), QStringLiteral("X")),
+              QStringLiteral("a X b"));
+    EXPECT_EQ(ReplaceFirst(QStringLiteral("none"), QStringLiteral("$FIO$"), QStringLiteral("X")),
+              QStringLiteral("none"));
+    EXPECT_EQ(ReplaceFirst(QString(), QStringLiteral("$FIO$"), QStringLiteral("X")), QString());
+}
+
+TEST(FormatTestDate, ShortDateAndLongTimeWithoutTimeAtMidnight)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(10, 5, 7)), ru),
+              QStringLiteral("12.03.2024 10:05:07"));
+    EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(0, 0)), ru), QStringLiteral("12.03.2024"));
+    EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(0, 0, 1)), ru),
+              QStringLiteral("12.03.2024 00:00:01"));
+}
+
+TEST(FormatValues, TwoDecimalsInTheLocaleWholeNumbersAndDashForNone)
+{
+    const QLocale ru(QLocale::Russian, QLocale::Russia);
+    EXPECT_EQ(FormatHundredths(0.27, ru), QStringLiteral("0,27"));
+    EXPECT_EQ(FormatHundredths(0.27, QLocale::c()), QStringLiteral("0.27"));
+    EXPECT_EQ(FormatHundredths(-0.01, QLocale::c()), QStringLiteral("-0.01"));
+    EXPECT_EQ(FormatHundredths(0.0, QLocale::c()), QStringLiteral("0.00"));
+    EXPECT_EQ(FormatHundredths(NoValue(), ru), QStringLiteral("—"));
+    EXPECT_EQ(FormatWhole(2.75), QStringLiteral("3"));
+    EXPECT_EQ(FormatWhole(-2.5), QStringLiteral("-3"));
+    EXPECT_EQ(FormatWhole(NoValue()), QStringLiteral("—"));
+}
+
+TEST(ReferenceScript, HoldsEveryTemplateAndTextWithinWin1251)
+{
+    FakeReferenceData data = realReferenceData();
+    EXPECT_EQ(data.templates.keys(),
+              (QStringList{QStringLiteral("concl"), QStringLiteral("d_con"), QStringLiteral("distr"),
+                           QStringLiteral("meas"), QStringLiteral("react")}));
+    EXPECT_EQ(data.texts.keys(), (QList<int>{1, 2, 3, 4, 5}));
+    QStringList all = data.templates.values();
+    all += data.texts.values();
+    for (const QString& text : all) {
+        QStringEncoder encoder("windows-1251");
+        const QByteArray bytes = encoder(text);
+        EXPECT_FALSE(encoder.hasError()) << text.left(60).toStdString();
+        EXPECT_EQ(QStringDecoder("windows-1251")(bytes), text);
+        EXPECT_FALSE(text.contains(u';')) << text.left(60).toStdString();
+    }
+    // Each level's text names its level.
+    const char* levels[] = {"очень низкая", "низкая", "средняя", "высокая", "очень высокая"};
+    for (int key = 1; key <= 5; ++key)
+        EXPECT_TRUE(data.texts[key].contains(QString::fromUtf8(levels[key - 1]))) << key;
+}
+
+TEST_F(ConclusionDocumentTest, WithoutDetailsNoTableTemplateIsRead)
+{
+    FakeReferenceData data = realReferenceData();
+    const QString document = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), false, data);
+    EXPECT_EQ(data.templateReads, QStringList{QStringLiteral("concl")});
+    EXPECT_EQ(data.textReads, QList<int>{3}); // mean UR 1.61
+    EXPECT_FALSE(document.contains(u'$'));
+    EXPECT_EQ(document.count(QStringLiteral("<table")), 1);
+    EXPECT_TRUE(document.contains(QStringLiteral("Иванова Мария Петровна")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<td>34</td>")));
+    EXPECT_TRUE(document.contains(QStringLiteral("Диспетчеры")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<td>Ж</td>")));
+    EXPECT_TRUE(document.contains(QStringLiteral("12.03.2024 10:15:30")));
+    EXPECT_TRUE(document.contains(QStringLiteral("После ночной смены")));
+    EXPECT_TRUE(document.contains(data.texts[3]));
+}
+
+TEST_F(ConclusionDocumentTest, WithDetailsEveryTableAndPictureIsFilled)
+{
+    FakeReferenceData data = realReferenceData();
+    const QString document =
+        result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/папка с пробелом/"), true, data);
+    EXPECT_EQ(data.templateReads,
+              (QStringList{QStringLiteral("concl"), QStringLiteral("d_con"), QStringLiteral("react"),
+                           QStringLiteral("react"), QStringLiteral("distr"), QStringLiteral("distr"),
+                           QStringLiteral("meas")}));
+    EXPECT_FALSE(document.contains(u'$'));
+    EXPECT_FALSE(document.contains(QStringLiteral("<?xml")));
+    EXPECT_EQ(document.count(QStringLiteral("<table")), 6);
+    EXPECT_TRUE(document.contains(QStringLiteral(
+        "src=\"file:///tmp/%D0%BF%D0%B0%D0%BF%D0%BA%D0%B0%20%D1%81%20%D0%BF%D1%80%D0%BE%D0%B1%D0%B5%D0%BB%D0%BE%D0%BC/TmpTelvaRHand.bmp\"")));
+    EXPECT_TRUE(document.contains(QStringLiteral("TmpTelvaLHand.bmp\"")));
+    EXPECT_TRUE(document.contains(QStringLiteral("TmpTelvaAllRes.bmp\"")));
+    // Every value appears as the text of its cell.
+    EXPECT_TRUE(document.contains(QStringLiteral("<span>410</span>")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<span>6</span>")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<span>2,88</span>")));
+}
+
+TEST_F(ConclusionDocumentTest, PlaceholdersFirstOccurrenceAnyCaseInOrder)
+{
+    FakeReferenceData data;
+    data.templates[QStringLiteral("concl")] =
+        QStringLiteral("[$FIO$][$FIO$][$age$][$Comments$][$CONCL$][$Details$]");
+    data.texts[3] = QStringLiteral("<p>Средняя</p>");
+    TTestData test = testData();
+    test.Comments = QStringLiteral("см. $Concl$");
+    const QString document = result.CreateConcusionFile(tester(), test, QStringLiteral("/tmp/"), false, data);
+    // The comment's copy of "$Concl$" comes first and is the one replaced.
+    EXPECT_EQ(document, QStringLiteral("[Иванова Мария Петровна][$FIO$][34][см. <p>Средняя</p>][$CONCL$][]"));
+}
+
+TEST_F(ConclusionDocumentTest, TesterDataCannotChangeTheDocument)
+{
+    FakeReferenceData data = realReferenceData();
+    TUser user = tester();
+    user.Name = QStringLiteral("<b>Smith & \"Co\"</b>");
+    user.Group_Name = QStringLiteral("<img src=x>");
+    user.Age = NoAge;
+    TTestData test = testData();
+    test.Comments = QStringLiteral("первая строка\nвторая <i>");
+    const QString document = result.CreateConcusionFile(user, test, QStringLiteral("/tmp/"), false, data);
+    EXPECT_TRUE(document.contains(QStringLiteral("&lt;b&gt;Smith &amp; &quot;Co&quot;&lt;/b&gt;")));
+    EXPECT_TRUE(document.contains(QStringLiteral("&lt;img src=x&gt;")));
+    EXPECT_TRUE(document.contains(QStringLiteral("первая строка<br/>вторая &lt;i&gt;")));
+    EXPECT_FALSE(document.contains(QStringLiteral("<b>Smith")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<td></td>"))); // no age given, not "-1"
+}
+
+TEST_F(ConclusionDocumentTest, TestThatCannotBeInterpretedSaysWhy)
+{
+    FakeReferenceData data = realReferenceData();
+    ASSERT_TRUE(result.DoCalculation(QStringLiteral("250/260/270"), QStringLiteral("100/600/700")));
+    const QString document = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), true, data);
+    EXPECT_TRUE(data.textReads.isEmpty());
+    EXPECT_TRUE(document.contains(QStringLiteral("не могут быть интерпретированы")));
+    EXPECT_TRUE(document.contains(QStringLiteral("левой руки")));
+    EXPECT_FALSE(document.contains(data.texts[5]));
+    // The measures table shows dashes, never nan or inf.
+    EXPECT_TRUE(document.contains(QStringLiteral("<span>—</span>")));
+    EXPECT_FALSE(document.contains(QStringLiteral("nan"), Qt::CaseInsensitive));
+    EXPECT_FALSE(document.contains(QStringLiteral("inf"), Qt::CaseInsensitive));
+
+    // After a refusal the document shows no values of the earlier test.
+    EXPECT_FALSE(result.DoCalculation(QStringLiteral("250"), QString()));
+    data.templateReads.clear();
+    const QString refused = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), true, data);
+    EXPECT_EQ(data.templateReads, QStringList{QStringLiteral("concl")});
+    EXPECT_TRUE(refused.contains(QStringLiteral("Расчёт показателей")));
+}
+
+TEST_F(ConclusionDocumentTest, ReactTableHoldsTwentyPerRow)
+{
+    FakeReferenceData data = realReferenceData();
+    ASSERT_TRUE(result.DoCalculation(numbers(45, 201), numbers(45, 301)));
+    const QString tmpl = data.GetHTMLTemplates(QStringLiteral("react"));
+    const QList<QStringList> template_ = tableCells(tmpl);
+    const QList<QStringList> rows = tableCells(FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0], template_[0]); // the header row is the template's own
+    for (int r = 1; r <= 5; ++r) {
+        ASSERT_EQ(rows[r].size(), 21);
+        EXPECT_EQ(rows[r][0], template_[r][0]); // the row's label too
+        for (int c = 1; c <= 20; ++c) {
+            const int k = (r - 1) * 20 + c;
+            EXPECT_EQ(rows[r][c], k <= 45 ? QString::number(200 + k) : template_[r][c]) << r << " " << c;
+        }
+    }
+}
+
+TEST_F(ConclusionDocumentTest, OneHundredReactionsFillEveryReactCell)
+{
+    FakeReferenceData data = realReferenceData();
+    ASSERT_TRUE(result.DoCalculation(numbers(101, 201), numbers(101, 201)));
+    const QList<QStringList> rows = tableCells(FillReactTable(
+        data.GetHTMLTemplates(QStringLiteral("react")), result.leftHandReactions(), result.countStim()));
+    EXPECT_EQ(rows[5][20], QStringLiteral("300"));
+    // A template with fewer rows keeps what it has and loses the rest, without failing.
+    const QString twoRows = QStringLiteral("<table><tr><th>h</th></tr><tr><th>1</th><td><span/></td></tr></table>");
+    EXPECT_EQ(tableCells(FillReactTable(twoRows, result.leftHandReactions(), 100))[1][1], QStringLiteral("201"));
+}
+
+TEST_F(ConclusionDocumentTest, DistrTableFillsCellsZeroToEighteenOfRowOne)
+{
+    FakeReferenceData data = realReferenceData();
+    const QList<QStringList> rows =
+        tableCells(FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), result.RightHandDistribTime));
+    ASSERT_EQ(rows.size(), 2);
+    QStringList labels;
+    QStringList counts;
+    for (int i = 0; i < DistribBins; ++i) {
+        labels << QString::number(BinUpperEdge(i));
+        counts << QString::number(result.RightHandDistribTime[i]);
+    }
+    EXPECT_EQ(rows[0], labels);
+    EXPECT_EQ(rows[1], counts);
+}
+
+TEST_F(ConclusionDocumentTest, MeasTableRowsLeftRightMeanDifference)
+{
+    FakeReferenceData data = realReferenceData();
+    result.AvgLeft = 289.15;
+    result.AvgRight = 286.4;
+    result.ModaLeft = 0.27;
+    result.ModaRight = 0.27;
+    result.DevLeft = NoValue();
+    const QString tmpl = data.GetHTMLTemplates(QStringLiteral("meas"));
+    const QList<QStringList> header = tableCells(tmpl);
+    const QList<QStringList> rows = tableCells(FillMeasTable(tmpl, result));
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0], header[0]);
+    QStringList column1, column2, column3, column8;
+    for (int r = 1; r <= 4; ++r) {
+        ASSERT_EQ(rows[r].size(), 10);
+        EXPECT_EQ(rows[r][0], header[r][0]);
+        column1 << rows[r][1];
+        column2 << rows[r][2];
+        column3 << rows[r][3];
+        column8 << rows[r][8];
+    }
+    EXPECT_EQ(column1, (QStringList{"289", "286", "288", "3"}));
+    EXPECT_EQ(column2, (QStringList{"—", "42", "—", "—"}));
+    EXPECT_EQ(column3, (QStringList{"0,27", "0,27", "0,27", "0,00"}));
+    EXPECT_EQ(column8, (QStringList{"1,61", "1,61", "1,61", "0,00"}));
+}
+
+TEST_F(ConclusionDocumentTest, BrokenTableTemplateGivesANoteNotAFailure)
+{
+    const QString note = FillDistrTable(QStringLiteral("<table><tr>"), result.RightHandDistribTime);
+    EXPECT_TRUE(note.contains(QStringLiteral("«distr»")));
+    EXPECT_TRUE(FillDistrTable(QString(), result.RightHandDistribTime).isEmpty());
+    // An XML declaration in a template does not reach the document.
+    const QString table = FillDistrTable(
+        QStringLiteral("<?xml version=\"1.0\"?><table><tr><th>a &amp; b</th></tr><tr><td><span/></td></tr></table>"),
+        result.RightHandDistribTime);
+    EXPECT_FALSE(table.contains(QStringLiteral("<?xml")));
+    EXPECT_TRUE(table.startsWith(QStringLiteral("<table>")));
+    EXPECT_TRUE(table.contains(QStringLiteral("a &amp; b")));
+}

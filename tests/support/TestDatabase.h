@@ -1,0 +1,64 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+// A fresh pair of database files (Telva.FDB and Telva_Data.FDB made from the db/ scripts,
+// $TELVA_DB_SCRIPTS) in a temporary data folder "<dataFolder>/DB", and, unless asked otherwise,
+// Main_DataModule connected to them through ConnectDatabases. The destructor destroys the data
+// module and removes the folder.
+//
+//   TestDatabase db;
+//   ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+//   const int dbId = db.addDatabase("Школа");
+//
+// Messages shown while connecting go to the message reporter in force (install a
+// ScopedRecordingReporter first to see them).
+class TestDatabase {
+public:
+    enum class Connect { Yes, No };
+
+    explicit TestDatabase(Connect connect = Connect::Yes);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    bool isValid() const { return m_error.isEmpty(); }
+    QString errorString() const { return m_error; }
+
+    QString dataFolder() const; // what ConnectDatabases is given
+    QString dbFolder() const;   // <dataFolder>/DB
+    QString mainFile() const;
+    QString referenceFile() const;
+
+    // ConnectDatabases(dataFolder()) / DestroyDataModule().
+    bool connect();
+    void disconnect();
+
+    // Rows stored through the data module; each returns the new key, -1 on failure.
+    int addDatabase(const QString& name, const QString& password = QString());
+    int addGroup(const QString& name);
+    int addUser(int dbId, const QString& name, const QString& sex = QString(), int age = NoAge,
+                int groupId = NoKey);
+    int addTest(int userId, const QDateTime& date, const QString& rightHand, const QString& leftHand,
+                const QString& comments = QString());
+
+    // Direct access past the data module, for checking what is really stored and for preparing
+    // rows the program never writes (reference data). Each call uses its own attachment and
+    // transaction; DatabaseError is thrown on failure.
+    QVariant mainValue(const QString& sql) const; // first column of the first row; null for none
+    void executeOnMain(const QString& sql) const;
+    void executeOnReference(const QString& sql) const;
+
+    // Makes both files in dbFolder from the scripts (once per process, then copied). Empty text on
+    // success, else the reason.
+    static QString createFiles(const QString& dbFolder);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_error;
+};
