@@ -1,13 +1,11 @@
 #include "ui/DialogKit.h"
 
+#include "data/Win1251.h"
 #include "platform/MessageReporter.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSet>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QToolTip>
 
 namespace DialogKit {
@@ -30,23 +28,7 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 
 QString charactersOutsideWin1251(const QString& text)
 {
-    QString result;
-    QSet<char32_t> seen;
-    for (char32_t ch : text.toUcs4()) {
-        if (seen.contains(ch))
-            continue;
-        const QString one = QString::fromUcs4(&ch, 1);
-        // A character survives when it comes back unchanged from the database's character set.
-        QStringEncoder encoder("windows-1251");
-        QStringDecoder decoder("windows-1251");
-        const QByteArray bytes = encoder.encode(one);
-        const QString back = decoder.decode(bytes);
-        if (encoder.hasError() || back != one) {
-            seen.insert(ch);
-            result += one;
-        }
-    }
-    return result;
+    return win1251::unencodable(text);
 }
 
 bool checkStorableText(const QString& text, const QString& fieldName)

@@ -251,12 +251,13 @@ private:
         QString password;
         if (!ChangePassword(password, true))
             return;
-        holder.setPsychologistPassword(password);
-        if (!holder.SaveInDB()) {
-            // The store has reported its error; keep what is really stored.
-            holder.GetFromDB();
+        // The holder takes the new password only once it is stored, so that a failed write
+        // (reported by the store) leaves the old password in force everywhere.
+        TAdminsSecurity candidate;
+        candidate.setPsychologistPassword(password);
+        if (!candidate.SaveInDB())
             return;
-        }
+        holder = candidate;
         messageReporter().showMessage(QStringLiteral("Пароль успешно изменен!"), QStringLiteral("Пароль изменен"),
                                       MessageIcon::Information);
     }

@@ -28,7 +28,11 @@ class DataTestFormTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { QVERIFY2(takeMissed().isEmpty(), "an expected dialog was never shown"); }
+    void cleanup()
+    {
+        const QStringList missed = takeMissed();
+        QVERIFY2(missed.isEmpty(), qPrintable("never shown: " + missed.join(", ")));
+    }
 
     void okWithoutChangesKeepsDateTimeToTheSecondAndNote()
     {

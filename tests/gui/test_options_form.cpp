@@ -4,6 +4,7 @@
 #include "platform/SettingsStore.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
+#include "support/TestDatabase.h"
 #include "support/gui/DialogDriver.h"
 #include "support/gui/GuiTestSupport.h"
 #include "ui/ColorButton.h"
@@ -51,7 +52,8 @@ private Q_SLOTS:
     {
         app.reset();
         sandbox.reset();
-        QVERIFY2(takeMissed().isEmpty(), "an expected dialog was never shown");
+        const QStringList missed = takeMissed();
+        QVERIFY2(missed.isEmpty(), qPrintable("never shown: " + missed.join(", ")));
     }
 
     void pagesInOrderAndInterfaceFirstEveryTime()
@@ -232,6 +234,8 @@ private Q_SLOTS:
     void cancelAfterAPasswordChangeKeepsThePasswordButNotTheEdits()
     {
         ScopedRecordingReporter reporter;
+        TestDatabase db;
+        QVERIFY2(db.isValid(), qPrintable(db.errorString()));
         onDialog("Options_Form", [&](QDialog* dialog) {
             child<QSpinBox>(dialog, "NumStim_Edit")->setValue(77);
             onDialog("ChangePassword_Form", [](QDialog* change) {
@@ -245,11 +249,56 @@ private Q_SLOTS:
         QVERIFY(!ShowOptions(app.get()));
         QCOMPARE(app->Options->NumStim, 50);
         QVERIFY(!SettingsStore(Program).contains("NumStim"));
-        QVERIFY(app->AdminsPassword->hasPassword());
         QVERIFY(app->AdminsPassword->verify("психолог"));
         QCOMPARE(reporter->messages.size(), 1);
         QCOMPARE(reporter->messages[0].text, QString("Пароль успешно изменен!"));
         QCOMPARE(reporter->messages[0].caption, QString("Пароль изменен"));
+        QCOMPARE(reporter->messages[0].icon, MessageIcon::Information);
+
+        TAdminsSecurity stored;
+        QVERIFY(stored.GetFromDB());
+        QVERIFY(stored.verify("психолог"));
+        QVERIFY(!stored.verify("Психолог"));
+        const QString column = db.mainValue("select PSY_PASSWORD from ADMINSPASSWORD").toString();
+        QVERIFY(!column.isEmpty());
+        QVERIFY(!column.contains("психолог"));
+
+        // An empty new password removes it.
+        onDialog("InputPassword_Form", [](QDialog* prompt) {
+            typeText(child(prompt, "Password_Edit"), "психолог");
+            click(prompt, "Ok_But");
+        });
+        onDialog("Options_Form", [](QDialog* dialog) {
+            onDialog("InputPassword_Form", [](QDialog* prompt) {
+                typeText(child(prompt, "Password_Edit"), "психолог");
+                click(prompt, "Ok_But");
+            });
+            onDialog("ChangePassword_Form", [](QDialog* change) { click(change, "OK_But"); });
+            click(dialog, "ChangePsyPassword_But");
+            click(dialog, "OK_But");
+        });
+        QVERIFY(ShowOptions(app.get()));
+        QVERIFY(!app->AdminsPassword->hasPassword());
+        QVERIFY(stored.GetFromDB());
+        QVERIFY(!stored.hasPassword());
+    }
+
+    void aPasswordThatCouldNotBeStoredIsNotReportedAsChanged()
+    {
+        ScopedRecordingReporter reporter;
+        onDialog("Options_Form", [](QDialog* dialog) {
+            onDialog("ChangePassword_Form", [](QDialog* change) {
+                typeText(child(change, "NewPassword_Edit"), "x");
+                typeText(child(change, "ConfirmPassword_Edit"), "x");
+                click(change, "OK_But");
+            });
+            click(dialog, "ChangePsyPassword_But"); // no database connected: the write fails
+            click(dialog, "Cancel_But");
+        });
+        ShowOptions(app.get());
+        QVERIFY(!app->AdminsPassword->hasPassword());
+        for (const auto& message : reporter->messages)
+            QVERIFY(message.text != "Пароль успешно изменен!");
     }
 
     void setPasswordIsAskedBeforeOpeningAndBeforeChanging()

@@ -2,9 +2,4 @@
 // its real definition lands.
 #include "app/gui/StartupSteps.h"
 
-bool SelectDatabase(TSevrinApplication*, TDatabase&)
-{
-    return false;
-}
-
 void ShowMainForm(TSevrinApplication*, const TDatabase&) {}

@@ -66,6 +66,12 @@ void click(QWidget* parent, const QString& buttonName)
     button->click();
 }
 
+void doubleClick(QWidget* widget, const QPoint& pos)
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+    QTest::mouseDClick(widget, Qt::LeftButton, Qt::NoModifier, pos);
+}
+
 void typeText(QWidget* widget, const QString& text)
 {
     widget->setFocus();

@@ -31,6 +31,9 @@ T* child(QWidget* parent, const QString& objectName)
 // Clicks the named button (it must be enabled).
 void click(QWidget* parent, const QString& buttonName);
 
+// A double click as the user makes it: press and release, then the second press.
+void doubleClick(QWidget* widget, const QPoint& pos);
+
 // Types text into the focused-to widget key by key, Cyrillic included.
 void typeText(QWidget* widget, const QString& text);
 
