@@ -177,6 +177,17 @@ struct Statement::Impl {
     std::vector<unsigned char> outBuffer;
 
     explicit Impl(Transaction& tx) : transaction(tx) {}
+    ~Impl()
+    {
+        if (statement) {
+            Status status;
+            try {
+                status([&](Firebird::ThrowStatusWrapper* st) { statement->free(st); });
+            } catch (const DatabaseError&) {
+                statement->release();
+            }
+        }
+    }
 
     Firebird::IAttachment* attachment() const { return transaction.attachment().handle(); }
 
@@ -435,15 +446,7 @@ Statement::Statement(Transaction& transaction, const QString& sql)
 
 Statement::~Statement()
 {
-    closeCursor();
-    if (d->statement) {
-        Status status;
-        try {
-            status([&](Firebird::ThrowStatusWrapper* st) { d->statement->free(st); });
-        } catch (const DatabaseError&) {
-            d->statement->release();
-        }
-    }
+    closeCursor(); // the statement itself is freed with d
 }
 
 bool Statement::hasParameter(const QString& name) const

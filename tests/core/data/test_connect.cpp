@@ -142,6 +142,19 @@ TEST_F(ConnectDatabasesTest, connectionSettingsFileIsWrittenPrivateWithDefaults)
     EXPECT_FALSE(settings.usesServer());
 }
 
+TEST_F(ConnectDatabasesTest, withAServerTheFilesAreOpenedThroughItWithoutLocalChecks)
+{
+    TestDatabase db(TestDatabase::Connect::No);
+    QFile::remove(db.mainFile()); // the files lie on the server, not here
+    QFile settings(ConnectionSettings::filePath(db.dbFolder()));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[connection]\nserver=127.0.0.1/9\nserver_folder=/srv/telva\n");
+    settings.close();
+    SimulatedNetworkMount network;
+    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+    expectOnlyMessage(openFailure(QStringLiteral("127.0.0.1/9:/srv/telva/Telva.FDB")));
+}
+
 TEST(ConnectionSettingsTest, editedValuesAreReadAndServerNamesBuilt)
 {
     QTemporaryDir dir;

@@ -8,6 +8,8 @@ using ReferenceDataTest = DataModuleTest;
 
 TEST_F(ReferenceDataTest, templateKeysMatchWithoutRegardToCaseAndAreReadOncePerRun)
 {
+    // The shipped templates are replaced by the test's own rows.
+    db.executeOnReference(QStringLiteral("delete from HTMLTEMPLATES"));
     db.executeOnReference(QStringLiteral("insert into HTMLTEMPLATES (TEMPLATE_ID, TEMPLATE) values ('concl', '<p>Заключение %1</p>')"));
     db.executeOnReference(QStringLiteral("insert into HTMLTEMPLATES (TEMPLATE_ID, TEMPLATE) values ('Meas', 'измерения')"));
 
@@ -22,6 +24,7 @@ TEST_F(ReferenceDataTest, templateKeysMatchWithoutRegardToCaseAndAreReadOncePerR
 
 TEST_F(ReferenceDataTest, conclusionTextByKeyOrEmpty)
 {
+    db.executeOnReference(QStringLiteral("delete from CONCLUSIONTEXTS where \"KEY\" in (3, 4)"));
     db.executeOnReference(QStringLiteral("insert into CONCLUSIONTEXTS (\"KEY\", TEXT) values (3, 'Средний уровень')"));
     EXPECT_EQ(dm().GetConlText(3), QStringLiteral("Средний уровень"));
     EXPECT_EQ(dm().GetConlText(4), QString());
