@@ -60,11 +60,11 @@ public:
         Databases_Grid->setObjectName(QStringLiteral("Databases_Grid"));
         Databases_Grid->setHorizontalHeaderLabels({QString(), QStringLiteral("База данных")});
         Databases_Grid->verticalHeader()->hide();
+        Databases_Grid->horizontalHeader()->setMinimumSectionSize(25);
         Databases_Grid->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
         Databases_Grid->horizontalHeader()->setSectionsClickable(false);
         Databases_Grid->setColumnWidth(0, 25);
         Databases_Grid->setColumnWidth(1, 350);
-        Databases_Grid->horizontalHeader()->setMinimumSectionSize(25);
         Databases_Grid->setSelectionBehavior(QAbstractItemView::SelectRows);
         Databases_Grid->setSelectionMode(QAbstractItemView::SingleSelection);
         Databases_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -99,6 +99,8 @@ private Q_SLOTS:
         onDialog("DB_Form", [&](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Выбор базы данных"));
             QCOMPARE(grid(dialog)->rowCount(), 0);
+            QCOMPARE(grid(dialog)->columnWidth(0), 25);
+            QCOMPARE(grid(dialog)->model()->headerData(1, Qt::Horizontal).toString(), QString("База данных"));
             openEnabled = child<QPushButton>(dialog, "OK_But")->isEnabled();
             editEnabled = action(dialog, "EditDB_Action")->isEnabled();
             deleteEnabled = action(dialog, "DelDB_Action")->isEnabled();
