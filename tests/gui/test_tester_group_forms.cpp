@@ -270,8 +270,9 @@ private Q_SLOTS:
             editEnabledWhenEmpty = action(dialog, "EditGroup_Action")->isEnabled();
             deleteEnabledWhenEmpty = action(dialog, "DelGroup_Action")->isEnabled();
 
+            // The Insert key creates, as the toolbar button does.
             answerPrompt("Бета", true, &createCaption);
-            action(dialog, "NewGroup_Action")->trigger();
+            QTest::keyClick(grid, Qt::Key_Insert);
             afterCreate = gridNames(grid);
             storedAfterCreate = db->mainValue("select count(*) from GROUPS where GROUP_NAME = 'Бета'").toInt();
 
