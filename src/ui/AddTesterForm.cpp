@@ -36,7 +36,7 @@ public:
         FIO_Edit = new QLineEdit(panel);
         FIO_Edit->setObjectName(QStringLiteral("FIO_Edit"));
         FIO_Edit->setMinimumWidth(340);
-        DialogKit::limitLength(FIO_Edit, NameLength,
+        QLabel* nameNote = DialogKit::limitLength(FIO_Edit, NameLength,
                                QStringLiteral("Ф.И.О. может содержать не более 200 символов."));
         Sex_ComboBox = new QComboBox(panel);
         Sex_ComboBox->setObjectName(QStringLiteral("Sex_ComboBox"));
@@ -59,15 +59,16 @@ public:
         auto* grid = new QGridLayout(panel);
         grid->addWidget(label(QStringLiteral("Фамилия, имя, отчество"), FIO_Edit), 0, 0, 1, 3);
         grid->addWidget(FIO_Edit, 1, 0, 1, 3);
-        grid->addWidget(label(QStringLiteral("Пол"), Sex_ComboBox), 2, 0);
-        grid->addWidget(label(QStringLiteral("Возраст"), Age_Edit), 2, 1);
-        grid->addWidget(Sex_ComboBox, 3, 0);
-        grid->addWidget(Age_Edit, 3, 1);
-        grid->addWidget(label(QStringLiteral("Группа"), Group_ComboBox), 4, 0, 1, 3);
+        grid->addWidget(nameNote, 2, 0, 1, 3);
+        grid->addWidget(label(QStringLiteral("Пол"), Sex_ComboBox), 3, 0);
+        grid->addWidget(label(QStringLiteral("Возраст"), Age_Edit), 3, 1);
+        grid->addWidget(Sex_ComboBox, 4, 0);
+        grid->addWidget(Age_Edit, 4, 1);
+        grid->addWidget(label(QStringLiteral("Группа"), Group_ComboBox), 5, 0, 1, 3);
         auto* groupRow = new QHBoxLayout;
         groupRow->addWidget(Group_ComboBox, 1);
         groupRow->addWidget(Groups_Button);
-        grid->addLayout(groupRow, 5, 0, 1, 3);
+        grid->addLayout(groupRow, 6, 0, 1, 3);
 
         Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
         Ok_But->setDefault(true);

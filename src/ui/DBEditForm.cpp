@@ -28,12 +28,12 @@ public:
         DB_Edit = new QLineEdit(this);
         DB_Edit->setObjectName(QStringLiteral("DB_Edit"));
         DB_Edit->setMinimumWidth(260);
-        DialogKit::limitLength(DB_Edit, NameLength,
+        QLabel* nameNote = DialogKit::limitLength(DB_Edit, NameLength,
                                QStringLiteral("Название базы данных может содержать не более 100 символов."));
         Password_Edit = new QLineEdit(this);
         Password_Edit->setObjectName(QStringLiteral("Password_Edit"));
         Password_Edit->setEchoMode(QLineEdit::Password);
-        DialogKit::limitLength(Password_Edit, PasswordLength,
+        QLabel* passwordNote = DialogKit::limitLength(Password_Edit, PasswordLength,
                                QStringLiteral("Пароль может содержать не более 20 символов."));
         // Only the user's own typing counts as a change, never filling the field from code.
         connect(Password_Edit, &QLineEdit::textEdited, this, [this] { IsPasswordChange = true; });
@@ -57,10 +57,12 @@ public:
         auto* fields = new QGridLayout;
         fields->addWidget(nameLabel, 0, 0);
         fields->addWidget(DB_Edit, 0, 1);
-        fields->addWidget(passwordLabel, 1, 0);
-        fields->addWidget(Password_Edit, 1, 1);
-        fields->addWidget(PasswordHint_Label, 2, 1);
-        fields->addWidget(RemovePassword_CheckBox, 3, 1);
+        fields->addWidget(nameNote, 1, 1);
+        fields->addWidget(passwordLabel, 2, 0);
+        fields->addWidget(Password_Edit, 2, 1);
+        fields->addWidget(passwordNote, 3, 1);
+        fields->addWidget(PasswordHint_Label, 4, 1);
+        fields->addWidget(RemovePassword_CheckBox, 5, 1);
 
         Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
         Ok_But->setDefault(true);

@@ -4,9 +4,9 @@
 #include "platform/MessageReporter.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolTip>
 
 namespace DialogKit {
 
@@ -44,13 +44,23 @@ bool checkStorableText(const QString& text, const QString& fieldName)
     return false;
 }
 
-void limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)
+QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)
 {
     edit->setMaxLength(maxLength);
-    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, limitMessage] {
+    auto* note = new QLabel(limitMessage, edit->parentWidget());
+    note->setObjectName(edit->objectName() + QStringLiteral("Limit_Label"));
+    note->setStyleSheet(QStringLiteral("color: #a00000;"));
+    note->setWordWrap(true);
+    note->hide();
+    QObject::connect(edit, &QLineEdit::inputRejected, note, [edit, note] {
         if (edit->text().size() >= edit->maxLength())
-            QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), limitMessage, edit);
+            note->show();
     });
+    QObject::connect(edit, &QLineEdit::textChanged, note, [edit, note](const QString& text) {
+        if (text.size() < edit->maxLength())
+            note->hide();
+    });
+    return note;
 }
 
 } // namespace DialogKit

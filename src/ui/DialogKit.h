@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -24,8 +25,10 @@ QString charactersOutsideWin1251(const QString& text);
 // данных") naming the field and those characters, and returns false.
 bool checkStorableText(const QString& text, const QString& fieldName);
 
-// A length limit on a line edit that tells the user when typed or pasted text was cut off.
-void limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage);
+// A length limit on a line edit, with a note (to be placed under the field) that appears when
+// typed or pasted text was cut off at the limit and goes when the text is shorter again.
+// The note's object name is the edit's followed by "Limit_Label".
+QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage);
 
 // The caption of input error messages.
 inline const QString InputErrorCaption = QStringLiteral("Ошибка ввода данных");

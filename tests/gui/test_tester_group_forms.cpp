@@ -179,6 +179,7 @@ private Q_SLOTS:
     {
         int shownAfterRefusals = 0;
         int cutLength = 0;
+        bool noteShown = false, noteGone = false;
         onDialog("AddTester_Form", [&](QDialog* dialog) {
             auto* name = child<QLineEdit>(dialog, "FIO_Edit");
             click(dialog, "Ok_But");
@@ -188,6 +189,9 @@ private Q_SLOTS:
             name->clear();
             name->insert(QString(250, QChar(u'я')));
             cutLength = name->text().size();
+            noteShown = child(dialog, "FIO_EditLimit_Label")->isVisible();
+            QTest::keyClick(name, Qt::Key_Backspace);
+            noteGone = !child(dialog, "FIO_EditLimit_Label")->isVisible();
             click(dialog, "Cancel_But");
         });
         TUser user;
@@ -199,6 +203,8 @@ private Q_SLOTS:
         QVERIFY(!groupsChanged);
         QCOMPARE(shownAfterRefusals, 2);
         QCOMPARE(cutLength, 200);
+        QVERIFY2(noteShown, "the cut is told beside the field");
+        QVERIFY(noteGone);
         QCOMPARE((*reporter)->messages.size(), 2);
         QCOMPARE((*reporter)->messages[0].text,
                  QString("Не заполнено обязательное для заполнения поле \"Ф.И.О.\"! Повторите ввод."));

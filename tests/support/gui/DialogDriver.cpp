@@ -15,6 +15,17 @@ QStringList& missed()
     static QStringList names;
     return names;
 }
+
+struct Pending {
+    QPointer<QTimer> poller;
+    QString name;
+};
+
+QList<Pending>& pending()
+{
+    static QList<Pending> list;
+    return list;
+}
 } // namespace
 
 void onDialog(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs)
@@ -28,6 +39,12 @@ void onDialog(const QString& objectName, std::function<void(QDialog*)> action, i
             poller->stop();
             poller->deleteLater();
             QPointer<QDialog> guard(dialog);
+            // Keys reach a dialog only once it is the active window.
+            dialog->activateWindow();
+            if (!QTest::qWaitForWindowActive(dialog))
+                qWarning("dialog %s did not become active", qPrintable(objectName));
+            if (!guard)
+                return;
             action(dialog);
             // A failed check inside the action must not leave the test waiting on an open dialog.
             if (QTest::currentTestFailed() && guard && guard->isVisible())
@@ -40,11 +57,21 @@ void onDialog(const QString& objectName, std::function<void(QDialog*)> action, i
                 open->done(QDialog::Rejected);
         }
     });
+    pending().append({poller, objectName});
     poller->start(10);
 }
 
 QStringList takeMissed()
 {
+    // A handler still waiting belongs to a finished test and must never act on a later one.
+    for (const Pending& entry : pending()) {
+        if (entry.poller && entry.poller->isActive()) {
+            entry.poller->stop();
+            entry.poller->deleteLater();
+            missed().append(entry.name);
+        }
+    }
+    pending().clear();
     QStringList names = missed();
     missed().clear();
     return names;

@@ -14,7 +14,8 @@ namespace DialogDriver {
 // Runs action on the modal dialog named objectName as soon as it is the active modal widget.
 void onDialog(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs = 5000);
 
-// Names of the dialogs that were expected but never shown; cleared by takeMissed().
+// Names of the dialogs that were expected but never shown, including handlers still waiting,
+// which are cancelled. Call it at the end of every test.
 QStringList takeMissed();
 
 // The named child of a dialog; aborts the test program when there is none.
