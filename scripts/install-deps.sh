@@ -10,7 +10,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev
-    firebird3.0-server
+    firebird3.0-server poppler-utils
 )
 
 packages=("${run_packages[@]}")

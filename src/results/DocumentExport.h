@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class QTextDocument;
+
+// Saving the conclusion document to a file in one of the formats the results window offers.
+
+enum class TExportFormat { Rtf, HtmlWithStyles, PlainHtml, Pdf };
+
+struct TExportFilter {
+    TExportFormat Format;
+    QString Filter; // file dialog filter text, e.g. "Файл RTF (*.rtf)"
+    QString Suffix; // without the dot
+};
+
+// In the order the file dialog offers them; RTF first.
+const QVector<TExportFilter>& exportFilters();
+QStringList exportFilterTexts();
+
+// The format of a chosen filter text; when the text matches none, the format follows the file's
+// suffix, and RTF when that is unknown too.
+TExportFormat exportFormatFor(const QString& filterText, const QString& fileName);
+
+// fileName with the format's suffix added when it has none.
+QString withExportSuffix(const QString& fileName, TExportFormat format);
+
+// Writes the document. An HTML export writes the document's pictures beside the file as PNG
+// files whose names start with "img" and refers to them by file name. False with the reason
+// in *error when something could not be written.
+bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
+                    QString* error);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextDocument;
+
+// Writes a rich-text document as RTF (version 1, Windows Cyrillic as the ANSI code page):
+// heading paragraph styles, alignment, indents and spacing; font, size, bold, italic,
+// underline, strike-out and colour of the text; every character outside ASCII as a Unicode
+// escape with a code-page 1251 fallback; tables with spanned cells, cell colours and borders;
+// pictures embedded as PNG.
+class TRtfWriter {
+public:
+    static QByteArray toRtf(const QTextDocument& document);
+
+    // Writes the file; false with the reason in *error when it could not be written.
+    static bool writeFile(const QTextDocument& document, const QString& path, QString* error);
+};

@@ -1,0 +1,45 @@
+#include "results/TestList.h"
+
+#include "data/MainDataModule.h"
+#include "results/ResultLabels.h"
+#include "results/TestResult.h"
+
+#include <optional>
+
+QVector<TTestData> loadTestList(TMain_DataModule& dataModule, int userId)
+{
+    dataModule.RefreshTestedUsers(userId, NoKey, QString());
+    QVector<TTestData> tests;
+    TDataset& rows = dataModule.TestedUsers_IBQuery;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        TTestData test;
+        test.Test_ID = NoKey; // the current row
+        dataModule.GetTestData(test);
+        tests.append(test);
+    }
+    return tests;
+}
+
+std::optional<double> meanUROfTest(const TTestData& test)
+{
+    TTestResult calculator;
+    if (!calculator.DoCalculation(test.Result_RightHand, test.Result_LeftHand,
+                                  testDateTimeLabel(test.DateTest)))
+        return std::nullopt;
+    return (calculator.URRight + calculator.URLeft) / 2;
+}
+
+QString refusedTestDocument(const TUser& user, const TTestData& test, const QString& reason)
+{
+    QString html = QStringLiteral("<html><head><title>Результаты тестирования</title></head><body>");
+    html += QStringLiteral("<h2 align=\"center\">Результаты тестирования</h2>");
+    html += QStringLiteral("<p><b>Ф. И. О.:</b> ") + user.Name.toHtmlEscaped() + QStringLiteral("</p>");
+    html += QStringLiteral("<p><b>Дата тестирования:</b> ") + testDateTimeLabel(test.DateTest).toHtmlEscaped()
+        + QStringLiteral("</p>");
+    if (!test.Comments.isEmpty())
+        html += QStringLiteral("<p><b>Примечание:</b> ") + test.Comments.toHtmlEscaped() + QStringLiteral("</p>");
+    html += QStringLiteral("<p><font color=\"#800000\"><b>") + reason.toHtmlEscaped()
+        + QStringLiteral("</b></font></p>");
+    html += QStringLiteral("<p>Заключение по этому тестированию не составляется.</p></body></html>");
+    return html;
+}

@@ -1,0 +1,395 @@
+#include "results/gui/ResultForm.h"
+
+#include "app/SevrinApplication.h"
+#include "data/MainDataModule.h"
+#include "platform/MessageReporter.h"
+#include "platform/SettingsStore.h"
+#include "results/ChartData.h"
+#include "results/DocumentExport.h"
+#include "results/ResultLabels.h"
+#include "results/TestList.h"
+#include "results/TestResult.h"
+#include "results/gui/ExportFileDialog.h"
+#include "results/gui/PendingDialogs.h"
+#include "results/gui/ResultCharts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString PlacementKey = QStringLiteral("ResForm");
+const QString PlacementValue = QStringLiteral("Placement");
+const QString ErrorCaption = QStringLiteral("Error");
+
+// A push button that stands for an action: its click triggers the action and it is enabled
+// exactly when the action is.
+QPushButton* actionButton(QAction* action, QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(action->text(), parent);
+    button->setObjectName(name);
+    button->setToolTip(action->toolTip());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button,
+                     [button, action] { button->setEnabled(action->isEnabled()); });
+    return button;
+}
+
+QAction* newAction(QWidget* parent, const QString& name, const QString& text, const QString& hint,
+                   const QKeySequence& shortcut = {})
+{
+    auto* action = new QAction(text, parent);
+    action->setObjectName(name);
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    parent->addAction(action);
+    return action;
+}
+
+QString programName(const TSevrinApplication* app)
+{
+    if (app && app->Options && !app->Options->programName().isEmpty())
+        return app->Options->programName();
+    return SettingsStore::currentProgramName();
+}
+
+} // namespace
+
+TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* parent)
+    : QDialog(parent), User(user), App(app), TestResult(std::make_unique<TTestResult>())
+{
+    setObjectName(QStringLiteral("Result_Form"));
+    setWindowTitle(QStringLiteral("Результаты тестирования"));
+    setMinimumSize(715, 525);
+    resize(699, 489);
+    setSizeGripEnabled(true);
+
+    Save_Action = newAction(this, QStringLiteral("Save_Action"), QStringLiteral("Сохранить..."),
+                            QStringLiteral("Сохранить в RTF-файле"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Print_Action = newAction(this, QStringLiteral("Print_Action"), QStringLiteral("Печать..."),
+                             QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P));
+    EditTest_Action = newAction(this, QStringLiteral("EditTest_Action"), QString(),
+                                QStringLiteral("Изменить данные тестирования..."));
+    EditTest_Action->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    DelTest_Action = newAction(this, QStringLiteral("DelTest_Action"), QString(),
+                               QStringLiteral("Удалить результаты тестирования"));
+    DelTest_Action->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+
+    BitBtn1 = actionButton(Save_Action, this, QStringLiteral("BitBtn1"));
+    BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    BitBtn2 = actionButton(Print_Action, this, QStringLiteral("BitBtn2"));
+    Label10 = new QLabel(QStringLiteral("Тестирование:"), this);
+    Label10->setObjectName(QStringLiteral("Label10"));
+    TestList_ComboBox = new QComboBox(this);
+    TestList_ComboBox->setObjectName(QStringLiteral("TestList_ComboBox"));
+    TestList_ComboBox->setEditable(false);
+    TestList_ComboBox->setMinimumContentsLength(28);
+    Label10->setBuddy(TestList_ComboBox);
+    SpeedButton3 = new QToolButton(this);
+    SpeedButton3->setObjectName(QStringLiteral("SpeedButton3"));
+    SpeedButton3->setDefaultAction(EditTest_Action);
+    SpeedButton3->setAutoRaise(true);
+    SpeedButton4 = new QToolButton(this);
+    SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
+    SpeedButton4->setDefaultAction(DelTest_Action);
+    SpeedButton4->setAutoRaise(true);
+    Close_But = new QPushButton(QStringLiteral("Закрыть"), this);
+    Close_But->setObjectName(QStringLiteral("Close_But"));
+    Close_But->setAutoDefault(false);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->addWidget(BitBtn1);
+    topRow->addWidget(BitBtn2);
+    topRow->addSpacing(12);
+    topRow->addWidget(Label10);
+    topRow->addWidget(TestList_ComboBox, 1);
+    topRow->addWidget(SpeedButton3);
+    topRow->addWidget(SpeedButton4);
+    topRow->addStretch();
+    topRow->addWidget(Close_But);
+
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(QStringLiteral("TabSheet1"));
+    Concl_RichView = new QTextBrowser(TabSheet1);
+    Concl_RichView->setObjectName(QStringLiteral("Concl_RichView"));
+    Concl_RichView->setReadOnly(true);
+    Concl_RichView->setOpenLinks(false);
+    IsShowDetails_CheckBox = new QCheckBox(QStringLiteral("Отображать подробное заключение"), TabSheet1);
+    IsShowDetails_CheckBox->setObjectName(QStringLiteral("IsShowDetails_CheckBox"));
+    auto* pageLayout = new QVBoxLayout(TabSheet1);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->addWidget(Concl_RichView, 1);
+    pageLayout->addWidget(IsShowDetails_CheckBox, 0, Qt::AlignLeft);
+    // The chart pages are never brought to the front: their charts only make the pictures.
+    Graph_Tab = new QWidget(PageControl1);
+    Graph_Tab->setObjectName(QStringLiteral("Graph_Tab"));
+    Graph_Tab->setWindowTitle(QStringLiteral("Гистограммы"));
+    Work_Tab = new QWidget(PageControl1);
+    Work_Tab->setObjectName(QStringLiteral("Work_Tab"));
+    Work_Tab->setWindowTitle(QStringLiteral("Работоспособность"));
+    PageControl1->addWidget(TabSheet1);
+    PageControl1->addWidget(Graph_Tab);
+    PageControl1->addWidget(Work_Tab);
+    m_charts = std::make_unique<TResultCharts>(Graph_Tab, Work_Tab);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(topRow);
+    layout->addWidget(PageControl1, 1);
+
+    connect(TestList_ComboBox, &QComboBox::currentIndexChanged, this, &TResult_Form::TestList_ComboBoxChange);
+    connect(IsShowDetails_CheckBox, &QCheckBox::clicked, this, &TResult_Form::IsShowDetails_CheckBoxClick);
+    connect(Save_Action, &QAction::triggered, this, &TResult_Form::Save_ActionExecute);
+    connect(Print_Action, &QAction::triggered, this, &TResult_Form::Print_ActionExecute);
+    connect(EditTest_Action, &QAction::triggered, this, &TResult_Form::EditTest_ActionExecute);
+    connect(DelTest_Action, &QAction::triggered, this, &TResult_Form::DelTest_ActionExecute);
+    connect(Close_But, &QPushButton::clicked, this, &TResult_Form::Close_ButClick);
+
+    m_tempDir = m_pictureFolder.path();
+    restorePlacement();
+}
+
+TResult_Form::~TResult_Form()
+{
+    // The pictures go with their folder; the calculator goes first, as its owner releases it.
+    TestResult.reset();
+    if (!m_tempDir.isEmpty())
+        DeleteChartFiles(m_tempDir);
+    App = nullptr;
+}
+
+void TResult_Form::Initialize()
+{
+    const bool details = !(App && App->Options) || App->Options->IsShowDetailResult;
+    IsShowDetails_CheckBox->setChecked(details);
+    FillList();
+    ShowSelectedTest();
+    PageControl1->setCurrentIndex(0);
+}
+
+const QTextDocument* TResult_Form::document() const
+{
+    return Concl_RichView->document();
+}
+
+int TResult_Form::selectedTestId() const
+{
+    return TestList_ComboBox->currentIndex() < 0 ? NoKey : TestList_ComboBox->currentData().toInt();
+}
+
+void TResult_Form::FillList()
+{
+    const QVector<TTestData> tests = loadTestList(*Main_DataModule, User.User_ID);
+    {
+        const QSignalBlocker blocker(TestList_ComboBox);
+        TestList_ComboBox->clear();
+        for (const TTestData& test : tests)
+            TestList_ComboBox->addItem(testListItemText(test), test.Test_ID);
+        if (TestList_ComboBox->count() > 0)
+            TestList_ComboBox->setCurrentIndex(0);
+    }
+    const bool any = TestList_ComboBox->count() > 0;
+    for (QAction* action : {Save_Action, Print_Action, EditTest_Action, DelTest_Action})
+        action->setEnabled(any);
+    TestList_ComboBox->setEnabled(any);
+}
+
+void TResult_Form::ShowSelectedTest()
+{
+    m_showsRefusal = false;
+    if (TestList_ComboBox->count() == 0) {
+        setDocument(QString());
+        return;
+    }
+    TTestData test;
+    test.Test_ID = selectedTestId();
+    Main_DataModule->GetTestData(test);
+    const bool calculated = TestResult->DoCalculation(test.Result_RightHand, test.Result_LeftHand,
+                                                      testDateTimeLabel(test.DateTest));
+    FillHistograms(calculated);
+    FillAllResChart();
+    SaveChartFiles();
+    if (calculated) {
+        setDocument(TestResult->CreateConcusionFile(User, test, m_tempDir,
+                                                    IsShowDetails_CheckBox->isChecked()));
+    } else {
+        // The calculator still holds an earlier test's values: show why there are none instead.
+        m_showsRefusal = true;
+        setDocument(refusedTestDocument(User, test, TestResult->noConclusionReason()));
+    }
+}
+
+void TResult_Form::FillHistograms(bool calculated)
+{
+    THistogramCounts left{}, right{};
+    if (calculated) {
+        std::copy(TestResult->LeftHandDistribTime.begin(), TestResult->LeftHandDistribTime.end(), left.begin());
+        std::copy(TestResult->RightHandDistribTime.begin(), TestResult->RightHandDistribTime.end(), right.begin());
+    }
+    m_charts->FillHistograms(left, right);
+}
+
+void TResult_Form::FillAllResChart()
+{
+    const QVector<TTestData> tests = loadTestList(*Main_DataModule, User.User_ID);
+    m_charts->FillAllResChart(allResultBars(tests, selectedTestId(), meanUROfTest));
+}
+
+void TResult_Form::SaveChartFiles()
+{
+    QString error;
+    if (m_tempDir.isEmpty()) {
+        // Without the private folder the pictures are left out rather than written elsewhere.
+        messageReporter().showMessage(m_pictureFolder.errorString(), ErrorCaption, MessageIcon::Error);
+        return;
+    }
+    DeleteChartFiles(m_tempDir);
+    if (!m_charts->SaveChartFiles(m_tempDir, &error))
+        messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
+}
+
+void TResult_Form::setDocument(const QString& html)
+{
+    // A fresh document every time: pictures of the same file name are read anew.
+    auto* document = new QTextDocument(Concl_RichView);
+    if (!html.isEmpty())
+        document->setHtml(html);
+    // The view deletes its own first document itself; the later ones are ours.
+    QTextDocument* previous = Concl_RichView->document();
+    const bool ours = previous && previous->parent() == Concl_RichView;
+    Concl_RichView->setDocument(document);
+    if (ours)
+        delete previous;
+}
+
+void TResult_Form::TestList_ComboBoxChange()
+{
+    ShowSelectedTest();
+}
+
+void TResult_Form::IsShowDetails_CheckBoxClick()
+{
+    ShowSelectedTest();
+}
+
+void TResult_Form::Save_ActionExecute()
+{
+    if (TestList_ComboBox->count() == 0)
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
+        this, QStringLiteral("Сохранить заключение"), folder, exportFilterTexts());
+    if (answer.FileName.isEmpty())
+        return;
+    const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
+    const QString fileName = withExportSuffix(answer.FileName, format);
+    QString error;
+    if (!exportDocument(*document(), fileName, format, &error))
+        messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
+}
+
+void TResult_Form::Print_ActionExecute()
+{
+    if (TestList_ComboBox->count() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setObjectName(QStringLiteral("rvActionPrintPreview1"));
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* target) { document()->print(target); });
+    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
+    preview.exec();
+}
+
+void TResult_Form::EditTest_ActionExecute()
+{
+    if (TestList_ComboBox->count() == 0)
+        return;
+    TTestData test;
+    test.Test_ID = selectedTestId();
+    if (!Main_DataModule->GetTestData(test))
+        return;
+    if (!ShowDataTestForm(test))
+        return;
+    const int index = TestList_ComboBox->currentIndex();
+    Main_DataModule->UpdateTestData(TypeActionUpdate, test);
+    IsChangedData = true;
+    FillList();
+    if (TestList_ComboBox->count() > 0) {
+        const QSignalBlocker blocker(TestList_ComboBox);
+        TestList_ComboBox->setCurrentIndex(std::min(index, TestList_ComboBox->count() - 1));
+    }
+    ShowSelectedTest();
+}
+
+void TResult_Form::DelTest_ActionExecute()
+{
+    if (TestList_ComboBox->count() == 0)
+        return;
+    if (messageReporter().askYesNo(QStringLiteral("Вы действительно желаете удалить результаты тестирования?"),
+                                   QStringLiteral("Подтверждение удаления результатов тестирования"),
+                                   MessageIcon::Question)
+        != MessageAnswer::Yes)
+        return;
+    TTestData test;
+    test.Test_ID = selectedTestId();
+    Main_DataModule->UpdateTestData(TypeActionDelete, test);
+    IsChangedData = true;
+    FillList();
+    ShowSelectedTest();
+}
+
+void TResult_Form::Close_ButClick()
+{
+    close();
+}
+
+void TResult_Form::done(int result)
+{
+    storePlacement();
+    QDialog::done(result);
+}
+
+void TResult_Form::restorePlacement()
+{
+    SettingsStore settings(programName(App));
+    settings.beginGroup(PlacementKey);
+    if (const auto placement = settings.readBinary(PlacementValue))
+        restoreGeometry(*placement);
+}
+
+void TResult_Form::storePlacement()
+{
+    SettingsStore settings(programName(App));
+    settings.beginGroup(PlacementKey);
+    settings.writeBinary(PlacementValue, saveGeometry());
+    settings.sync();
+}
+
+bool ShowTestResults(TSevrinApplication* App, const TUser& User)
+{
+    // The window, its calculator and its picture folder go when this returns, however it ends.
+    TResult_Form form(App, User);
+    form.Initialize();
+    form.exec();
+    return form.IsChangedData;
+}

@@ -1,0 +1,166 @@
+// Export of a conclusion-like document to every offered format, each file read back again.
+#include "results/DocumentExport.h"
+#include "results/RtfWriter.h"
+#include "support/RtfReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString PictureName = QStringLiteral("pictures/chart.bmp");
+
+// A heading, styled Cyrillic text, a 3 x 4 table whose first row spans two columns, and one
+// picture (a resource of the document, as a chart picture loaded from a file would be).
+std::unique_ptr<QTextDocument> sampleDocument()
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QFont(QStringLiteral("Arial"), 10));
+    QImage picture(62, 20, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    document->addResource(QTextDocument::ImageResource, QUrl(PictureName), picture);
+    document->setHtml(QStringLiteral(
+        "<h1 align=\"center\" style=\"color:#0000ff\">Заключение</h1>"
+        "<p>Ф.И.О.: <b>Иванова Анна</b>, <i>курсив</i> {скобки} \\ обратная черта</p>"
+        "<table border=\"1\"><tr><td colspan=\"2\">Левая и правая</td><td>UR</td><td>FUS</td></tr>"
+        "<tr><td>Среднее</td><td>289</td><td>1,61</td><td>2,58</td></tr>"
+        "<tr><td>Разность</td><td>-3</td><td>0,00</td><td>0,12</td></tr></table>"
+        "<p><img src=\"pictures/chart.bmp\" width=\"62\" height=\"20\"></p>"
+        "<p>Конец — ё</p>"));
+    return document;
+}
+
+QString readAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+TEST(RtfWriter, readsBackTextCellsAndPicture)
+{
+    const auto document = sampleDocument();
+    const RtfContent rtf = readRtf(TRtfWriter::toRtf(*document));
+    ASSERT_TRUE(rtf.wellFormed);
+    EXPECT_TRUE(rtf.text.contains(QStringLiteral("Заключение")));
+    EXPECT_TRUE(rtf.text.contains(QStringLiteral("Ф.И.О.: Иванова Анна, курсив {скобки} \\ обратная черта")));
+    EXPECT_TRUE(rtf.text.contains(QStringLiteral("Конец — ё")));
+    // The spanned first cell is written once: 3 + 4 + 4 cells.
+    EXPECT_EQ(rtf.rows, 3);
+    EXPECT_EQ(rtf.cells,
+              (QStringList{QStringLiteral("Левая и правая"), QStringLiteral("UR"), QStringLiteral("FUS"),
+                           QStringLiteral("Среднее"), QStringLiteral("289"), QStringLiteral("1,61"),
+                           QStringLiteral("2,58"), QStringLiteral("Разность"), QStringLiteral("-3"),
+                           QStringLiteral("0,00"), QStringLiteral("0,12")}));
+    ASSERT_EQ(rtf.pictures.size(), 1);
+    EXPECT_EQ(rtf.pictures[0].size(), QSize(62, 20));
+    EXPECT_EQ(rtf.pictures[0].pixelColor(5, 5), QColor(Qt::blue));
+}
+
+TEST(RtfWriter, writesStylesAndCyrillicFallback)
+{
+    const auto document = sampleDocument();
+    const QByteArray rtf = TRtfWriter::toRtf(*document);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1251"));
+    EXPECT_TRUE(rtf.contains("{\\stylesheet"));
+    EXPECT_TRUE(rtf.contains("\\s1")) << "the heading keeps its paragraph style";
+    EXPECT_TRUE(rtf.contains("\\qc")) << "the centred heading";
+    EXPECT_TRUE(rtf.contains("\\b"));
+    EXPECT_TRUE(rtf.contains("\\i"));
+    EXPECT_TRUE(rtf.contains("\\red0\\green0\\blue255;"));
+    // The heading's run is written larger than the body text.
+    const auto runSize = [&rtf](const QByteArray& textStart) {
+        const qsizetype text = rtf.indexOf(textStart);
+        const qsizetype size = rtf.lastIndexOf("\\fs", text);
+        return rtf.mid(size + 3, 2).toInt();
+    };
+    EXPECT_GT(runSize("\\u1047\\'c7"), runSize("\\u1060\\'d4")) << "\"Заключение\" against \"Ф.И.О.\"";
+    // "З" is U+0417, 0xC7 in code page 1251: readers without Unicode see the fallback.
+    EXPECT_TRUE(rtf.contains("\\u1047\\'c7"));
+    // Nothing outside ASCII is written raw.
+    for (char c : rtf)
+        ASSERT_GE(uchar(c), 0) << "raw byte";
+    for (char c : rtf)
+        ASSERT_LT(uchar(c), 0x80);
+}
+
+TEST(DocumentExport, offersFormatsAndAddsSuffix)
+{
+    ASSERT_EQ(exportFilters().size(), 4);
+    EXPECT_EQ(exportFilters()[0].Format, TExportFormat::Rtf);
+    struct Case {
+        QString filter, file;
+        TExportFormat format;
+        QString saved;
+    };
+    const QList<Case> cases = {
+        {exportFilters()[0].Filter, "a", TExportFormat::Rtf, "a.rtf"},
+        {exportFilters()[1].Filter, "a", TExportFormat::HtmlWithStyles, "a.htm"},
+        {exportFilters()[2].Filter, "a.html", TExportFormat::PlainHtml, "a.html"},
+        {exportFilters()[3].Filter, "a", TExportFormat::Pdf, "a.pdf"},
+        {QString(), "b.pdf", TExportFormat::Pdf, "b.pdf"},
+        {QString(), "b.HTML", TExportFormat::HtmlWithStyles, "b.HTML"},
+        {QString(), "b", TExportFormat::Rtf, "b.rtf"},
+    };
+    for (const Case& c : cases) {
+        const TExportFormat format = exportFormatFor(c.filter, c.file);
+        EXPECT_EQ(format, c.format) << c.file.toStdString();
+        EXPECT_EQ(withExportSuffix(c.file, format), c.saved);
+    }
+}
+
+TEST(DocumentExport, htmlFormatsWritePicturesBesideTheFile)
+{
+    QTemporaryDir dir;
+    const auto document = sampleDocument();
+    for (const TExportFormat format : {TExportFormat::HtmlWithStyles, TExportFormat::PlainHtml}) {
+        const bool styled = format == TExportFormat::HtmlWithStyles;
+        const QString path = dir.filePath(styled ? "styled.htm" : "plain.htm");
+        QString error;
+        ASSERT_TRUE(exportDocument(*document, path, format, &error)) << error.toStdString();
+        const QString html = readAll(path);
+        EXPECT_TRUE(html.contains(QStringLiteral("Иванова Анна")));
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>UR</td>")) || html.contains(QStringLiteral(">UR<")));
+        EXPECT_TRUE(html.contains(QStringLiteral("colspan=\"2\"")));
+        EXPECT_EQ(html.contains(QStringLiteral("style=")), styled);
+        EXPECT_FALSE(html.contains(PictureName)) << "the picture is referred to by its copy";
+        const QString imageName = styled ? "img_styled_1.png" : "img_plain_1.png";
+        EXPECT_TRUE(html.contains(QStringLiteral("src=\"") + imageName + '"'));
+        EXPECT_EQ(QImage(dir.filePath(imageName)).size(), QSize(62, 20));
+    }
+}
+
+TEST(DocumentExport, rtfFileReadsBack)
+{
+    QTemporaryDir dir;
+    const auto document = sampleDocument();
+    QString error;
+    const QString rtfPath = dir.filePath("conclusion.rtf");
+    ASSERT_TRUE(exportDocument(*document, rtfPath, TExportFormat::Rtf, &error));
+    QFile rtfFile(rtfPath);
+    ASSERT_TRUE(rtfFile.open(QIODevice::ReadOnly));
+    const RtfContent rtf = readRtf(rtfFile.readAll());
+    EXPECT_TRUE(rtf.text.contains(QStringLiteral("Иванова Анна")));
+    EXPECT_EQ(rtf.pictures.size(), 1);
+
+}
+
+TEST(DocumentExport, unwritableFileIsReported)
+{
+    const auto document = sampleDocument();
+    for (const TExportFormat format : {TExportFormat::Rtf, TExportFormat::PlainHtml}) {
+        QString error;
+        EXPECT_FALSE(exportDocument(*document, "/nonexistent-folder/x.out", format, &error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+}

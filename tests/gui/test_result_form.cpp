@@ -1,0 +1,437 @@
+// The results window on a real database: list, conclusion view, charts, editing, deleting,
+// export and printing, driven through its widgets and actions.
+#include "app/SevrinApplication.h"
+#include "data/MainDataModule.h"
+#include "platform/SettingsStore.h"
+#include "results/ChartData.h"
+#include "results/DocumentExport.h"
+#include "results/TestResult.h"
+#include "results/gui/ExportFileDialog.h"
+#include "results/gui/ResultCharts.h"
+#include "results/gui/ResultForm.h"
+#include "support/RecordingReporter.h"
+#include "support/SettingsSandbox.h"
+#include "support/TestDatabase.h"
+#include "support/gui/ExportReadBack.h"
+#include "support/gui/GuiTestSupport.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+namespace {
+
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString OtherHand = QStringLiteral(
+    "236/241/250/256/261/262/266/270/271/276/280/284/288/292/299/308/320/337/356/405");
+const QString SlowHand = QStringLiteral(
+    "331/344/352/355/358/362/365/368/370/374/379/381/385/390/396/405/418/433/452/490");
+const QString TesterName = QStringLiteral("Смирнова Ольга Петровна");
+const QString DetailsHeading = QStringLiteral("Подробные результаты");
+
+QStringList documentCells(const QTextDocument& document)
+{
+    QStringList cells;
+    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
+        auto* table = qobject_cast<QTextTable*>(it.currentFrame());
+        if (!table)
+            continue;
+        for (int r = 0; r < table->rows(); ++r)
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                QTextCursor cursor = cell.firstCursorPosition();
+                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+                cells.append(cursor.selectedText().trimmed());
+            }
+    }
+    return cells;
+}
+
+QString plain(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().simplified();
+}
+
+} // namespace
+
+class TestResultForm : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<SettingsSandbox> m_settings;
+    TUser m_user;
+
+    void newTester()
+    {
+        m_db = std::make_unique<TestDatabase>();
+        QVERIFY2(m_db->isValid(), qPrintable(m_db->errorString()));
+        const int dbId = m_db->addDatabase(QStringLiteral("Школа"));
+        m_user = TUser();
+        m_user.Name = TesterName;
+        m_user.Sex = QStringLiteral("Ж");
+        m_user.Age = 34;
+        m_user.DB_ID = dbId;
+        m_user.User_ID = m_db->addUser(dbId, TesterName, m_user.Sex, m_user.Age);
+        QVERIFY(m_user.User_ID > 0);
+    }
+
+    int addTest(const QDateTime& date, const QString& note = {}, const QString& right = OtherHand,
+                const QString& left = WorkedExample)
+    {
+        return m_db->addTest(m_user.User_ID, date, right, left, note);
+    }
+
+    std::unique_ptr<TResult_Form> openForm(TSevrinApplication* app = nullptr)
+    {
+        auto form = std::make_unique<TResult_Form>(app, m_user);
+        form->Initialize();
+        form->show();
+        return form;
+    }
+
+    template <typename T>
+    static T* child(QWidget* form, const char* name)
+    {
+        auto* widget = form->findChild<T*>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no child %s", name);
+        return widget;
+    }
+
+    static void trigger(QWidget* form, const char* name)
+    {
+        auto* action = child<QAction>(form, name);
+        QVERIFY2(action->isEnabled(), name);
+        action->trigger();
+    }
+
+    static QString text(const TResult_Form& form) { return form.document()->toPlainText(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        m_settings = std::make_unique<SettingsSandbox>();
+    }
+
+    void cleanup() { m_db.reset(); }
+
+    void threeTestsNewestFirstWithNotesAndPictures()
+    {
+        ScopedRecordingReporter reporter;
+        newTester();
+        const QDateTime day(QDate(2026, 3, 5), QTime(14, 7, 9));
+        addTest(day.addDays(-2));                                                 // oldest
+        addTest(day.addDays(-1), QStringLiteral("ровно12симв."));                 // 12 characters
+        const int newest = addTest(day, QStringLiteral("Повторный тест после отдыха")); // 27
+        auto form = openForm();
+        auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
+        QCOMPARE(form->windowTitle(), QStringLiteral("Результаты тестирования"));
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->itemText(0), QStringLiteral("05.03.2026 (Повторный те...)"));
+        QCOMPARE(list->itemText(1), QStringLiteral("04.03.2026 (ровно12симв.)"));
+        QCOMPARE(list->itemText(2), QStringLiteral("03.03.2026"));
+        QCOMPARE(list->currentIndex(), 0);
+        QCOMPARE(list->itemData(0).toInt(), newest);
+
+        // The newest test is shown: tester, date, its conclusion text.
+        const QString shown = text(*form).simplified();
+        QVERIFY(shown.contains(TesterName));
+        QVERIFY(shown.contains(QStringLiteral("05.03.2026 14:07:09")));
+        const QString conclusion = plain(Main_DataModule->GetConlText(form->TestResult->conclusionKey()));
+        QVERIFY(!conclusion.isEmpty());
+        QVERIFY(shown.contains(conclusion.left(60)));
+        QVERIFY(reporter->messages.isEmpty());
+
+        // Three bars, the newest at the left and selected.
+        const QVector<TTestBar>& bars = form->charts().allResBars();
+        QCOMPARE(bars.size(), 3);
+        QCOMPARE(bars[0].Test_ID, newest);
+        QVERIFY(bars[0].Selected && !bars[1].Selected && !bars[2].Selected);
+        QCOMPARE(QImage(form->TempDir() + "TmpTelvaLHand.bmp").size(), QSize(620, 200));
+        QCOMPARE(QImage(form->TempDir() + "TmpTelvaRHand.bmp").size(), QSize(620, 200));
+        QCOMPARE(QImage(form->TempDir() + "TmpTelvaAllRes.bmp").size(), QSize(620, 380));
+
+        // Another selection moves the selected bar and shows that test.
+        list->setCurrentIndex(2);
+        QVERIFY(form->charts().allResBars()[2].Selected && !form->charts().allResBars()[0].Selected);
+        QVERIFY(text(*form).contains(QStringLiteral("03.03.2026 14:07:09")));
+        QVERIFY(!form->IsChangedData);
+    }
+
+    void detailBoxRebuildsTheDocument()
+    {
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        auto form = openForm();
+        auto* details = child<QCheckBox>(form.get(), "IsShowDetails_CheckBox");
+        QVERIFY(details->isChecked()); // no settings: ticked, as at every opening
+        QVERIFY(text(*form).contains(DetailsHeading));
+        QCOMPARE(documentCells(*form->document()).count(QStringLiteral("Рука")), 1);
+        QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
+        QVERIFY(!details->isChecked());
+        QVERIFY(!text(*form).contains(DetailsHeading));
+        QVERIFY(measuresRows(documentCells(*form->document())).isEmpty());
+        QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
+        QVERIFY(text(*form).contains(DetailsHeading));
+    }
+
+    void detailSettingDecidesTheInitialState()
+    {
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        QTemporaryDir programDir;
+        TSevrinApplication app(programDir.filePath(QStringLiteral("telva")));
+        for (const bool setting : {false, true}) {
+            app.Options->IsShowDetailResult = setting;
+            auto form = openForm(&app);
+            QCOMPARE(child<QCheckBox>(form.get(), "IsShowDetails_CheckBox")->isChecked(), setting);
+            QCOMPARE(text(*form).contains(DetailsHeading), setting);
+        }
+    }
+
+    void editingSecondTestKeepsItSelected()
+    {
+        newTester();
+        const QDateTime day(QDate(2026, 3, 5), QTime(14, 7, 9));
+        addTest(day.addDays(-2));
+        const int second = addTest(day.addDays(-1), QStringLiteral("до"));
+        addTest(day);
+        auto form = openForm();
+        auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
+        list->setCurrentIndex(1);
+        bool answered = false;
+        GuiTestSupport::whenModalShown<QDialog>([&answered](QDialog* dialog) {
+            dialog->findChild<QDateEdit*>(QStringLiteral("DateTest_Edit"))->setDate(QDate(2025, 12, 31));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Ok_But")), Qt::LeftButton);
+            answered = true;
+        });
+        trigger(form.get(), "EditTest_Action");
+        QVERIFY(answered);
+        QVERIFY(form->IsChangedData);
+        QCOMPARE(list->currentIndex(), 1);
+        QCOMPARE(list->itemData(1).toInt(), second);
+        QCOMPARE(list->itemText(1), QStringLiteral("31.12.2025 (до)"));
+        QVERIFY(text(*form).contains(QStringLiteral("31.12.2025 14:07:09")));
+        QCOMPARE(m_db->mainValue(QStringLiteral("select datetest from testedusers where test_id = %1").arg(second))
+                     .toDateTime(),
+                 QDateTime(QDate(2025, 12, 31), QTime(14, 7, 9)));
+        QVERIFY(form->charts().allResBars()[1].Selected);
+
+        // Cancelling the dialog changes nothing.
+        auto* other = openForm().release();
+        std::unique_ptr<TResult_Form> owner(other);
+        GuiTestSupport::whenModalShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        trigger(other, "EditTest_Action");
+        QVERIFY(!other->IsChangedData);
+    }
+
+    void deletingTheOnlyTestEmptiesTheWindow()
+    {
+        newTester();
+        const int only = addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        auto form = openForm();
+        ScopedRecordingReporter reporter;
+        reporter->answers = {MessageAnswer::No, MessageAnswer::Yes};
+        trigger(form.get(), "DelTest_Action"); // answered No
+        QCOMPARE(child<QComboBox>(form.get(), "TestList_ComboBox")->count(), 1);
+        QVERIFY(!form->IsChangedData);
+        trigger(form.get(), "DelTest_Action"); // answered Yes
+        QCOMPARE(reporter->messages.size(), 2);
+        QCOMPARE(reporter->messages[0].text, QStringLiteral("Вы действительно желаете удалить результаты тестирования?"));
+        QCOMPARE(reporter->messages[0].caption, QStringLiteral("Подтверждение удаления результатов тестирования"));
+        QCOMPARE(reporter->messages[0].icon, MessageIcon::Question);
+        QVERIFY(reporter->messages[0].question);
+
+        QCOMPARE(m_db->mainValue(QStringLiteral("select count(*) from testedusers where test_id = %1").arg(only)).toInt(), 0);
+        QCOMPARE(child<QComboBox>(form.get(), "TestList_ComboBox")->count(), 0);
+        QVERIFY(form->document()->isEmpty());
+        for (const char* name : {"Save_Action", "Print_Action", "EditTest_Action", "DelTest_Action"})
+            QVERIFY2(!child<QAction>(form.get(), name)->isEnabled(), name);
+        QVERIFY(!child<QComboBox>(form.get(), "TestList_ComboBox")->isEnabled());
+        QVERIFY(!child<QPushButton>(form.get(), "BitBtn1")->isEnabled());
+        QVERIFY(!child<QPushButton>(form.get(), "BitBtn2")->isEnabled());
+        QVERIFY(child<QPushButton>(form.get(), "Close_But")->isEnabled());
+        QVERIFY(form->IsChangedData);
+    }
+
+    void closingReturnsTheChangeAndLeavesNoPicture_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::addColumn<bool>("deleteFirst");
+        QTest::newRow("close button, no change") << false << false;
+        QTest::newRow("escape, no change") << true << false;
+        QTest::newRow("close button after deleting") << false << true;
+    }
+
+    void closingReturnsTheChangeAndLeavesNoPicture()
+    {
+        QFETCH(bool, escape);
+        QFETCH(bool, deleteFirst);
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        addTest(QDateTime(QDate(2026, 3, 6), QTime(9, 0)));
+        ScopedRecordingReporter reporter;
+        reporter->answers = {MessageAnswer::Yes};
+        QString pictureFolder;
+        bool pictures = false;
+        GuiTestSupport::whenModalShown<TResult_Form>([&](TResult_Form* form) {
+            pictureFolder = form->TempDir();
+            pictures = QFileInfo::exists(pictureFolder + "TmpTelvaAllRes.bmp");
+            if (deleteFirst)
+                form->findChild<QAction*>(QStringLiteral("DelTest_Action"))->trigger();
+            if (escape)
+                QTest::keyClick(form, Qt::Key_Escape);
+            else
+                QTest::mouseClick(form->findChild<QPushButton*>(QStringLiteral("Close_But")), Qt::LeftButton);
+        });
+        QCOMPARE(ShowTestResults(nullptr, m_user), deleteFirst);
+        QVERIFY(pictures);
+        QVERIFY(!pictureFolder.isEmpty());
+        QVERIFY(!QFileInfo::exists(pictureFolder));
+
+        // The placement is kept under "ResForm".
+        SettingsStore settings(SettingsStore::currentProgramName());
+        settings.beginGroup(QStringLiteral("ResForm"));
+        QVERIFY(settings.readBinary(QStringLiteral("Placement")).has_value());
+    }
+
+    void refusedTestIsShownAsRefused()
+    {
+        ScopedRecordingReporter reporter;
+        newTester();
+        const QDateTime day(QDate(2026, 3, 5), QTime(9, 0));
+        addTest(day.addDays(-1), {}, SlowHand, SlowHand);
+        // The newest test holds 19 right-hand reactions and 20 left-hand ones.
+        addTest(day, {}, OtherHand.section('/', 0, 18), WorkedExample);
+        auto form = openForm();
+        QVERIFY(form->showsRefusal());
+        const QString shown = text(*form);
+        QVERIFY(shown.contains(TesterName));
+        QVERIFY(shown.contains(QStringLiteral("не выполнен")));
+        QVERIFY(!shown.contains(DetailsHeading));
+        QVERIFY2(measuresRows(documentCells(*form->document())).isEmpty(), "no values of any test");
+        QVERIFY(!reporter->messages.isEmpty());
+        QCOMPARE(reporter->messages[0].text, QStringLiteral("Не совпадение количества попыток левой и правой руки!"));
+        QVERIFY(form->charts().allResBars()[0].Refused);
+        QVERIFY(!form->charts().allResBars()[1].Refused);
+
+        // The next test is calculated again and shown with its own values.
+        child<QComboBox>(form.get(), "TestList_ComboBox")->setCurrentIndex(1);
+        QVERIFY(!form->showsRefusal());
+        QVERIFY(text(*form).contains(DetailsHeading));
+        QCOMPARE(measuresRows(documentCells(*form->document())).value(0).value(0), QStringLiteral("385"));
+    }
+
+    void exportWritesEveryFormat_data()
+    {
+        QTest::addColumn<int>("format");
+        for (int i = 0; i < exportFilters().size(); ++i)
+            QTest::newRow(qPrintable(exportFilters()[i].Suffix + QString::number(i))) << int(exportFilters()[i].Format);
+    }
+
+    void exportWritesEveryFormat()
+    {
+        QFETCH(int, format);
+        const auto exportFormat = TExportFormat(format);
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("после отдыха"));
+        auto form = openForm();
+        const QList<QStringList> measures = measuresRows(documentCells(*form->document()));
+        QCOMPARE(measures.size(), 4);
+        const QString conclusion = plain(Main_DataModule->GetConlText(form->TestResult->conclusionKey())).left(60);
+
+        QTemporaryDir dir;
+        QString filter;
+        for (const TExportFilter& f : exportFilters())
+            if (f.Format == exportFormat)
+                filter = f.Filter;
+        TExportFileDialog::setNextAnswer(dir.filePath(QStringLiteral("заключение")), filter);
+        ScopedRecordingReporter reporter;
+        trigger(form.get(), "Save_Action");
+        QVERIFY(reporter->messages.isEmpty());
+        const QString path = withExportSuffix(dir.filePath(QStringLiteral("заключение")), exportFormat);
+        QVERIFY(QFileInfo::exists(path));
+        if (exportFormat == TExportFormat::Pdf && !havePdfTools())
+            QSKIP("poppler-utils are not installed");
+        const ExportedDocument exported = readExportedDocument(path, exportFormat);
+        QVERIFY2(exported.read, qPrintable(exported.error));
+        const QString content = exported.text.simplified();
+        QVERIFY(content.contains(TesterName));
+        QVERIFY2(content.contains(conclusion), qPrintable(conclusion));
+        QCOMPARE(exported.pictures, 3);
+        if (exportFormat == TExportFormat::Pdf) {
+            for (const QStringList& row : measures)
+                for (const QString& value : row)
+                    QVERIFY2(content.contains(value), qPrintable(value));
+        } else {
+            QCOMPARE(measuresRows(exported.cells), measures);
+        }
+    }
+
+    void printOpensThePreview()
+    {
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        auto form = openForm();
+        int pages = 0;
+        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&pages](QPrintPreviewDialog* preview) {
+            pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+            preview->reject();
+        });
+        trigger(form.get(), "Print_Action");
+        QVERIFY2(pages >= 2, "the whole conclusion with its details is laid out on pages");
+    }
+
+    // Not a check: with TELVA_RESULTS_SCREENSHOT=<file.png> (run under a real X display) the
+    // window with a real conclusion is saved as a picture.
+    void screenshot()
+    {
+        const QString file = qEnvironmentVariable("TELVA_RESULTS_SCREENSHOT");
+        if (file.isEmpty())
+            QSKIP("TELVA_RESULTS_SCREENSHOT is not set");
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 3), QTime(10, 15, 0)), {}, SlowHand, SlowHand);
+        addTest(QDateTime(QDate(2026, 3, 4), QTime(11, 30, 0)), QStringLiteral("утро"));
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("Повторный тест после отдыха"),
+                OtherHand, WorkedExample);
+        auto form = openForm();
+        form->resize(900, 700);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::qWait(200);
+        QVERIFY(form->grab().save(file));
+        // A second picture further down, at the per-test chart.
+        auto* view = child<QTextBrowser>(form.get(), "Concl_RichView");
+        QVERIFY(view->find(QStringLiteral("Устойчивость реакции по всем тестированиям")));
+        view->ensureCursorVisible();
+        QTextCursor cursor = view->textCursor();
+        cursor.clearSelection();
+        view->setTextCursor(cursor);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->value() + 260);
+        QTest::qWait(200);
+        QVERIFY(form->grab().save(QString(file).replace(QStringLiteral(".png"), QStringLiteral("_charts.png"))));
+    }
+};
+
+QTEST_MAIN(TestResultForm)
+#include "test_result_form.moc"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "results/DocumentExport.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads an exported conclusion back: RTF with the test RTF reader, HTML through Qt's own HTML
+// reader (pictures looked up beside the file), PDF with poppler's pdftotext and pdfimages.
+struct ExportedDocument {
+    bool read = false;     // false: the file could not be read (or the PDF tools are missing)
+    QString error;
+    QString text;          // all text; cells of a row separated by white space
+    QStringList cells;     // every table cell in document order (empty for PDF)
+    int pictures = 0;      // pictures that load
+};
+
+ExportedDocument readExportedDocument(const QString& path, TExportFormat format);
+
+// The values of the measures table (rows left, right, mean, difference; cells 1-9) found in a
+// list of table cells: the table that starts with the cell "Рука". Empty when not found.
+QList<QStringList> measuresRows(const QStringList& cells);
+
+// True when the PDF tools of poppler are installed.
+bool havePdfTools();
