@@ -2,6 +2,7 @@
 
 #include "data/DataStartup.h"
 #include "data/Records.h"
+#include "ui/DBForm.h"
 
 #include <QString>
 
@@ -11,7 +12,6 @@ class TSevrinApplication;
 // part lives (data store, database chooser, main window).
 
 // ConnectDatabases and DestroyDataModule: data/DataStartup.h.
-// The database chooser; true and the record filled when the user confirmed a logical database.
-bool SelectDatabase(TSevrinApplication* app, TDatabase& database);
+// SelectDatabase, the database chooser: ui/DBForm.h.
 // Creates the main window and runs the message loop until it closes.
 void ShowMainForm(TSevrinApplication* app, const TDatabase& database);

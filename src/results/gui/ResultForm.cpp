@@ -10,8 +10,8 @@
 #include "results/TestList.h"
 #include "results/TestResult.h"
 #include "results/gui/ExportFileDialog.h"
-#include "results/gui/PendingDialogs.h"
 #include "results/gui/ResultCharts.h"
+#include "ui/DataTestForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,0 +1,199 @@
+#include "ui/AddTesterForm.h"
+
+#include "data/ListGroups.h"
+#include "platform/MessageReporter.h"
+#include "ui/AgeSpinEdit.h"
+#include "ui/DialogKit.h"
+#include "ui/GroupForm.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int NameLength = 200;
+
+class TAddTester_Form final : public QDialog {
+public:
+    explicit TAddTester_Form(TSevrinApplication* app)
+        : App(app)
+    {
+        setObjectName(QStringLiteral("AddTester_Form"));
+        DialogKit::setupToolDialog(this, QString());
+
+        auto* panel = new QFrame(this);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Raised);
+
+        FIO_Edit = new QLineEdit(panel);
+        FIO_Edit->setObjectName(QStringLiteral("FIO_Edit"));
+        FIO_Edit->setMinimumWidth(340);
+        QLabel* nameNote = DialogKit::limitLength(FIO_Edit, NameLength,
+                               QStringLiteral("Ф.И.О. может содержать не более 200 символов."));
+        Sex_ComboBox = new QComboBox(panel);
+        Sex_ComboBox->setObjectName(QStringLiteral("Sex_ComboBox"));
+        Sex_ComboBox->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});
+        Sex_ComboBox->setCurrentIndex(-1);
+        Age_Edit = new TAgeSpinEdit(panel);
+        Age_Edit->setObjectName(QStringLiteral("Age_Edit"));
+        Age_Edit->setRange(7, 120);
+        Age_Edit->setValue(20);
+        Age_Edit->setAlignment(Qt::AlignRight);
+        Age_Edit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        Group_ComboBox = new QComboBox(panel);
+        Group_ComboBox->setObjectName(QStringLiteral("Group_ComboBox"));
+        Groups_Button = new QToolButton(panel);
+        Groups_Button->setObjectName(QStringLiteral("Groups_Button"));
+        Groups_Button->setText(QStringLiteral("..."));
+        Groups_Button->setToolTip(QStringLiteral("Управление группами"));
+        connect(Groups_Button, &QToolButton::clicked, this, [this] { Groups_ButtonClick(); });
+
+        auto* grid = new QGridLayout(panel);
+        grid->addWidget(label(QStringLiteral("Фамилия, имя, отчество"), FIO_Edit), 0, 0, 1, 3);
+        grid->addWidget(FIO_Edit, 1, 0, 1, 3);
+        grid->addWidget(nameNote, 2, 0, 1, 3);
+        grid->addWidget(label(QStringLiteral("Пол"), Sex_ComboBox), 3, 0);
+        grid->addWidget(label(QStringLiteral("Возраст"), Age_Edit), 3, 1);
+        grid->addWidget(Sex_ComboBox, 4, 0);
+        grid->addWidget(Age_Edit, 4, 1);
+        grid->addWidget(label(QStringLiteral("Группа"), Group_ComboBox), 5, 0, 1, 3);
+        auto* groupRow = new QHBoxLayout;
+        groupRow->addWidget(Group_ComboBox, 1);
+        groupRow->addWidget(Groups_Button);
+        grid->addLayout(groupRow, 6, 0, 1, 3);
+
+        Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
+        Ok_But->setDefault(true);
+        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
+        connect(Ok_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
+        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(Ok_But);
+        buttons->addWidget(Cancel_But);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(panel);
+        layout->addLayout(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    void InitAddTesterForm()
+    {
+        FillGroupsList();
+        if (User.User_ID == NoKey) {
+            setWindowTitle(QStringLiteral("Добавление нового тестируемого"));
+        } else {
+            setWindowTitle(QStringLiteral("Корректировка данных тестируемого"));
+            FIO_Edit->setText(User.Name);
+            if (User.Age != NoAge)
+                Age_Edit->setValue(User.Age);
+            if (User.Sex == SexMale)
+                Sex_ComboBox->setCurrentIndex(0);
+            else if (User.Sex == SexFemale)
+                Sex_ComboBox->setCurrentIndex(1);
+            Group_ComboBox->setCurrentIndex(Group_ComboBox->findData(User.Group_ID));
+        }
+        IsGroupsChanged = false;
+    }
+
+    TSevrinApplication* App;
+    TUser User;
+    bool IsGroupsChanged = false;
+
+    QLineEdit* FIO_Edit;
+    QComboBox* Sex_ComboBox;
+    TAgeSpinEdit* Age_Edit;
+    QComboBox* Group_ComboBox;
+    QToolButton* Groups_Button;
+    QPushButton* Ok_But;
+    QPushButton* Cancel_But;
+
+private:
+    QLabel* label(const QString& text, QWidget* buddy)
+    {
+        auto* result = new QLabel(text, buddy->parentWidget());
+        result->setBuddy(buddy);
+        return result;
+    }
+
+    void FillGroupsList()
+    {
+        QList<QPair<QString, int>> groups;
+        {
+            TListGroups list;
+            list.GetListGroups(groups);
+        }
+        Group_ComboBox->clear();
+        for (const auto& [name, id] : groups)
+            Group_ComboBox->addItem(name, id);
+        Group_ComboBox->setCurrentIndex(-1);
+    }
+
+    void OK_ButClick()
+    {
+        const QString name = FIO_Edit->text();
+        if (name.isEmpty()) {
+            messageReporter().showMessage(
+                QStringLiteral("Не заполнено обязательное для заполнения поле \"Ф.И.О.\"! Повторите ввод."),
+                DialogKit::InputErrorCaption, MessageIcon::Information);
+            FIO_Edit->setFocus();
+            return;
+        }
+        if (name.size() > NameLength) {
+            messageReporter().showMessage(
+                QStringLiteral("Ф.И.О. может содержать не более 200 символов! Повторите ввод."),
+                DialogKit::InputErrorCaption, MessageIcon::Information);
+            return;
+        }
+        if (!DialogKit::checkStorableText(name, QStringLiteral("Ф.И.О."))) {
+            FIO_Edit->setFocus();
+            return;
+        }
+        User.Name = name;
+        switch (Sex_ComboBox->currentIndex()) {
+        case 0: User.Sex = SexMale; break;
+        case 1: User.Sex = SexFemale; break;
+        default: User.Sex.clear(); break;
+        }
+        User.Age = Age_Edit->isEmpty() ? NoAge : Age_Edit->value();
+        const bool hasGroup = Group_ComboBox->currentIndex() >= 0;
+        User.Group_ID = hasGroup ? Group_ComboBox->currentData().toInt() : NoKey;
+        User.Group_Name = hasGroup ? Group_ComboBox->currentText() : QString();
+        accept();
+    }
+
+    void Groups_ButtonClick()
+    {
+        bool changed = false;
+        ShowGroupForm(App, changed);
+        if (!changed)
+            return;
+        IsGroupsChanged = true;
+        FillGroupsList();
+        if (Group_ComboBox->count() > 0)
+            Group_ComboBox->setCurrentIndex(Group_ComboBox->findData(User.Group_ID));
+    }
+};
+
+} // namespace
+
+bool ShowAddTesterForm(TSevrinApplication* App, TUser& User, bool& IsGroupsChanged)
+{
+    TAddTester_Form form(App);
+    form.User = User;
+    form.InitAddTesterForm();
+    const bool ok = form.exec() == QDialog::Accepted;
+    if (ok)
+        User = form.User;
+    IsGroupsChanged = form.IsGroupsChanged;
+    return ok;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// Small pieces shared by the dialogs.
+namespace DialogKit {
+
+// Fixed-size dialog frame with only a close box; with no owner Qt centres it on the screen.
+void setupToolDialog(QDialog* dialog, const QString& caption);
+
+// A push button with its object name and text.
+QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& text);
+
+// The characters of text that the database's character set (WIN1251) cannot hold, each once,
+// in order of appearance; empty when all can be stored.
+QString charactersOutsideWin1251(const QString& text);
+
+// When text holds characters the database cannot store, tells the user (caption "Ошибка ввода
+// данных") naming the field and those characters, and returns false.
+bool checkStorableText(const QString& text, const QString& fieldName);
+
+// A length limit on a line edit, with a note (to be placed under the field) that appears when
+// typed or pasted text was cut off at the limit and goes when the text is shorter again.
+// The note's object name is the edit's followed by "Limit_Label".
+QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage);
+
+// The caption of input error messages.
+inline const QString InputErrorCaption = QStringLiteral("Ошибка ввода данных");
+
+} // namespace DialogKit

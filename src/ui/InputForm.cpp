@@ -1,0 +1,75 @@
+#include "ui/InputForm.h"
+
+#include "ui/DialogKit.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class TInput_Form final : public QDialog {
+public:
+    TInput_Form()
+    {
+        setObjectName(QStringLiteral("Input_Form"));
+        DialogKit::setupToolDialog(this, QString());
+
+        auto* panel = new QFrame(this);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Raised);
+        Promt_Label = new QLabel(panel);
+        Promt_Label->setObjectName(QStringLiteral("Promt_Label"));
+        Text_Edit = new QLineEdit(panel);
+        Text_Edit->setObjectName(QStringLiteral("Text_Edit"));
+        Text_Edit->setMinimumWidth(300);
+        Promt_Label->setBuddy(Text_Edit);
+        auto* panelLayout = new QVBoxLayout(panel);
+        panelLayout->addWidget(Promt_Label);
+        panelLayout->addWidget(Text_Edit);
+
+        OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("OK"));
+        OK_But->setDefault(true);
+        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
+        connect(OK_But, &QPushButton::clicked, this, &QDialog::accept);
+        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(OK_But);
+        buttons->addWidget(Cancel_But);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(panel);
+        layout->addLayout(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    QLabel* Promt_Label;
+    QLineEdit* Text_Edit;
+    QPushButton* OK_But;
+    QPushButton* Cancel_But;
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        Text_Edit->setFocus();
+    }
+};
+
+} // namespace
+
+bool InputText(const QString& ACaption, const QString& APrompt, const QString& ADefault, QString& AText)
+{
+    TInput_Form form;
+    form.setWindowTitle(ACaption);
+    form.Promt_Label->setText(APrompt);
+    form.Text_Edit->setText(ADefault);
+    const bool ok = form.exec() == QDialog::Accepted;
+    AText = ok ? form.Text_Edit->text() : ADefault;
+    return ok;
+}

@@ -1,0 +1,158 @@
+#include "ui/InputPasswordForm.h"
+
+#include "app/SevrinApplication.h"
+#include "data/ListDatabases.h"
+#include "platform/MessageReporter.h"
+#include "ui/DialogKit.h"
+
+#include <QCloseEvent>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Longest password a logical database takes; the psychologist password may be longer.
+constexpr int DatabasePasswordLength = 20;
+constexpr int PsychologistPasswordLength = 30;
+
+class TInputPassword_Form final : public QDialog {
+public:
+    TInputPassword_Form(const QString& caption, int maxLength)
+    {
+        setObjectName(QStringLiteral("InputPassword_Form"));
+        DialogKit::setupToolDialog(this, caption);
+
+        auto* box = new QGroupBox(QStringLiteral("Введите пароль"), this);
+        auto* label = new QLabel(QStringLiteral("Пароль:"), box);
+        Password_Edit = new QLineEdit(box);
+        Password_Edit->setObjectName(QStringLiteral("Password_Edit"));
+        Password_Edit->setEchoMode(QLineEdit::Password);
+        Password_Edit->setMaxLength(maxLength);
+        Password_Edit->setMinimumWidth(200);
+        label->setBuddy(Password_Edit);
+        auto* boxLayout = new QHBoxLayout(box);
+        boxLayout->addWidget(label);
+        boxLayout->addWidget(Password_Edit);
+
+        Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
+        Ok_But->setDefault(true);
+        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
+        connect(Ok_But, &QPushButton::clicked, this, [this] { Ok_ButClick(); });
+        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
+
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(Ok_But);
+        buttons->addWidget(Cancel_But);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(box);
+        layout->addLayout(buttons);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+    }
+
+    // Confirmation mode compares with Password; check mode asks Verify.
+    QString Password;
+    std::function<bool(const QString&)> Verify;
+    bool ConfirmPassword = false;
+    bool IsCanClose = true;
+
+    QLineEdit* Password_Edit;
+    QPushButton* Ok_But;
+    QPushButton* Cancel_But;
+
+    void reject() override
+    {
+        if (IsCanClose)
+            QDialog::reject();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QDialog::showEvent(event);
+        Password_Edit->setFocus();
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (IsCanClose)
+            QDialog::closeEvent(event);
+        else
+            event->ignore();
+    }
+
+private:
+    void Ok_ButClick()
+    {
+        const QString typed = Password_Edit->text();
+        const bool matches = ConfirmPassword ? typed == Password : Verify(typed);
+        if (!matches) {
+            messageReporter().showMessage(ConfirmPassword ? QStringLiteral("Пароли не совпадают! Повторите ввод.")
+                                                          : QStringLiteral("Неверный пароль! Повторите ввод."),
+                                          QStringLiteral("Ошибка ввода пароля"), MessageIcon::Information);
+            Password_Edit->selectAll();
+            Password_Edit->setFocus();
+            return;
+        }
+        IsCanClose = true;
+        accept();
+    }
+};
+
+bool runPrompt(TInputPassword_Form& form, bool noCancel)
+{
+    form.IsCanClose = !noCancel;
+    form.Cancel_But->setEnabled(!noCancel);
+    return form.exec() == QDialog::Accepted;
+}
+
+} // namespace
+
+bool InputPassword(const QString& ACaption, QString& APassword, bool AConfirm, bool ANoCancel)
+{
+    if (!AConfirm) {
+        const TDatabase stored{NoKey, QString(), APassword};
+        return InputPasswordChecked(
+            ACaption, [&stored](const QString& typed) { return TListDatabases::CheckPassword(stored, typed); },
+            ANoCancel);
+    }
+    TInputPassword_Form form(ACaption, DatabasePasswordLength);
+    form.ConfirmPassword = true;
+    form.Password = APassword;
+    if (!runPrompt(form, ANoCancel))
+        return false;
+    APassword = form.Password_Edit->text();
+    return true;
+}
+
+namespace {
+
+bool checkedPrompt(const QString& caption, const std::function<bool(const QString&)>& verify, bool noCancel,
+                   int maxLength)
+{
+    TInputPassword_Form form(caption, maxLength);
+    form.Verify = verify;
+    return runPrompt(form, noCancel);
+}
+
+} // namespace
+
+bool InputPasswordChecked(const QString& ACaption, const std::function<bool(const QString&)>& AVerify, bool ANoCancel)
+{
+    return checkedPrompt(ACaption, AVerify, ANoCancel, DatabasePasswordLength);
+}
+
+bool AskPsychologistPassword(TSevrinApplication* App)
+{
+    TAdminsSecurity* holder = App->AdminsPassword.get();
+    if (!holder->hasPassword())
+        return true;
+    return checkedPrompt(
+        QStringLiteral("Ввод пароля"), [holder](const QString& typed) { return holder->verify(typed); }, false,
+        PsychologistPasswordLength);
+}

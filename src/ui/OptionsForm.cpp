@@ -1,0 +1,299 @@
+#include "ui/OptionsForm.h"
+
+#include "app/SevrinApplication.h"
+#include "platform/MessageReporter.h"
+#include "ui/ChangePasswordForm.h"
+#include "ui/ColorButton.h"
+#include "ui/DialogKit.h"
+#include "ui/InputPasswordForm.h"
+#include "ui/KeyLetter.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+class TOptions_Form final : public QDialog {
+public:
+    TOptions_Form()
+    {
+        setObjectName(QStringLiteral("Options_Form"));
+        DialogKit::setupToolDialog(this, QStringLiteral("Настройка"));
+
+        Options_PageControl = new QTabWidget(this);
+        Options_PageControl->setObjectName(QStringLiteral("Options_PageControl"));
+        Options_PageControl->addTab(interfacePage(), QStringLiteral("Интерфейс"));
+        Options_PageControl->addTab(securityPage(), QStringLiteral("Безопасность"));
+        Options_PageControl->addTab(testingPage(), QStringLiteral("Тестирование"));
+        Options_PageControl->addTab(resultsPage(), QStringLiteral("Результаты"));
+
+        OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("OK"));
+        OK_But->setDefault(true);
+        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
+        connect(OK_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
+        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
+        auto* buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(OK_But);
+        buttons->addWidget(Cancel_But);
+
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(Options_PageControl);
+        layout->addLayout(buttons);
+        setFixedSize(362, 363);
+    }
+
+    void LoadOptions()
+    {
+        const TApplicationOptions& options = *App->Options;
+        FirstColor_Edit->setColorValue(options.FirstLineColor);
+        FirstColor_Edit->addCustomColor(options.FirstLineColor);
+        SecondColor_Edit->setColorValue(options.SecondLineColor);
+        SecondColor_Edit->addCustomColor(options.SecondLineColor);
+        NumStim_Edit->setValue(options.NumStim);
+        BeginInterval_Edit->setValue(options.BeginInterval);
+        EndInterval_Edit->setValue(options.EndInterval);
+        LeftKey_Edit->setText(options.LeftKey);
+        RigthKey_Edit->setText(options.RigthKey);
+        TimeStim_Edit->setValue(options.TimeStim);
+        IsShowDetailResult_CheckBox->setChecked(options.IsShowDetailResult);
+        Options_PageControl->setCurrentIndex(0);
+    }
+
+    TSevrinApplication* App = nullptr;
+
+    QTabWidget* Options_PageControl;
+    TColorButton* FirstColor_Edit;
+    TColorButton* SecondColor_Edit;
+    QPushButton* ChangePsyPassword_But;
+    QSpinBox* NumStim_Edit;
+    QDoubleSpinBox* TimeStim_Edit;
+    QSpinBox* BeginInterval_Edit;
+    QSpinBox* EndInterval_Edit;
+    QLineEdit* LeftKey_Edit;
+    QLineEdit* RigthKey_Edit;
+    QCheckBox* IsShowDetailResult_CheckBox;
+    QPushButton* OK_But;
+    QPushButton* Cancel_But;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && (watched == LeftKey_Edit || watched == RigthKey_Edit))
+            return LeftKey_EditKeyDown(static_cast<QLineEdit*>(watched), *static_cast<QKeyEvent*>(event));
+        return QDialog::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* interfacePage()
+    {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Interface_Page"));
+        auto* box = new QGroupBox(QStringLiteral("Цвет строк таблицы "), page);
+        FirstColor_Edit = new TColorButton(box);
+        FirstColor_Edit->setObjectName(QStringLiteral("FirstColor_Edit"));
+        SecondColor_Edit = new TColorButton(box);
+        SecondColor_Edit->setObjectName(QStringLiteral("SecondColor_Edit"));
+        auto* grid = new QGridLayout(box);
+        grid->addWidget(new QLabel(QStringLiteral("Нечетные строки:"), box), 0, 0);
+        grid->addWidget(FirstColor_Edit, 0, 1);
+        grid->addWidget(new QLabel(QStringLiteral("Четные строки:"), box), 1, 0);
+        grid->addWidget(SecondColor_Edit, 1, 1);
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(box);
+        layout->addStretch();
+        return page;
+    }
+
+    QWidget* securityPage()
+    {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Security_Page"));
+        ChangePsyPassword_But = DialogKit::makeButton(page, QStringLiteral("ChangePsyPassword_But"),
+                                                      QStringLiteral("Изменить..."));
+        connect(ChangePsyPassword_But, &QPushButton::clicked, this, [this] { ChangePsyPassword_ButClick(); });
+        auto* row = new QHBoxLayout;
+        row->addWidget(new QLabel(QStringLiteral("Пароль психолога:"), page));
+        row->addWidget(ChangePsyPassword_But);
+        row->addStretch();
+        auto* layout = new QVBoxLayout(page);
+        layout->addLayout(row);
+        layout->addStretch();
+        return page;
+    }
+
+    QSpinBox* spin(QWidget* parent, const QString& name, int min, int max, Qt::Alignment alignment)
+    {
+        auto* edit = new QSpinBox(parent);
+        edit->setObjectName(name);
+        edit->setRange(min, max);
+        edit->setAlignment(alignment);
+        return edit;
+    }
+
+    QLineEdit* keyEdit(QWidget* parent, const QString& name)
+    {
+        auto* edit = new QLineEdit(parent);
+        edit->setObjectName(name);
+        edit->setReadOnly(true);
+        edit->setAlignment(Qt::AlignCenter);
+        edit->setMaximumWidth(40);
+        edit->installEventFilter(this);
+        return edit;
+    }
+
+    QWidget* testingPage()
+    {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Testing_Page"));
+        NumStim_Edit = spin(page, QStringLiteral("NumStim_Edit"), TApplicationOptions::MinNumStim,
+                            TApplicationOptions::MaxNumStim, Qt::AlignRight);
+        TimeStim_Edit = new QDoubleSpinBox(page);
+        TimeStim_Edit->setObjectName(QStringLiteral("TimeStim_Edit"));
+        TimeStim_Edit->setDecimals(1);
+        TimeStim_Edit->setSingleStep(0.1);
+        TimeStim_Edit->setRange(TApplicationOptions::MinTimeStim, TApplicationOptions::MaxTimeStim);
+        TimeStim_Edit->setAlignment(Qt::AlignRight);
+
+        auto* top = new QGridLayout;
+        top->addWidget(new QLabel(QStringLiteral("Количество стимулов:"), page), 0, 0);
+        top->addWidget(NumStim_Edit, 0, 1);
+        top->addWidget(new QLabel(QStringLiteral("Продолжительность стимула (сек):"), page), 1, 0);
+        top->addWidget(TimeStim_Edit, 1, 1);
+
+        auto* intervalBox = new QGroupBox(QStringLiteral("Межстимульный интервал (сек):"), page);
+        BeginInterval_Edit = spin(intervalBox, QStringLiteral("BeginInterval_Edit"),
+                                  TApplicationOptions::MinBeginInterval, TApplicationOptions::MaxBeginInterval,
+                                  Qt::AlignCenter);
+        EndInterval_Edit = spin(intervalBox, QStringLiteral("EndInterval_Edit"), TApplicationOptions::MinEndInterval,
+                                TApplicationOptions::MaxEndInterval, Qt::AlignCenter);
+        auto* intervals = new QHBoxLayout(intervalBox);
+        intervals->addWidget(new QLabel(QStringLiteral("От"), intervalBox));
+        intervals->addWidget(BeginInterval_Edit);
+        intervals->addWidget(new QLabel(QStringLiteral("до"), intervalBox));
+        intervals->addWidget(EndInterval_Edit);
+        intervals->addStretch();
+
+        auto* keysBox = new QGroupBox(QStringLiteral("Клавиши для нажатия"), page);
+        LeftKey_Edit = keyEdit(keysBox, QStringLiteral("LeftKey_Edit"));
+        RigthKey_Edit = keyEdit(keysBox, QStringLiteral("RigthKey_Edit"));
+        auto* keys = new QHBoxLayout(keysBox);
+        keys->addWidget(new QLabel(QStringLiteral("Левая"), keysBox));
+        keys->addWidget(LeftKey_Edit);
+        keys->addSpacing(20);
+        keys->addWidget(new QLabel(QStringLiteral("Правая"), keysBox));
+        keys->addWidget(RigthKey_Edit);
+        keys->addStretch();
+
+        auto* layout = new QVBoxLayout(page);
+        layout->addLayout(top);
+        layout->addWidget(intervalBox);
+        layout->addWidget(keysBox);
+        layout->addStretch();
+        return page;
+    }
+
+    QWidget* resultsPage()
+    {
+        auto* page = new QWidget;
+        page->setObjectName(QStringLiteral("Results_Page"));
+        IsShowDetailResult_CheckBox = new QCheckBox(QStringLiteral("Всегда отображать подробное заключение"), page);
+        IsShowDetailResult_CheckBox->setObjectName(QStringLiteral("IsShowDetailResult_CheckBox"));
+        auto* layout = new QVBoxLayout(page);
+        layout->addWidget(IsShowDetailResult_CheckBox);
+        layout->addStretch();
+        return page;
+    }
+
+    // Takes a letter key for the field; every other key is swallowed, except the keys that move
+    // through the dialog or close it.
+    bool LeftKey_EditKeyDown(QLineEdit* field, const QKeyEvent& event)
+    {
+        switch (event.key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            return false;
+        default: break;
+        }
+        const QString letter = keyLetter(event);
+        if (!letter.isEmpty())
+            SetKeyText(field, letter);
+        return true;
+    }
+
+    // A letter already given to the other hand is ignored, so the two keys never coincide.
+    void SetKeyText(QLineEdit* field, const QString& letter)
+    {
+        QLineEdit* other = field == LeftKey_Edit ? RigthKey_Edit : LeftKey_Edit;
+        if (other->text() != letter)
+            field->setText(letter);
+    }
+
+    void ChangePsyPassword_ButClick()
+    {
+        TAdminsSecurity& holder = *App->AdminsPassword;
+        if (holder.hasPassword() && !AskPsychologistPassword(App))
+            return;
+        QString password;
+        if (!ChangePassword(password, true))
+            return;
+        // The holder takes the new password only once it is stored, so that a failed write
+        // (reported by the store) leaves the old password in force everywhere.
+        TAdminsSecurity candidate;
+        candidate.setPsychologistPassword(password);
+        if (!candidate.SaveInDB())
+            return;
+        holder = candidate;
+        messageReporter().showMessage(QStringLiteral("Пароль успешно изменен!"), QStringLiteral("Пароль изменен"),
+                                      MessageIcon::Information);
+    }
+
+    void SaveOptions()
+    {
+        TApplicationOptions& options = *App->Options;
+        options.FirstLineColor = FirstColor_Edit->colorValue();
+        options.SecondLineColor = SecondColor_Edit->colorValue();
+        options.NumStim = NumStim_Edit->value();
+        options.BeginInterval = BeginInterval_Edit->value();
+        options.EndInterval = EndInterval_Edit->value();
+        options.LeftKey = LeftKey_Edit->text();
+        options.RigthKey = RigthKey_Edit->text();
+        options.TimeStim = TimeStim_Edit->value();
+        options.IsShowDetailResult = IsShowDetailResult_CheckBox->isChecked();
+        options.Write();
+    }
+
+    void OK_ButClick()
+    {
+        SaveOptions();
+        accept();
+    }
+};
+
+} // namespace
+
+bool ShowOptions(TSevrinApplication* App)
+{
+    if (!AskPsychologistPassword(App))
+        return false;
+    TOptions_Form form;
+    form.App = App;
+    form.LoadOptions();
+    const bool ok = form.exec() == QDialog::Accepted;
+    form.App = nullptr;
+    return ok;
+}

@@ -1,0 +1,133 @@
+// The test record dialog: date, time to the second and note of a stored test.
+#include "support/RecordingReporter.h"
+#include "support/gui/DialogDriver.h"
+#include "ui/DataTestForm.h"
+
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTimeEdit>
+
+using namespace DialogDriver;
+
+namespace {
+TTestData sampleTest()
+{
+    TTestData test;
+    test.User_ID = 7;
+    test.Test_ID = 42;
+    test.DateTest = QDateTime(QDate(2024, 3, 9), QTime(14, 5, 37, 250));
+    test.Result_RightHand = "250/260";
+    test.Result_LeftHand = "270/280";
+    test.Comments = "первая строка\nвторая строка";
+    return test;
+}
+} // namespace
+
+class DataTestFormTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        const QStringList missed = takeMissed();
+        QVERIFY2(missed.isEmpty(), qPrintable("never shown: " + missed.join(", ")));
+    }
+
+    void okWithoutChangesKeepsDateTimeToTheSecondAndNote()
+    {
+        onDialog("DataTest_Form", [](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Данные тестирования"));
+            QCOMPARE(child<QTimeEdit>(dialog, "TimeTest_Edit")->text(), QString("14:05:37"));
+            click(dialog, "Ok_But");
+        });
+        TTestData test = sampleTest();
+        QVERIFY(ShowDataTestForm(test));
+        QCOMPARE(test, sampleTest());
+    }
+
+    void changingOnlyTheTimeKeepsTheDateAndTheOtherWay()
+    {
+        onDialog("DataTest_Form", [](QDialog* dialog) {
+            child<QTimeEdit>(dialog, "TimeTest_Edit")->setTime(QTime(9, 0, 1));
+            click(dialog, "Ok_But");
+        });
+        TTestData test = sampleTest();
+        QVERIFY(ShowDataTestForm(test));
+        QCOMPARE(test.DateTest, QDateTime(QDate(2024, 3, 9), QTime(9, 0, 1)));
+
+        onDialog("DataTest_Form", [](QDialog* dialog) {
+            child<QDateEdit>(dialog, "DateTest_Edit")->setDate(QDate(2023, 12, 31));
+            click(dialog, "Ok_But");
+        });
+        test = sampleTest();
+        QVERIFY(ShowDataTestForm(test));
+        QCOMPARE(test.DateTest, QDateTime(QDate(2023, 12, 31), QTime(14, 5, 37, 250)));
+        QCOMPARE(test.Test_ID, 42);
+        QCOMPARE(test.Result_RightHand, QString("250/260"));
+    }
+
+    void typedNoteKeepsLineBreaksAndEmptyMemoStoresEmptyNote()
+    {
+        onDialog("DataTest_Form", [](QDialog* dialog) {
+            auto* memo = child<QPlainTextEdit>(dialog, "NoteTest_Edit");
+            memo->clear();
+            typeText(memo, "усталость");
+            QTest::keyClick(memo, Qt::Key_Return);
+            typeText(memo, "повтор");
+            click(dialog, "Ok_But");
+        });
+        TTestData test = sampleTest();
+        QVERIFY(ShowDataTestForm(test));
+        QCOMPARE(test.Comments, QString("усталость\nповтор"));
+
+        onDialog("DataTest_Form", [](QDialog* dialog) {
+            child<QPlainTextEdit>(dialog, "NoteTest_Edit")->clear();
+            click(dialog, "Ok_But");
+        });
+        test = sampleTest();
+        QVERIFY(ShowDataTestForm(test));
+        QVERIFY(test.Comments.isEmpty());
+    }
+
+    void cancelAndCloseLeaveTheRecordExactlyAsItWas()
+    {
+        for (const bool byClose : {false, true}) {
+            onDialog("DataTest_Form", [byClose](QDialog* dialog) {
+                child<QTimeEdit>(dialog, "TimeTest_Edit")->setTime(QTime(1, 2, 3));
+                child<QPlainTextEdit>(dialog, "NoteTest_Edit")->setPlainText("другое");
+                if (byClose)
+                    dialog->close();
+                else
+                    click(dialog, "Cancel_But");
+            });
+            TTestData test = sampleTest();
+            QVERIFY(!ShowDataTestForm(test));
+            QCOMPARE(test, sampleTest());
+        }
+    }
+
+    void noteTheDatabaseCannotHoldIsRefusedInTheDialog()
+    {
+        ScopedRecordingReporter reporter;
+        bool stayedOpen = false;
+        onDialog("DataTest_Form", [&](QDialog* dialog) {
+            auto* memo = child<QPlainTextEdit>(dialog, "NoteTest_Edit");
+            memo->setPlainText(QString::fromUtf8("итог \u2705"));
+            click(dialog, "Ok_But");
+            stayedOpen = dialog->isVisible();
+            memo->setPlainText("итог");
+            click(dialog, "Ok_But");
+        });
+        TTestData test = sampleTest();
+        QVERIFY(ShowDataTestForm(test));
+        QVERIFY(stayedOpen);
+        QCOMPARE(test.Comments, QString("итог"));
+        QCOMPARE(reporter->messages.size(), 1);
+        QCOMPARE(reporter->messages[0].caption, QString("Ошибка ввода данных"));
+        QVERIFY(reporter->messages[0].text.contains(QString::fromUtf8("\u2705")));
+    }
+};
+
+QTEST_MAIN(DataTestFormTest)
+#include "test_data_test_form.moc"

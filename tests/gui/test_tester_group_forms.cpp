@@ -1,0 +1,352 @@
+// The tester dialog, the groups dialog and the text prompt, on a real database.
+#include "data/MainDataModule.h"
+#include "support/RecordingReporter.h"
+#include "support/TestDatabase.h"
+#include "support/gui/DialogDriver.h"
+#include "ui/AddTesterForm.h"
+#include "ui/AgeSpinEdit.h"
+#include "ui/GroupForm.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <memory>
+
+using namespace DialogDriver;
+
+namespace {
+
+void clearByKeys(QWidget* field)
+{
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+}
+
+// Answers the text prompt that the groups dialog opens.
+void answerPrompt(const QString& text, bool ok = true, QString* caption = nullptr, QString* offered = nullptr)
+{
+    onDialog("Input_Form", [=](QDialog* prompt) {
+        if (caption)
+            *caption = prompt->windowTitle();
+        if (offered)
+            *offered = child<QLineEdit>(prompt, "Text_Edit")->text();
+        QCOMPARE(child<QLabel>(prompt, "Promt_Label")->text(), QString("Наименование группы"));
+        if (ok)
+            retype(child(prompt, "Text_Edit"), text);
+        click(prompt, ok ? "OK_But" : "Cancel_But");
+    });
+}
+
+QAction* action(QDialog* dialog, const QString& name)
+{
+    auto* found = dialog->findChild<QAction*>(name);
+    if (!found)
+        qFatal("no action %s", qPrintable(name));
+    return found;
+}
+
+QStringList gridNames(QTableWidget* grid)
+{
+    QStringList names;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        names << grid->item(row, 0)->text();
+    return names;
+}
+
+} // namespace
+
+class TesterGroupFormsTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScopedRecordingReporter> reporter;
+    std::unique_ptr<TestDatabase> db;
+    int dbId = NoKey;
+
+    QVariant stored(const QString& column, int userId)
+    {
+        return db->mainValue(QString("select %1 from USERS where USER_ID = %2").arg(column).arg(userId));
+    }
+
+    int storeNew(const TUser& user) { return Main_DataModule->UpdateUser(TypeActionInsert, user); }
+
+private Q_SLOTS:
+    void init()
+    {
+        reporter = std::make_unique<ScopedRecordingReporter>();
+        db = std::make_unique<TestDatabase>();
+        QVERIFY2(db->isValid(), qPrintable(db->errorString()));
+        dbId = db->addDatabase("Школа");
+        QVERIFY(dbId != NoKey);
+    }
+    void cleanup()
+    {
+        db.reset();
+        reporter.reset();
+        const QStringList missed = takeMissed();
+        QVERIFY2(missed.isEmpty(), qPrintable("never shown: " + missed.join(", ")));
+    }
+
+    void addingWithOnlyANameStoresNoSexAge20AndNoGroup()
+    {
+        db->addGroup("Первая");
+        onDialog("AddTester_Form", [](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Добавление нового тестируемого"));
+            QCOMPARE(child<QComboBox>(dialog, "Sex_ComboBox")->currentIndex(), -1);
+            QCOMPARE(child<QComboBox>(dialog, "Group_ComboBox")->count(), 1);
+            QCOMPARE(child<QComboBox>(dialog, "Group_ComboBox")->currentIndex(), -1);
+            auto* age = child<TAgeSpinEdit>(dialog, "Age_Edit");
+            QCOMPARE(age->text(), QString("20"));
+            QCOMPARE(age->minimum(), 7);
+            QCOMPARE(age->maximum(), 120);
+            QCOMPARE(child<QLineEdit>(dialog, "FIO_Edit")->maxLength(), 200);
+            typeText(child(dialog, "FIO_Edit"), "Иванов Иван");
+            click(dialog, "Ok_But");
+        });
+        TUser user;
+        user.DB_ID = dbId;
+        bool groupsChanged = true;
+        QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
+        QVERIFY(!groupsChanged);
+        QCOMPARE(user.Name, QString("Иванов Иван"));
+        QVERIFY(user.Sex.isEmpty());
+        QCOMPARE(user.Age, 20);
+        QCOMPARE(user.Group_ID, NoKey);
+
+        const int id = storeNew(user);
+        QVERIFY(id != NoKey);
+        QCOMPARE(stored("FIO", id).toString(), QString("Иванов Иван"));
+        QVERIFY(stored("SEX", id).isNull());
+        QCOMPARE(stored("AGE", id).toInt(), 20);
+        QVERIFY(stored("GROUP_ID", id).isNull());
+    }
+
+    void editingATesterWithoutAgeShows20AndOkStores20()
+    {
+        const int group = db->addGroup("Вторая");
+        db->addGroup("Третья");
+        const int id = db->addUser(dbId, "Петрова Анна", "Ж", NoAge, group);
+        TUser user{id, dbId, "Петрова Анна", "Вторая", group, NoAge, "Ж", false};
+        onDialog("AddTester_Form", [group](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Корректировка данных тестируемого"));
+            QCOMPARE(child<QLineEdit>(dialog, "FIO_Edit")->text(), QString("Петрова Анна"));
+            QCOMPARE(child<QComboBox>(dialog, "Sex_ComboBox")->currentText(), QString("Женский"));
+            QCOMPARE(child<TAgeSpinEdit>(dialog, "Age_Edit")->text(), QString("20"));
+            QCOMPARE(child<QComboBox>(dialog, "Group_ComboBox")->currentData().toInt(), group);
+            click(dialog, "Ok_But");
+        });
+        bool groupsChanged = false;
+        QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
+        QCOMPARE(user.Age, 20);
+        QCOMPARE(user.Sex, QString("Ж"));
+        QCOMPARE(user.Group_ID, group);
+        QVERIFY(Main_DataModule->UpdateUser(TypeActionUpdate, user) != NoKey);
+        QCOMPARE(stored("AGE", id).toInt(), 20);
+    }
+
+    void emptyAgeStoresNoAgeAndBlanksOnlyNameIsAccepted()
+    {
+        QString ageShownAfterLeaving;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
+            auto* age = child<TAgeSpinEdit>(dialog, "Age_Edit");
+            clearByKeys(age);
+            typeText(child(dialog, "FIO_Edit"), "   ");
+            ageShownAfterLeaving = age->text();
+            child<QComboBox>(dialog, "Sex_ComboBox")->setCurrentIndex(0);
+            // A mouse click moves the focus to the button first, as it does for the user.
+            QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
+        });
+        TUser user;
+        user.DB_ID = dbId;
+        bool groupsChanged = false;
+        QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
+        QVERIFY(ageShownAfterLeaving.isEmpty());
+        QCOMPARE(user.Age, NoAge);
+        QCOMPARE(user.Name, QString("   "));
+        QCOMPARE(user.Sex, QString("М"));
+        const int id = storeNew(user);
+        QVERIFY(id != NoKey);
+        QVERIFY(stored("AGE", id).isNull());
+        QCOMPARE(stored("FIO", id).toString(), QString("   "));
+        QCOMPARE(stored("SEX", id).toString(), QString("М"));
+    }
+
+    void emptyOrUnstorableNameIsRefusedInTheDialogAndCancelKeepsTheRecord()
+    {
+        int shownAfterRefusals = 0;
+        int cutLength = 0;
+        bool noteShown = false, noteGone = false;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
+            auto* name = child<QLineEdit>(dialog, "FIO_Edit");
+            click(dialog, "Ok_But");
+            name->setText(QString::fromUtf8("Smith \u2705 \u4e2d"));
+            click(dialog, "Ok_But");
+            shownAfterRefusals = dialog->isVisible() ? 2 : 0;
+            name->clear();
+            name->insert(QString(250, QChar(u'я')));
+            cutLength = name->text().size();
+            noteShown = child(dialog, "FIO_EditLimit_Label")->isVisible();
+            QTest::keyClick(name, Qt::Key_Backspace);
+            noteGone = !child(dialog, "FIO_EditLimit_Label")->isVisible();
+            click(dialog, "Cancel_But");
+        });
+        TUser user;
+        user.DB_ID = dbId;
+        const TUser before = user;
+        bool groupsChanged = true;
+        QVERIFY(!ShowAddTesterForm(nullptr, user, groupsChanged));
+        QCOMPARE(user, before);
+        QVERIFY(!groupsChanged);
+        QCOMPARE(shownAfterRefusals, 2);
+        QCOMPARE(cutLength, 200);
+        QVERIFY2(noteShown, "the cut is told beside the field");
+        QVERIFY(noteGone);
+        QCOMPARE((*reporter)->messages.size(), 2);
+        QCOMPARE((*reporter)->messages[0].text,
+                 QString("Не заполнено обязательное для заполнения поле \"Ф.И.О.\"! Повторите ввод."));
+        QCOMPARE((*reporter)->messages[0].caption, QString("Ошибка ввода данных"));
+        QCOMPARE((*reporter)->messages[0].icon, MessageIcon::Information);
+        QCOMPARE((*reporter)->messages[1].caption, QString("Ошибка ввода данных"));
+        QVERIFY((*reporter)->messages[1].text.contains(QString::fromUtf8("\u2705\u4e2d")));
+    }
+
+    void groupsChangedFromTheTesterDialogAreReportedEvenOnCancel()
+    {
+        int groupsOffered = -1;
+        int groupChosen = 0;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
+            onDialog("Group_Form", [](QDialog* groups) {
+                answerPrompt("Новая группа");
+                action(groups, "NewGroup_Action")->trigger();
+                click(groups, "Cancel_But");
+            });
+            click(dialog, "Groups_Button");
+            groupsOffered = child<QComboBox>(dialog, "Group_ComboBox")->count();
+            groupChosen = child<QComboBox>(dialog, "Group_ComboBox")->currentIndex();
+            click(dialog, "Cancel_But");
+        });
+        TUser user;
+        user.DB_ID = dbId;
+        bool groupsChanged = false;
+        QVERIFY(!ShowAddTesterForm(nullptr, user, groupsChanged));
+        QVERIFY(groupsChanged);
+        QCOMPARE(groupsOffered, 1);
+        QCOMPARE(groupChosen, -1);
+        QCOMPARE(db->mainValue("select count(*) from GROUPS where GROUP_NAME = 'Новая группа'").toInt(), 1);
+    }
+
+    void renamingToTheSameNameOrCancellingChangesNothing()
+    {
+        db->addGroup("Альфа");
+        QString caption, offered;
+        onDialog("Group_Form", [&](QDialog* dialog) {
+            QCOMPARE(dialog->windowTitle(), QString("Группы тестируемых"));
+            answerPrompt("Альфа", true, &caption, &offered);
+            action(dialog, "EditGroup_Action")->trigger();
+            answerPrompt(QString(), false);
+            action(dialog, "EditGroup_Action")->trigger();
+            answerPrompt(QString(), false);
+            action(dialog, "NewGroup_Action")->trigger();
+            answerPrompt(QString(), true);
+            action(dialog, "NewGroup_Action")->trigger();
+            click(dialog, "Cancel_But");
+        });
+        bool changed = true;
+        QVERIFY(!ShowGroupForm(nullptr, changed));
+        QVERIFY(!changed);
+        QCOMPARE(caption, QString("Переименовать группу"));
+        QCOMPARE(offered, QString("Альфа"));
+        QCOMPARE(db->mainValue("select count(*) from GROUPS").toInt(), 1);
+        QCOMPARE(db->mainValue("select GROUP_NAME from GROUPS").toString(), QString("Альфа"));
+    }
+
+    void createRenameAndDeleteAreStoredAtOnce()
+    {
+        QString createCaption;
+        bool editEnabledWhenEmpty = true, deleteEnabledWhenEmpty = true;
+        QStringList afterCreate, afterRename, afterRefusedDelete;
+        bool editEnabledAtEnd = true, deleteEnabledAtEnd = true, newEnabledAtEnd = false;
+        int storedAfterCreate = 0;
+        onDialog("Group_Form", [&](QDialog* dialog) {
+            auto* grid = child<QTableWidget>(dialog, "Groups_Grid");
+            editEnabledWhenEmpty = action(dialog, "EditGroup_Action")->isEnabled();
+            deleteEnabledWhenEmpty = action(dialog, "DelGroup_Action")->isEnabled();
+
+            // The Insert key creates, as the toolbar button does.
+            answerPrompt("Бета", true, &createCaption);
+            QTest::keyClick(grid, Qt::Key_Insert);
+            afterCreate = gridNames(grid);
+            storedAfterCreate = db->mainValue("select count(*) from GROUPS where GROUP_NAME = 'Бета'").toInt();
+
+            // A double click on a row renames it.
+            answerPrompt("Гамма");
+            const QRect cell = grid->visualItemRect(grid->item(0, 0));
+            doubleClick(grid->viewport(), cell.center());
+            afterRename = gridNames(grid);
+
+            action(dialog, "DelGroup_Action")->trigger(); // answered No
+            afterRefusedDelete = gridNames(grid);
+            (*reporter)->answers << MessageAnswer::Yes;
+            action(dialog, "DelGroup_Action")->trigger();
+            editEnabledAtEnd = action(dialog, "EditGroup_Action")->isEnabled();
+            deleteEnabledAtEnd = action(dialog, "DelGroup_Action")->isEnabled();
+            newEnabledAtEnd = action(dialog, "NewGroup_Action")->isEnabled();
+            QCOMPARE(grid->rowCount(), 0);
+            click(dialog, "Cancel_But");
+        });
+        bool changed = false;
+        QVERIFY(ShowGroupForm(nullptr, changed));
+        QVERIFY(changed);
+        QVERIFY(!editEnabledWhenEmpty);
+        QVERIFY(!deleteEnabledWhenEmpty);
+        QCOMPARE(createCaption, QString("Создать группу"));
+        QCOMPARE(afterCreate, QStringList{"Бета"});
+        QCOMPARE(storedAfterCreate, 1);
+        QCOMPARE(afterRename, QStringList{"Гамма"});
+        QCOMPARE(afterRefusedDelete, QStringList{"Гамма"});
+        QVERIFY(!editEnabledAtEnd);
+        QVERIFY(!deleteEnabledAtEnd);
+        QVERIFY(newEnabledAtEnd);
+        QCOMPARE(db->mainValue("select count(*) from GROUPS").toInt(), 0);
+        QCOMPARE((*reporter)->messages.size(), 2);
+        QCOMPARE((*reporter)->messages[0].text, QString("Вы действительно хотите удалить группу?"));
+        QCOMPARE((*reporter)->messages[0].caption, QString("Подтверждение удаления группы"));
+        QCOMPARE((*reporter)->messages[0].icon, MessageIcon::Question);
+        QVERIFY((*reporter)->messages[0].question);
+    }
+
+    void groupNameTheDatabaseCannotHoldIsAskedAgain()
+    {
+        const QString tooLong(51, QChar(u'ж'));
+        QString offeredAgain;
+        onDialog("Group_Form", [&](QDialog* dialog) {
+            onDialog("Input_Form", [&](QDialog* prompt) {
+                child<QLineEdit>(prompt, "Text_Edit")->setText(tooLong);
+                onDialog("Input_Form", [&](QDialog* second) {
+                    offeredAgain = child<QLineEdit>(second, "Text_Edit")->text();
+                    child<QLineEdit>(second, "Text_Edit")->setText(QString::fromUtf8("Группа \u263A"));
+                    answerPrompt(QString(50, QChar(u'ж')));
+                    click(second, "OK_But");
+                });
+                click(prompt, "OK_But");
+            });
+            action(dialog, "NewGroup_Action")->trigger();
+            click(dialog, "Cancel_But");
+        });
+        bool changed = false;
+        QVERIFY(ShowGroupForm(nullptr, changed));
+        QCOMPARE(offeredAgain, tooLong);
+        QCOMPARE((*reporter)->messages.size(), 2);
+        QCOMPARE((*reporter)->messages[0].caption, QString("Ошибка ввода данных"));
+        QVERIFY((*reporter)->messages[0].text.contains("50"));
+        QVERIFY((*reporter)->messages[1].text.contains(QString::fromUtf8("\u263A")));
+        QCOMPARE(db->mainValue("select GROUP_NAME from GROUPS").toString(), QString(50, QChar(u'ж')));
+    }
+};
+
+QTEST_MAIN(TesterGroupFormsTest)
+#include "test_tester_group_forms.moc"
