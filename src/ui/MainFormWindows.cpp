@@ -1,7 +1,15 @@
 #include "ui/MainFormWindows.h"
 
+#include "app/gui/StartupSteps.h"
+#include "reaction/gui/BeginForm.h"
+#include "reaction/gui/InstrForm.h"
+#include "reaction/gui/TestForm.h"
+#include "results/gui/ResultForm.h"
 #include "ui/AboutForm.h"
-#include "ui/PendingWindows.h"
+#include "ui/AddTesterForm.h"
+#include "ui/DBEditForm.h"
+#include "ui/GroupForm.h"
+#include "ui/OptionsForm.h"
 #include "ui/SearchForm.h"
 
 TMainFormWindows TMainFormWindows::programWindows()
