@@ -115,7 +115,7 @@ struct Seen {
 Seen seenOf(int dbId, const QString& tag)
 {
     Seen seen;
-    Main_DataModule->RefreshUsers(NoKey, dbId, QStringLiteral("u.user_id"));
+    Main_DataModule->RefreshUsers(NoKey, dbId, QStringLiteral(" order by u.user_id"));
     QList<QPair<int, QString>> testers;
     TDataset& users = Main_DataModule->Users_IBQuery;
     for (users.First(); !users.Eof(); users.Next()) {

@@ -41,9 +41,11 @@ echo "Firebird server on $server"
 
 # 1. The data access tests through the server.
 TELVA_TEST_SERVER="$server" TELVA_TEST_SERVER_PASSWORD="$FBSERVER_PASSWORD" \
-    "$data_tests" --gtest_brief=1 >"$work/data_tests.txt" 2>&1
+    "$data_tests" >"$work/data_tests.txt" 2>&1
 result=$?
-grep -E "^\[  (PASSED|SKIPPED|  FAILED) |^\[  FAILED  \]|tests ran" "$work/data_tests.txt"
+grep -E "^\[  (PASSED|SKIPPED|FAILED) +\]|tests from .* ran" "$work/data_tests.txt"
+echo "skipped because they concern only files the program opens itself:"
+grep -A1 ": Skipped$" "$work/data_tests.txt" | grep -v -e ": Skipped$" -e "^--$" | sort | uniq -c
 [ $result -eq 0 ] || { cat "$work/data_tests.txt"; fail "data access tests through the server"; }
 
 # 2. Two workstations on one server database. The files lie in the server's data folder; each
@@ -103,20 +105,16 @@ message="$(grep "^Ошибка: " "$work/telva.err")"
 echo "shown: $message"
 [ "$message" = "$expected" ] || fail "expected: $expected"
 if [ "$platform" = xcb ]; then
-    window=
-    for _ in $(seq 1 100); do
-        window="$(xdotool search --pid "$telva_pid" --name "^Ошибка$" 2>/dev/null | head -n 1)"
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    # The message box on the screen; Return presses its button.
+    window="$(timeout 10 xdotool search --sync --onlyvisible --pid "$telva_pid" --name "^Ошибка$" 2>/dev/null | head -n 1)"
     [ -n "$window" ] || fail "no window \"Ошибка\" on the screen"
-    sleep 0.3
-    xdotool windowactivate --sync "$window" >/dev/null 2>&1
-    xdotool key --window "$window" Return
+    xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+    xdotool key Return
 else
     kill -TERM "$telva_pid"
 fi
 for _ in $(seq 1 100); do kill -0 "$telva_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$telva_pid" 2>/dev/null && fail "the program did not end after its error message"
 wait "$telva_pid"
 code=$?
 telva_pid=
