@@ -26,6 +26,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -82,7 +83,10 @@ struct Committed {
 // Runs one child until killed; returns the tests it reported committed.
 // The child is this program started afresh ("--child"), never a bare fork of a process whose
 // database library has threads running.
-QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstNumber, int delayMs, bool& killed)
+// With afterFirstCommit the delay counts from the child's first reported commit (a kill in the
+// middle of the storing loop), else from its start (a kill may fall into the connecting).
+QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstNumber, int delayMs,
+                            bool afterFirstCommit, bool& killed)
 {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
@@ -104,15 +108,23 @@ QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstN
         _exit(127);
     }
     close(pipeEnds[1]);
+    QByteArray output;
+    char buffer[4096];
+    ssize_t got;
+    if (afterFirstCommit) {
+        pollfd readable {pipeEnds[0], POLLIN, 0};
+        while (!output.contains('\n') && poll(&readable, 1, 10000) > 0) {
+            got = read(pipeEnds[0], buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            output.append(buffer, got);
+        }
+    }
     usleep(static_cast<useconds_t>(delayMs) * 1000);
     killed = kill(child, SIGKILL) == 0;
     int status = 0;
     waitpid(child, &status, 0);
     killed = killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-
-    QByteArray output;
-    char buffer[4096];
-    ssize_t got;
     while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))
         if (got > 0)
             output.append(buffer, got);
@@ -174,9 +186,11 @@ int main(int argc, char* argv[])
     QRandomGenerator random(static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()));
     for (int round = 0; round < kills; ++round) {
         bool killed = false;
-        // From before the connection is made up to well into the storing loop.
-        const int delay = random.bounded(50, 1500);
-        for (const Committed& c : runAndKill(dataFolder, userId, next, delay, killed)) {
+        // Every other kill falls anywhere from the start (connecting included), the rest in the
+        // middle of the storing loop.
+        const bool inLoop = round % 2 == 1;
+        const int delay = inLoop ? random.bounded(0, 300) : random.bounded(0, 1500);
+        for (const Committed& c : runAndKill(dataFolder, userId, next, delay, inLoop, killed)) {
             reported.insert(c.testId, c.number);
             next = qMax(next, c.number + 1);
         }
@@ -206,8 +220,8 @@ int main(int argc, char* argv[])
                 ++wrong;
         }
         DestroyDataModule();
-        std::printf("round %2d: killed after %4d ms, %lld tests reported so far, %lld stored, lost %d, changed %d\n",
-                    round + 1, delay, static_cast<long long>(reported.size()), static_cast<long long>(stored.size()),
+        std::printf("round %2d: killed %4d ms after its %s, %lld tests reported so far, %lld stored, lost %d, changed %d\n",
+                    round + 1, delay, inLoop ? "first commit" : "start", static_cast<long long>(reported.size()), static_cast<long long>(stored.size()),
                     lost, wrong);
     }
 
