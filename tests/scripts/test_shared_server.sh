@@ -5,7 +5,8 @@
 #     each sees the other's committed rows, a change of a row the other keeps changed is refused
 #     at once with the program's message, and nothing is lost;
 #  3. the program itself with a wrong connection password: it shows the open failure naming the
-#     main file as opened and ends with a non-zero code; with the right one it starts.
+#     main file as opened and, once its button is pressed (with a display), ends with a non-zero
+#     code; with the right one it starts.
 # Usage: test_shared_server.sh <build dir>. Exit 77 when the server package is not installed.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -111,15 +112,19 @@ if [ "$platform" = xcb ]; then
     xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
     xdotool key Return
 else
-    kill -TERM "$telva_pid"
+    # Nothing can press the button without a display: the message is all that is checked.
+    echo "no display: the program's exit code after the message is not checked"
+    kill -KILL "$telva_pid"
 fi
 for _ in $(seq 1 100); do kill -0 "$telva_pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$telva_pid" 2>/dev/null && fail "the program did not end after its error message"
 wait "$telva_pid"
 code=$?
 telva_pid=
-echo "the program ended with code $code"
-[ $code -ne 0 ] || fail "the program ended with code 0 after the open failure"
+if [ "$platform" = xcb ]; then
+    echo "the program ended with code $code"
+    [ $code -ne 0 ] || fail "the program ended with code 0 after the open failure"
+fi
 
 # With the right password the program opens both files and goes on to the database chooser.
 run_telva "$FBSERVER_PASSWORD"
