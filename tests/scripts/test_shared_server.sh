@@ -6,7 +6,9 @@
 #     at once with the program's message, and nothing is lost;
 #  3. the program itself with a wrong connection password: it shows the open failure naming the
 #     main file as opened and, once its button is pressed (with a display), ends with a non-zero
-#     code; with the right one it starts.
+#     code; with the right one it starts;
+#  4. a workstation killed while it stores tests on the server loses nothing it reported stored
+#     (bench_kill_survival through the server).
 # Usage: test_shared_server.sh <build dir>. Exit 77 when the server package is not installed.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -20,9 +22,10 @@ if [ ! -x "$FB_SERVER_BIN" ] || [ ! -f "$FB_SECURITY_TEMPLATE" ]; then
 fi
 data_tests="$build/tests/core_data"
 client="$build/bench/bench_shared_client"
+kill_bench="$build/bench/bench_kill_survival"
 mkdb="$build/bin/telva-mkdb"
 telva="$build/bin/telva"
-for program in "$data_tests" "$client" "$mkdb" "$telva"; do
+for program in "$data_tests" "$client" "$kill_bench" "$mkdb" "$telva"; do
     [ -x "$program" ] || { echo "not built: $program"; exit 1; }
 done
 
@@ -137,5 +140,13 @@ else
     echo "the program ended with code $code with the right password"
 fi
 grep "^Ошибка: " "$work/telva.err" && fail "an error was shown with the right password"
+
+# 4. Workstations killed while storing through the server.
+workstation ws3 "$FBSERVER_PASSWORD"
+"$kill_bench" 8 "$work/ws3" >"$work/kills.txt" 2>&1
+result=$?
+tail -n 5 "$work/kills.txt"
+[ $result -eq 0 ] || { cat "$work/kills.txt"; fail "tests lost or a database that did not open after a kill"; }
+
 echo "all shared-server checks passed"
 exit 0
