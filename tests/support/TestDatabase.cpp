@@ -1,5 +1,6 @@
 #include "support/TestDatabase.h"
 
+#include "data/ConnectionSettings.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"
@@ -8,7 +9,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 #include <unistd.h>
 
@@ -23,6 +26,20 @@ void useProcessLockFolder()
     const QString folder = QDir::temp().filePath(QStringLiteral("telva-test-locks-%1").arg(getuid()));
     QDir().mkpath(folder);
     qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+}
+
+// The files of <folder> this process still holds open (Linux: its descriptor table).
+QStringList filesHeldOpen(const QString& folder)
+{
+    QStringList held;
+    const QString prefix = QFileInfo(folder).canonicalFilePath() + u'/';
+    QDirIterator descriptors(QStringLiteral("/proc/self/fd"), QDir::System | QDir::Files | QDir::NoDotAndDotDot);
+    while (descriptors.hasNext()) {
+        const QString target = QFileInfo(descriptors.next()).symLinkTarget();
+        if (target.startsWith(prefix))
+            held.append(target);
+    }
+    return held;
 }
 
 // Both files made once per process from the scripts; every test gets copies.
@@ -40,9 +57,48 @@ struct Templates {
             DatabaseCreator::createMissingDatabases(dir.path(), DatabaseCreator::defaultScriptsFolder());
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
+            return;
         }
+        // The copies must be whole files: the embedded engine that made them has to have let
+        // them go (a server opens the copies while this process keeps running).
+        const QStringList held = filesHeldOpen(dir.path());
+        if (!held.isEmpty())
+            error = QStringLiteral("The embedded engine still holds %1 open.").arg(held.join(QStringLiteral(", ")));
     }
 };
+
+struct ServerTarget {
+    QString server;
+    QString password;
+};
+
+ServerTarget serverTarget()
+{
+    return {qEnvironmentVariable("TELVA_TEST_SERVER"), qEnvironmentVariable("TELVA_TEST_SERVER_PASSWORD")};
+}
+
+// Points the folder's connection settings at the test server, naming the folder itself as the
+// server's folder of the files.
+bool writeServerSettings(const QString& dbFolder)
+{
+    const ServerTarget target = serverTarget();
+    QFile file(ConnectionSettings::filePath(dbFolder));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString text = QStringLiteral("[connection]\nuser_name=SYSDBA\npassword=\"%1\"\nserver=%2\nserver_folder=%3\n")
+                             .arg(target.password, target.server, QDir(dbFolder).absolutePath());
+    return file.write(text.toUtf8()) > 0;
+}
+
+// What direct access attaches: the file itself, or the same file through the test server.
+fb::Attachment openFile(const QString& dbFolder, const QString& fileName)
+{
+    if (!TestDatabase::usesServer())
+        return fb::Attachment::open(QDir(dbFolder).filePath(fileName), {});
+    const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
+    return fb::Attachment::open(settings.databaseName(dbFolder, fileName), settings.params());
+}
 
 Templates& templates()
 {
@@ -66,7 +122,14 @@ QString TestDatabase::createFiles(const QString& dbFolder)
             return QStringLiteral("Cannot copy %1 into %2.").arg(name, dbFolder);
         QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
+    if (usesServer() && !writeServerSettings(dbFolder))
+        return QStringLiteral("Cannot write the connection settings in %1.").arg(dbFolder);
     return {};
+}
+
+bool TestDatabase::usesServer()
+{
+    return !serverTarget().server.isEmpty();
 }
 
 TestDatabase::TestDatabase(Connect connect)
@@ -161,9 +224,8 @@ int TestDatabase::addTest(int userId, const QDateTime& date, const QString& righ
 
 namespace {
 
-void executeOn(const QString& file, const QString& sql)
+void executeOn(fb::Attachment attachment, const QString& sql)
 {
-    fb::Attachment attachment = fb::Attachment::open(file, {});
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
     {
         fb::Statement statement(transaction, sql);
@@ -176,7 +238,7 @@ void executeOn(const QString& file, const QString& sql)
 
 QVariant TestDatabase::mainValue(const QString& sql) const
 {
-    fb::Attachment attachment = fb::Attachment::open(mainFile(), {});
+    fb::Attachment attachment = openMain();
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
     QVariant value;
     {
@@ -191,10 +253,15 @@ QVariant TestDatabase::mainValue(const QString& sql) const
 
 void TestDatabase::executeOnMain(const QString& sql) const
 {
-    executeOn(mainFile(), sql);
+    executeOn(openMain(), sql);
+}
+
+fb::Attachment TestDatabase::openMain() const
+{
+    return openFile(dbFolder(), DatabaseCreator::MainFileName);
 }
 
 void TestDatabase::executeOnReference(const QString& sql) const
 {
-    executeOn(referenceFile(), sql);
+    executeOn(openFile(dbFolder(), DatabaseCreator::ReferenceFileName), sql);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/FbClient.h"
 #include "data/Records.h"
 
 #include <QDateTime>
@@ -18,6 +19,11 @@
 //
 // Messages shown while connecting go to the message reporter in force (install a
 // ScopedRecordingReporter first to see them).
+//
+// Server mode: with $TELVA_TEST_SERVER ("host" or "host/port") and $TELVA_TEST_SERVER_PASSWORD
+// set, every folder made here also gets a DB/connection.conf naming that server, so the program's
+// own ConnectDatabases, and the direct access below, open the copies through the server. The
+// server must be able to read and write the temporary folders (a private one on this machine).
 class TestDatabase {
 public:
     enum class Connect { Yes, No };
@@ -51,12 +57,17 @@ public:
     // rows the program never writes (reference data). Each call uses its own attachment and
     // transaction; DatabaseError is thrown on failure.
     QVariant mainValue(const QString& sql) const; // first column of the first row; null for none
+    fb::Attachment openMain() const;            // another connection, as another workstation has
     void executeOnMain(const QString& sql) const;
     void executeOnReference(const QString& sql) const;
 
     // Makes both files in dbFolder from the scripts (once per process, then copied). Empty text on
     // success, else the reason.
     static QString createFiles(const QString& dbFolder);
+
+    // True when the tests run against a server (see above); tests that only make sense with
+    // the embedded engine (missing local files, local-drive checks) skip themselves.
+    static bool usesServer();
 
 private:
     QTemporaryDir m_dir;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <cstdio>
 
 namespace {
 
@@ -18,16 +19,28 @@ QMessageBox::Icon toBoxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// Every message shown also goes to the standard error stream, one line "caption: text": what an
+// administrator reads in a log when a workstation cannot start.
+void logShown(const QString& caption, const QString& text)
+{
+    QString line = caption + QStringLiteral(": ") + text;
+    line.replace(u'\n', u' ');
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void MessageBoxReporter::showMessage(const QString& text, const QString& caption, MessageIcon icon)
 {
+    logShown(caption, text);
     QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
 MessageAnswer MessageBoxReporter::askYesNo(const QString& text, const QString& caption, MessageIcon icon)
 {
+    logShown(caption, text);
     QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);

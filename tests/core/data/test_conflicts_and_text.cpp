@@ -29,7 +29,7 @@ TEST_F(ConflictTest, rowChangedElsewhereIsReportedAtOnceAndNothingIsLost)
 {
     // Another connection (another copy of the program, an administrator's tool) changes the
     // group and has not committed yet.
-    fb::Attachment other = fb::Attachment::open(db.mainFile(), {});
+    fb::Attachment other = db.openMain();
     fb::Transaction otherChange(other, fb::Transaction::Mode::ReadWrite);
     {
         fb::Statement rename(otherChange, QStringLiteral("execute procedure groups_update (:id, :name)"));
@@ -64,7 +64,7 @@ TEST_F(ConflictTest, rowChangedElsewhereIsReportedAtOnceAndNothingIsLost)
 
 TEST_F(ConflictTest, deletingADatabaseWhileOneOfItsTestersIsBeingChangedDeletesNothing)
 {
-    fb::Attachment other = fb::Attachment::open(db.mainFile(), {});
+    fb::Attachment other = db.openMain();
     fb::Transaction otherChange(other, fb::Transaction::Mode::ReadWrite);
     {
         fb::Statement touch(otherChange, QStringLiteral("update USERS set AGE = 30 where USER_ID = :id"));

@@ -69,6 +69,8 @@ TEST_F(ConnectDatabasesTest, opensBothFilesWithOrWithoutTrailingSeparator)
 
 TEST_F(ConnectDatabasesTest, bothFilesMissingReportsOnlyTheMainFile)
 {
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
     TestDatabase db(TestDatabase::Connect::No);
     QFile::remove(db.mainFile());
     QFile::remove(db.referenceFile());
@@ -78,6 +80,8 @@ TEST_F(ConnectDatabasesTest, bothFilesMissingReportsOnlyTheMainFile)
 
 TEST_F(ConnectDatabasesTest, missingReferenceFileIsReportedBeforeAnyConnection)
 {
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
     TestDatabase db(TestDatabase::Connect::No);
     QFile::remove(db.referenceFile());
     EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
@@ -88,6 +92,8 @@ TEST_F(ConnectDatabasesTest, missingReferenceFileIsReportedBeforeAnyConnection)
 
 TEST_F(ConnectDatabasesTest, missingMainFileWithReferencePresent)
 {
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
     TestDatabase db(TestDatabase::Connect::No);
     QFile::remove(db.mainFile());
     EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
@@ -96,6 +102,8 @@ TEST_F(ConnectDatabasesTest, missingMainFileWithReferencePresent)
 
 TEST_F(ConnectDatabasesTest, folderNamedLikeTheFileCountsAsMissing)
 {
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
     TestDatabase db(TestDatabase::Connect::No);
     QFile::remove(db.mainFile());
     QDir().mkpath(db.mainFile());
@@ -105,6 +113,8 @@ TEST_F(ConnectDatabasesTest, folderNamedLikeTheFileCountsAsMissing)
 
 TEST_F(ConnectDatabasesTest, networkLocationIsRefusedBeforeConnecting)
 {
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "the local-drive check applies to files the program opens itself, not to files on a server";
     TestDatabase db(TestDatabase::Connect::No);
     SimulatedNetworkMount network;
     EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
@@ -123,13 +133,16 @@ TEST_F(ConnectDatabasesTest, fileThatIsNotADatabaseGivesTheOpenFailureWithItsPat
         file.write(QByteArray(16384, 'x'));
         file.close();
         EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-        expectOnlyMessage(openFailure(path));
+        // Named as it was opened: the path, or the server and its path.
+        expectOnlyMessage(openFailure(ConnectionSettings::load(db.dbFolder()).databaseName(db.dbFolder(), broken)));
         DestroyDataModule();
     }
 }
 
 TEST_F(ConnectDatabasesTest, connectionSettingsFileIsWrittenPrivateWithDefaults)
 {
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "the test database folders carry the server's connection settings, not the defaults";
     TestDatabase db;
     ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
     const QString path = ConnectionSettings::filePath(db.dbFolder());
