@@ -6,7 +6,10 @@
 #include "platform/gui/MessageBoxReporter.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <exception>
 #include <memory>
 
@@ -19,6 +22,16 @@ const QString ApplicationTitle = QStringLiteral("Методика Тельва")
 struct DataModuleGuard {
     ~DataModuleGuard() { DestroyDataModule(); }
 };
+
+// Qt's own dialogs (print preview, page set-up, file and colour dialogs) speak the program's
+// language.
+void installRussianQtTranslation(QApplication& application)
+{
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        application.installTranslator(translator);
+}
 
 void reportStartupError(const QString& text)
 {
@@ -36,6 +49,7 @@ int runTelva(int argc, char* argv[])
         return 0; // another copy runs: end silently, leave it undisturbed
 
     installMessageBoxReporter();
+    installRussianQtTranslation(application);
 
     int exitCode = 0;
     try {

@@ -53,10 +53,14 @@ TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
 
 QString TInstr_Form::instructionPath(const QString& appFolder)
 {
-    for (const QString& name : {RtfName, HtmlName}) {
-        const QFileInfo file(appFolder + name);
-        if (file.isFile())
-            return file.filePath();
+    // Beside the program first; an installed program finds the shipped text under share/telva.
+    const QString installed = appFolder + QStringLiteral("../share/telva/");
+    for (const QString& folder : {appFolder, installed}) {
+        for (const QString& name : {RtfName, HtmlName}) {
+            const QFileInfo file(folder + name);
+            if (file.isFile())
+                return file.filePath();
+        }
     }
     return QString();
 }
