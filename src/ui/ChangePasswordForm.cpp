@@ -40,10 +40,7 @@ public:
         connect(OK_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
 
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(OK_But);
-        buttons->addWidget(Cancel_But);
+        auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(fields);
         layout->addLayout(buttons);

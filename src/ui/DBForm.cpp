@@ -86,10 +86,7 @@ public:
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("&Отмена"));
         connect(OK_But, &QPushButton::clicked, this, [this] { OpenExecute(); });
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(OK_But);
-        buttons->addWidget(Cancel_But);
+        auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
 
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(box);

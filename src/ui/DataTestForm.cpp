@@ -56,10 +56,7 @@ public:
         connect(Ok_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
 
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(Ok_But);
-        buttons->addWidget(Cancel_But);
+        auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(panel);
         layout->addLayout(buttons);

@@ -1,5 +1,7 @@
 #include "ui/DialogKit.h"
 
+#include <QHBoxLayout>
+
 #include "data/Win1251.h"
 #include "platform/MessageReporter.h"
 
@@ -9,6 +11,15 @@
 #include <QPushButton>
 
 namespace DialogKit {
+
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton* button : buttons)
+        row->addWidget(button);
+    return row;
+}
 
 void setupToolDialog(QDialog* dialog, const QString& caption)
 {

@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 class QDialog;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +19,9 @@ void setupToolDialog(QDialog* dialog, const QString& caption);
 
 // A push button with its object name and text.
 QPushButton* makeButton(QWidget* parent, const QString& objectName, const QString& text);
+
+// The row of a dialog's buttons, at its right end.
+QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 
 // The characters of text that the database's character set (WIN1251) cannot hold, each once,
 // in order of appearance; empty when all can be stored.

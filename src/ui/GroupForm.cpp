@@ -76,9 +76,7 @@ public:
 
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(Cancel_But);
+        auto* buttons = DialogKit::buttonRow({Cancel_But});
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(box);
         layout->addLayout(buttons);

@@ -6,7 +6,7 @@
 #include "ui/ColorButton.h"
 #include "ui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
-#include "ui/KeyLetter.h"
+#include "platform/gui/PhysicalKey.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -43,10 +43,7 @@ public:
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
         connect(OK_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-        auto* buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(OK_But);
-        buttons->addWidget(Cancel_But);
+        auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
 
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(Options_PageControl);
@@ -229,9 +226,9 @@ private:
             return false;
         default: break;
         }
-        const QString letter = keyLetter(event);
-        if (!letter.isEmpty())
-            SetKeyText(field, letter);
+        const QChar letter = PhysicalKey::letterOf(event);
+        if (!letter.isNull())
+            SetKeyText(field, QString(letter));
         return true;
     }
 

@@ -1,5 +1,7 @@
 #include "ui/SearchForm.h"
 
+#include "ui/DialogKit.h"
+
 #include "grid/CellSearch.h"
 #include "grid/GridNodes.h"
 #include "grid/gui/DBGrid.h"
@@ -64,10 +66,7 @@ TSearch_Form::TSearch_Form(TDBGrid* Grid_, QWidget* parent)
     panelLayout->addLayout(fields, 1);
     panelLayout->addWidget(typeSearch);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OK_Button);
-    buttons->addWidget(Cancel_Button);
+    auto* buttons = DialogKit::buttonRow({OK_Button, Cancel_Button});
     OK_Button->setDefault(true);
     OK_Button->setAutoDefault(true);
     Cancel_Button->setAutoDefault(false);

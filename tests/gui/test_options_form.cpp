@@ -8,7 +8,7 @@
 #include "support/gui/DialogDriver.h"
 #include "support/gui/GuiTestSupport.h"
 #include "ui/ColorButton.h"
-#include "ui/KeyLetter.h"
+#include "platform/gui/PhysicalKey.h"
 #include "ui/OptionsForm.h"
 
 #include <QCheckBox>
@@ -163,7 +163,9 @@ private Q_SLOTS:
         QFETCH(uint, virtualKey);
         QFETCH(QString, platform);
         QFETCH(QString, letter);
-        QCOMPARE(keyLetter(qtKey, scanCode, virtualKey, platform), letter);
+        const QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier, scanCode, virtualKey, 0);
+        const QChar got = PhysicalKey::letterOf(event, platform);
+        QCOMPARE(got.isNull() ? QString() : QString(got), letter);
     }
 
     void okWithUntouchedControlsWritesAllNineValues()
