@@ -25,7 +25,18 @@ QString openFailure(const QString& databaseName)
            + QStringLiteral("!");
 }
 
+OpenedDatabases& opened()
+{
+    static OpenedDatabases databases;
+    return databases;
+}
+
 } // namespace
+
+const OpenedDatabases& openedDatabases()
+{
+    return opened();
+}
 
 QString DatabaseFolder(const QString& dataFolder)
 {
@@ -39,6 +50,7 @@ void DestroyDataModule()
 {
     delete Main_DataModule;
     Main_DataModule = nullptr;
+    opened() = OpenedDatabases();
 }
 
 bool ConnectDatabases(const QString& dataFolder)
@@ -75,5 +87,6 @@ bool ConnectDatabases(const QString& dataFolder)
         qWarning("Opening %s failed: %s", qPrintable(referenceName), error.what());
         return fail(openFailure(referenceName));
     }
+    opened() = OpenedDatabases{dbFolder, settings};
     return true;
 }

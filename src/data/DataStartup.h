@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/ConnectionSettings.h"
+
 #include <QString>
 
 // Creates the data module and opens both database files under <dataFolder>/DB; on failure it
@@ -11,3 +13,11 @@ void DestroyDataModule();
 // The database folder of a data folder: "<dataFolder>/DB/", with or without a trailing separator
 // given.
 QString DatabaseFolder(const QString& dataFolder);
+
+// The database folder and connection settings of the databases ConnectDatabases opened; an empty
+// folder when none is open.
+struct OpenedDatabases {
+    QString dbFolder;
+    ConnectionSettings settings;
+};
+const OpenedDatabases& openedDatabases();

@@ -4,6 +4,7 @@
 #include "app/gui/StartupSteps.h"
 #include "app/SevrinApplication.h"
 #include "data/ListDatabases.h"
+#include "data/MainBackup.h"
 #include "data/MainDataModule.h"
 #include "grid/ColumnSets.h"
 #include "grid/gui/DBGrid.h"
@@ -13,6 +14,7 @@
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/SystemColors.h"
+#include "results/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
 
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -248,6 +251,34 @@ void TMain_Form::OpenDBExecute()
         return;
     SetWindowCaption();
     RefreshUsersGrid(-1);
+}
+
+void TMain_Form::BackupDBExecute()
+{
+    const MainBackupPlan plan = planOpenedMainBackup();
+    if (!plan.refusal.isEmpty()) {
+        messageReporter().showMessage(plan.refusal, Information, MessageIcon::Warning);
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fileName = withBackupSuffix(
+        TExportFileDialog::getSaveFileName(this, QStringLiteral("Резервная копия базы данных"),
+                                           QDir(folder).filePath(defaultBackupFileName(QDate::currentDate())),
+                                           {QStringLiteral("Резервная копия базы данных (*.fbk)"),
+                                            QStringLiteral("Все файлы (*)")})
+            .FileName);
+    if (fileName.isEmpty())
+        return;
+    MainBackupOutcome outcome;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ScopeExit restoreCursor{[] { QApplication::restoreOverrideCursor(); }};
+        outcome = runMainBackup(plan, fileName);
+    }
+    if (outcome.ok)
+        messageReporter().showMessage(outcome.message, Information, MessageIcon::Information);
+    else
+        messageReporter().showMessage(outcome.message, QStringLiteral("Ошибка"), MessageIcon::Error);
 }
 
 void TMain_Form::Exit_SmallActionExecute()

@@ -39,6 +39,7 @@ public:
     // Action handlers.
     void NewDBExecute();
     void OpenDBExecute();
+    void BackupDBExecute();
     void Exit_SmallActionExecute();
     void AddTestExecute();
     void EditTestExecute();
@@ -95,6 +96,7 @@ private:
 
     QAction* NewDB_SmallAction = nullptr;
     QAction* OpenDB_SmallAction = nullptr;
+    QAction* BackupDB_SmallAction = nullptr;
     QAction* Exit_SmallAction = nullptr;
     QAction* NewUser_SmallAction = nullptr;
     QAction* EditUser_SmallAction = nullptr;

@@ -47,6 +47,8 @@ void TMain_Form::createActions()
          "Создать новую базу данных", QKeySequence(Qt::CTRL | Qt::Key_N), NewDB},
         {&TMain_Form::OpenDB_SmallAction, "OpenDB_SmallAction", "База данных", "&Открыть...",
          "Открыть базу данных", QKeySequence(Qt::CTRL | Qt::Key_O), OpenDB},
+        {&TMain_Form::BackupDB_SmallAction, "BackupDB_SmallAction", "База данных", "&Резервная копия...",
+         "Сохранить резервную копию базы данных", QKeySequence(), std::nullopt},
         {&TMain_Form::Exit_SmallAction, "Exit_SmallAction", "База данных", "&Выход", "Выход", QKeySequence(),
          std::nullopt},
         {&TMain_Form::NewUser_SmallAction, "NewUser_SmallAction", "Тестирование", "&Добавить...", "Добавить",
@@ -89,6 +91,7 @@ void TMain_Form::createActions()
 
     connect(NewDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::NewDBExecute));
     connect(OpenDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::OpenDBExecute));
+    connect(BackupDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::BackupDBExecute));
     connect(Exit_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::Exit_SmallActionExecute));
     connect(NewUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::AddTestExecute));
     connect(EditUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::EditTestExecute));
@@ -110,6 +113,8 @@ void TMain_Form::createMenus()
 
     QMenu* database = bar->addMenu(QStringLiteral("База данных"));
     database->addActions({NewDB_SmallAction, OpenDB_SmallAction});
+    database->addSeparator();
+    database->addAction(BackupDB_SmallAction);
     database->addSeparator();
     database->addAction(Exit_SmallAction);
 

@@ -1,19 +1,24 @@
 // telva-mkdb: creates the program's two database files from the SQL scripts, never touching a
 // file that already exists.
 //
-//   telva-mkdb <DB folder> [<scripts folder>] [--check]
+//   telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]
 //
 // <DB folder> is the folder that holds (or will hold) Telva.FDB and Telva_Data.FDB. The scripts
-// come from <scripts folder>, else $TELVA_DB_SCRIPTS, else the sources' db/ folder. With --check
-// the tool then opens both files the way the program does and reports the result.
+// come from <scripts folder>, else $TELVA_DB_SCRIPTS, else the sources' db/ folder. With
+// --restore the main file Telva.FDB is made from a backup (the program's "Резервная копия..."
+// or gbak) instead of the scripts, and only when it does not exist yet. With --check the tool
+// then opens both files the way the program does and reports the result.
 
+#include "data/ConnectionSettings.h"
 #include "data/DataStartup.h"
+#include "data/DatabaseBackup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstdio>
 #include <memory>
@@ -40,8 +45,16 @@ int main(int argc, char* argv[])
     QCoreApplication application(argc, argv);
     QStringList arguments = application.arguments().mid(1);
     const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;
-    if (arguments.isEmpty() || arguments.size() > 2 || arguments.first().startsWith(u'-')) {
-        std::fprintf(stderr, "Usage: telva-mkdb <DB folder> [<scripts folder>] [--check]\n");
+    QString backupFile;
+    const qsizetype restoreAt = arguments.indexOf(QStringLiteral("--restore"));
+    if (restoreAt >= 0) {
+        backupFile = arguments.value(restoreAt + 1);
+        arguments.remove(restoreAt, qMin<qsizetype>(2, arguments.size() - restoreAt));
+    }
+    if (arguments.isEmpty() || arguments.size() > 2 || arguments.first().startsWith(u'-')
+        || (restoreAt >= 0 && backupFile.isEmpty())) {
+        std::fprintf(stderr,
+                     "Usage: telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]\n");
         return 2;
     }
     const QString dbFolder = QDir(arguments.at(0)).absolutePath();
@@ -50,8 +63,30 @@ int main(int argc, char* argv[])
     try {
         QDir().mkpath(dbFolder);
         prepareEmbeddedEngine(dbFolder);
+        const QString mainFile = QDir(dbFolder).filePath(DatabaseCreator::MainFileName);
+        if (!backupFile.isEmpty()) {
+            // The backup becomes the main file; an existing one is never replaced.
+            if (QFileInfo::exists(mainFile)) {
+                std::fprintf(stderr, "telva-mkdb: %s exists: a restore never replaces it; move it away first.\n",
+                             qPrintable(QDir::toNativeSeparators(mainFile)));
+                return 1;
+            }
+            const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
+            QString error;
+            if (!restoreDatabase({QString(), settings.userName, settings.password},
+                                 QFileInfo(backupFile).absoluteFilePath(), mainFile, &error)) {
+                std::fprintf(stderr, "telva-mkdb: restoring %s failed: %s\n", qPrintable(backupFile),
+                             qPrintable(error.trimmed()));
+                QFile::remove(mainFile); // nothing half restored is left behind
+                return 1;
+            }
+            std::printf("%s: restored from %s\n", qPrintable(QDir::toNativeSeparators(mainFile)),
+                        qPrintable(QDir::toNativeSeparators(backupFile)));
+        }
         const QStringList created = DatabaseCreator::createMissingDatabases(dbFolder, scripts);
         for (const QString& name : {DatabaseCreator::MainFileName, DatabaseCreator::ReferenceFileName}) {
+            if (name == DatabaseCreator::MainFileName && !backupFile.isEmpty())
+                continue;
             const QString path = QDir(dbFolder).filePath(name);
             std::printf("%s: %s\n", qPrintable(QDir::toNativeSeparators(path)),
                         created.contains(name) ? "created" : "exists, left unchanged");
