@@ -289,7 +289,8 @@ def forms(value):
         out |= {text, text.replace(".", ",")}
     return out
 
-checks = [f"{hand}_{name}" for hand in ("right", "left") for name in ("mean", "pmax", "FUS", "UR", "UFV")]
+# Each hand's row of the measures table, in its order.
+columns = ("mean", "sd", "mo", "pmax", "dT", "T", "FUS", "UR", "UFV")
 ok = True
 for path in sys.argv[3:]:
     raw = open(path, "rb").read().decode("utf-8", errors="replace") if not path.endswith(".rtf") \
@@ -297,10 +298,13 @@ for path in sys.argv[3:]:
     text = " ".join(raw.split())
     if tester not in text:
         print(f"{path}: no tester name"); ok = False
-    numbers = set(re.findall(r"\d+(?:[.,]\d+)?", text))
-    for key in checks:
-        if not forms(row[key]) & numbers:
-            print(f"{path}: no {key} = {row[key]}"); ok = False
+    numbers = re.findall(r"\d+(?:[.,]\d+)?", text)
+    for hand in ("right", "left"):
+        wanted = [forms(row[f"{hand}_{name}"]) for name in columns]
+        if not any(all(numbers[i + j] in wanted[j] for j in range(len(columns)))
+                   for i in range(len(numbers) - len(columns) + 1)):
+            print(f"{path}: no row of the {hand} hand's measures", [row[f"{hand}_{n}"] for n in columns])
+            ok = False
 sys.exit(0 if ok else 1)
 PY
 echo "exports hold the tester and the values"
