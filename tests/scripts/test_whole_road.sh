@@ -223,6 +223,8 @@ first_pid=""
 [ $rc -eq 0 ] || fail "the program ended with code $rc"
 echo "--- messages shown:"
 messages
+# Nothing on this road is refused or fails.
+if grep -Eq '^(Error|Ошибка[^:]*): ' "$work/telva.err"; then fail "the program reported an error"; fi
 
 # --- What was stored ----------------------------------------------------------------------------
 query() {
@@ -235,6 +237,10 @@ echo "$stored"
 grep -q "$tester" <<<"$stored" || fail "the tester is not stored"
 grep -q "$group" <<<"$stored" || fail "the tester's group is not stored"
 grep -Eq "^N +1$" <<<"$stored" || fail "the tester has not exactly one test"
+# The logical database's password is not kept as typed.
+protection="$(query "select DB_NAME, DB_PASSWORD from DATABASES;")"
+grep -q "$db_name" <<<"$protection" || fail "the logical database is not stored"
+if grep -q "$password" <<<"$protection"; then fail "the password is stored as typed"; fi
 tests="$(query "select cast(RESULT_LEFTHAND as varchar(2000)) as L, cast(RESULT_RIGTHHAND as varchar(2000)) as R from TESTEDUSERS;")"
 left_stored="$(awk '$1 == "L" {print $2}' <<<"$tests")"
 right_stored="$(awk '$1 == "R" {print $2}' <<<"$tests")"
