@@ -147,8 +147,10 @@ keys Return
 wait_window "Методика Тельва - $db_name" 30 >/dev/null
 
 # --- A group and a tester ---------------------------------------------------------------------
-tester="Иванова Анна Сергеевна"
-group="Группа А"
+# xdotool types a letter missing from the keyboard map by binding it to a spare key for the
+# moment; the same such letter twice in a row is sometimes taken once, so these texts have none.
+tester="Смирнова Ольга Петровна"
+group="Отдел кадров"
 keys_until_window "Добавление нового тестируемого" Insert
 type_text "$tester"
 # Sex: "Женский"; then age, group list, the "..." button (groups dialog).
@@ -174,12 +176,12 @@ left_delays="230,410,305"
 right_delays="290,180,450"
 wait_window "Методика Тельва - $db_name" >/dev/null
 keys_until_window "Инструкция" ctrl+t
-keys Return
-wait_window "Начало тестирования" >/dev/null
+keys_until_window "Начало тестирования" Return
 "$presser" "$left_delays" "$right_delays" 30 >"$work/presses.txt" 2>"$work/presser.err" &
 presser_pid=$!
 sleep 0.3
-keys q p
+# Both hands on the start prompt open the test window; its first square comes a second later.
+keys_until_window "Тестирование" q p
 wait $presser_pid || { cat "$work/presser.err"; fail "the squares were not answered"; }
 cat "$work/presses.txt"
 wait_gone "Тестирование" 10
@@ -237,6 +239,7 @@ echo "$stored"
 grep -q "$tester" <<<"$stored" || fail "the tester is not stored"
 grep -q "$group" <<<"$stored" || fail "the tester's group is not stored"
 grep -Eq "^N +1$" <<<"$stored" || fail "the tester has not exactly one test"
+grep -Eq "^SEX +Ж$" <<<"$stored" && grep -Eq "^AGE +34$" <<<"$stored" || fail "sex or age not stored as entered"
 # The logical database's password is not kept as typed.
 protection="$(query "select DB_NAME, DB_PASSWORD from DATABASES;")"
 grep -q "$db_name" <<<"$protection" || fail "the logical database is not stored"
@@ -252,7 +255,9 @@ echo "stored: left $left_stored right $right_stored"
 # X server, which is no earlier than that. A key sent through the X test extension reaches the
 # program's key handler after 0.5 ms typically and up to 7 ms on these machines, and the stored
 # value is truncated to whole milliseconds. So each stored time lies between 2 ms below the
-# achieved delay and 20 ms above it (the upper margin also takes a busy machine's scheduling).
+# achieved delay and 30 ms above it: the upper margin takes a busy machine's scheduling too
+# (12 ms late was seen here with a parallel build on both cores). A time measured from the
+# wrong moment or in the wrong unit is off by far more.
 IFS=/ read -r -a left_times <<<"$left_stored"
 IFS=/ read -r -a right_times <<<"$right_stored"
 mapfile -t achieved < <(awk '/^square/ {print $4, $6}' "$work/presses.txt")
@@ -262,7 +267,7 @@ for k in 0 1 2; do
     read -r want_left want_right <<<"${achieved[$k]}"
     for pair in "${left_times[$k]} $want_left left" "${right_times[$k]} $want_right right"; do
         read -r got want hand <<<"$pair"
-        awk -v got="$got" -v want="$want" 'BEGIN { exit !(got >= want - 2 && got <= want + 20) }' ||
+        awk -v got="$got" -v want="$want" 'BEGIN { exit !(got >= want - 2 && got <= want + 30) }' ||
             fail "square $((k + 1)), $hand hand: stored $got ms, pressed at $want ms"
     done
 done
