@@ -9,10 +9,18 @@
 # Usage: test_whole_road.sh <build dir>
 set -uo pipefail
 
-if [ -z "${DISPLAY:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "no X display and no xvfb-run"; exit 77; }
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+# A display of its own: keyboard focus and the screen's centre must belong to this program alone,
+# while other tests (run in parallel by CTest) may open windows on the shared display.
+# The X server, the program and the key presser run before other work on the machine where that
+# is allowed: on two busy cores a key event otherwise waits 100 ms and more for the CPU, and the
+# stored times would say more about the machine's load than about the program.
+if [ -z "${WHOLE_ROAD_OWN_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    boost=()
+    [ "$(nice -n -15 nice 2>/dev/null)" = "$(($(nice) - 15))" ] && boost=(nice -n -15)
+    WHOLE_ROAD_OWN_DISPLAY=1 exec "${boost[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
+echo "running at niceness $(nice)"
+[ -n "${DISPLAY:-}" ] || { echo "no X display and no xvfb-run"; exit 77; }
 for tool in xdotool isql-fb pdftotext import; do
     command -v "$tool" >/dev/null || { echo "missing $tool"; exit 77; }
 done
@@ -21,6 +29,8 @@ presser="$build/tests/tools/stimulus_presser"
 calc="$build/bin/telva-calc"
 [ -x "$presser" ] || { echo "not built: $presser"; exit 77; }
 [ -x "$build/bin/telva" ] && [ -x "$calc" ] || { echo "program not built"; exit 1; }
+# Russian letters on keys of their own: typed without rebinding a key for each letter.
+"$presser" --map-cyrillic || exit 1
 
 work="$(mktemp -d)"
 app="$work/app"
@@ -147,10 +157,8 @@ keys Return
 wait_window "Методика Тельва - $db_name" 30 >/dev/null
 
 # --- A group and a tester ---------------------------------------------------------------------
-# xdotool types a letter missing from the keyboard map by binding it to a spare key for the
-# moment; the same such letter twice in a row is sometimes taken once, so these texts have none.
-tester="Смирнова Ольга Петровна"
-group="Отдел кадров"
+tester="Иванова Анна Сергеевна"
+group="Группа А"
 keys_until_window "Добавление нового тестируемого" Insert
 type_text "$tester"
 # Sex: "Женский"; then age, group list, the "..." button (groups dialog).

@@ -10,6 +10,12 @@
 //   square <k> left <ms> right <ms>
 // with the delays actually achieved (key event sent minus square seen, fractional ms).
 // Exit code 1 when a square did not come within TIMEOUT_S seconds (default 30).
+//
+//   stimulus_presser --map-cyrillic
+//
+// Puts the Russian letters (small and capital) on spare keys of the keyboard map, so that xdotool
+// types Russian text with keys of the keyboard map. Otherwise it binds each letter to a spare
+// key just for the moment, and a program that reads the new map late takes another letter.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -112,8 +118,50 @@ void sleepUntil(Clock::time_point at)
 
 } // namespace
 
+// The small Russian letters (keysyms 0x6c0 to 0x6df, then ё) with their capitals.
+int mapCyrillic(Display* display)
+{
+    std::vector<std::pair<KeySym, KeySym>> letters;
+    for (KeySym small = XK_Cyrillic_yu; small <= XK_Cyrillic_hardsign; ++small)
+        letters.emplace_back(small, small + 0x20);
+    letters.emplace_back(XK_Cyrillic_io, XK_Cyrillic_IO);
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    KeySym* map = XGetKeyboardMapping(display, minCode, maxCode - minCode + 1, &perCode);
+    size_t next = 0;
+    for (int code = maxCode; code >= minCode && next < letters.size(); --code) {
+        const KeySym* syms = map + (code - minCode) * perCode;
+        // Keys with no symbols, or with only the multimedia ones (XF86...) nobody presses here.
+        bool spare = true;
+        for (int i = 0; i < perCode; ++i)
+            spare = spare && (syms[i] == NoSymbol || (syms[i] & 0xffff0000) == 0x10080000);
+        if (!spare)
+            continue;
+        KeySym pair[2] = {letters[next].first, letters[next].second};
+        XChangeKeyboardMapping(display, code, 2, pair, 1);
+        ++next;
+    }
+    XFree(map);
+    XSync(display, False);
+    if (next < letters.size()) {
+        std::fprintf(stderr, "stimulus_presser: only %zu spare keys for Russian letters\n", next);
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::string(argv[1]) == "--map-cyrillic") {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            std::fprintf(stderr, "stimulus_presser: no X display\n");
+            return 2;
+        }
+        const int result = mapCyrillic(display);
+        XCloseDisplay(display);
+        return result;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: stimulus_presser LEFT_DELAYS RIGHT_DELAYS [TIMEOUT_S]\n");
         return 2;
