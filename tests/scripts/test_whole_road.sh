@@ -29,8 +29,9 @@ presser="$build/tests/tools/stimulus_presser"
 calc="$build/bin/telva-calc"
 [ -x "$presser" ] || { echo "not built: $presser"; exit 77; }
 [ -x "$build/bin/telva" ] && [ -x "$calc" ] || { echo "program not built"; exit 1; }
-# Russian letters on keys of their own: typed without rebinding a key for each letter.
-"$presser" --map-cyrillic || exit 1
+# Russian letters on keys of their own (on this test's own display only): typed without
+# rebinding a key for each letter.
+if [ -n "${WHOLE_ROAD_OWN_DISPLAY:-}" ]; then "$presser" --map-cyrillic || exit 1; fi
 
 work="$(mktemp -d)"
 app="$work/app"
