@@ -24,26 +24,6 @@ const QString WorkedExample = QStringLiteral(
 const QString OtherHand = QStringLiteral(
     "236/241/250/256/261/262/266/270/271/276/280/284/288/292/299/308/320/337/356/405");
 
-QStringList tableCells(const QTextDocument& document)
-{
-    QStringList cells;
-    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
-        auto* table = qobject_cast<QTextTable*>(it.currentFrame());
-        if (!table)
-            continue;
-        for (int r = 0; r < table->rows(); ++r)
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                QTextCursor cursor = cell.firstCursorPosition();
-                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                cells.append(cursor.selectedText().trimmed());
-            }
-    }
-    return cells;
-}
-
 // The first words of a conclusion text, as plain text.
 QString conclusionStart(const QString& html)
 {
@@ -101,7 +81,7 @@ private Q_SLOTS:
         test.DateTest = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
         QTextDocument document;
         document.setHtml(result.CreateConcusionFile(user, test, pictures.path(), true, data));
-        const QList<QStringList> measures = measuresRows(tableCells(document));
+        const QList<QStringList> measures = measuresRows(documentTableCells(document));
         QCOMPARE(measures.size(), 4);
         QCOMPARE(measures[0].value(7), QStringLiteral("1,61")); // UR of the worked example (left)
         const QString conclusion = conclusionStart(data.texts.value(result.conclusionKey()));

@@ -44,26 +44,6 @@ const QString SlowHand = QStringLiteral(
 const QString TesterName = QStringLiteral("Смирнова Ольга Петровна");
 const QString DetailsHeading = QStringLiteral("Подробные результаты");
 
-QStringList documentCells(const QTextDocument& document)
-{
-    QStringList cells;
-    for (auto it = document.rootFrame()->begin(); !it.atEnd(); ++it) {
-        auto* table = qobject_cast<QTextTable*>(it.currentFrame());
-        if (!table)
-            continue;
-        for (int r = 0; r < table->rows(); ++r)
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                QTextCursor cursor = cell.firstCursorPosition();
-                cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-                cells.append(cursor.selectedText().trimmed());
-            }
-    }
-    return cells;
-}
-
 QString plain(const QString& html)
 {
     QTextDocument document;
@@ -187,11 +167,11 @@ private Q_SLOTS:
         auto* details = child<QCheckBox>(form.get(), "IsShowDetails_CheckBox");
         QVERIFY(details->isChecked()); // no settings: ticked, as at every opening
         QVERIFY(text(*form).contains(DetailsHeading));
-        QCOMPARE(documentCells(*form->document()).count(QStringLiteral("Рука")), 1);
+        QCOMPARE(documentTableCells(*form->document()).count(QStringLiteral("Рука")), 1);
         QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
         QVERIFY(!details->isChecked());
         QVERIFY(!text(*form).contains(DetailsHeading));
-        QVERIFY(measuresRows(documentCells(*form->document())).isEmpty());
+        QVERIFY(measuresRows(documentTableCells(*form->document())).isEmpty());
         QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
         QVERIFY(text(*form).contains(DetailsHeading));
     }
@@ -330,7 +310,7 @@ private Q_SLOTS:
         QVERIFY(shown.contains(TesterName));
         QVERIFY(shown.contains(QStringLiteral("не выполнен")));
         QVERIFY(!shown.contains(DetailsHeading));
-        QVERIFY2(measuresRows(documentCells(*form->document())).isEmpty(), "no values of any test");
+        QVERIFY2(measuresRows(documentTableCells(*form->document())).isEmpty(), "no values of any test");
         QVERIFY(!reporter->messages.isEmpty());
         QCOMPARE(reporter->messages[0].text, QStringLiteral("Не совпадение количества попыток левой и правой руки!"));
         QVERIFY(form->charts().allResBars()[0].Refused);
@@ -340,7 +320,7 @@ private Q_SLOTS:
         child<QComboBox>(form.get(), "TestList_ComboBox")->setCurrentIndex(1);
         QVERIFY(!form->showsRefusal());
         QVERIFY(text(*form).contains(DetailsHeading));
-        QCOMPARE(measuresRows(documentCells(*form->document())).value(0).value(0), QStringLiteral("385"));
+        QCOMPARE(measuresRows(documentTableCells(*form->document())).value(0).value(0), QStringLiteral("385"));
     }
 
     void exportWritesEveryFormat_data()
@@ -357,7 +337,7 @@ private Q_SLOTS:
         newTester();
         addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("после отдыха"));
         auto form = openForm();
-        const QList<QStringList> measures = measuresRows(documentCells(*form->document()));
+        const QList<QStringList> measures = measuresRows(documentTableCells(*form->document()));
         QCOMPARE(measures.size(), 4);
         const QString conclusion = plain(Main_DataModule->GetConlText(form->TestResult->conclusionKey())).left(60);
 

@@ -111,6 +111,13 @@ ExportedDocument readExportedDocument(const QString& path, TExportFormat format)
     return result;
 }
 
+QStringList documentTableCells(const QTextDocument& document)
+{
+    QStringList cells;
+    collectCells(document.rootFrame(), &cells);
+    return cells;
+}
+
 QList<QStringList> measuresRows(const QStringList& cells)
 {
     const qsizetype start = cells.indexOf(QStringLiteral("Рука"));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QTextDocument;
+
 // Reads an exported conclusion back: RTF with the test RTF reader, HTML through Qt's own HTML
 // reader (pictures looked up beside the file), PDF with poppler's pdftotext and pdfimages.
 struct ExportedDocument {
@@ -17,6 +19,9 @@ struct ExportedDocument {
 };
 
 ExportedDocument readExportedDocument(const QString& path, TExportFormat format);
+
+// Every table cell of a rich-text document in document order (merged cells once).
+QStringList documentTableCells(const QTextDocument& document);
 
 // The values of the measures table (rows left, right, mean, difference; cells 1-9) found in a
 // list of table cells: the table that starts with the cell "Рука". Empty when not found.
