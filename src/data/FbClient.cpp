@@ -90,22 +90,37 @@ Attachment& Attachment::operator=(Attachment&& other) noexcept
     return *this;
 }
 
+namespace {
+
+// Attaches to or creates a database through the dispatcher, releasing it in every case.
+using ProviderCall = Firebird::IAttachment* (Firebird::IProvider::*)(Firebird::ThrowStatusWrapper*,
+                                                                     const char*, unsigned,
+                                                                     const unsigned char*);
+
+Firebird::IAttachment* callProvider(Firebird::ThrowStatusWrapper* st, ProviderCall call,
+                                    const QString& database, const std::vector<unsigned char>& dpb)
+{
+    Firebird::IProvider* provider = master()->getDispatcher();
+    try {
+        Firebird::IAttachment* handle = (provider->*call)(st, database.toUtf8().constData(),
+                                                          static_cast<unsigned>(dpb.size()), dpb.data());
+        provider->release();
+        return handle;
+    } catch (...) {
+        provider->release();
+        throw;
+    }
+}
+
+} // namespace
+
 Attachment Attachment::open(const QString& database, const ConnectionParams& params)
 {
     const std::vector<unsigned char> dpb = connectionBlock(params, false);
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IProvider* provider = master()->getDispatcher();
-        Firebird::IAttachment* handle = nullptr;
-        try {
-            handle = provider->attachDatabase(st, database.toUtf8().constData(),
-                                              static_cast<unsigned>(dpb.size()), dpb.data());
-        } catch (...) {
-            provider->release();
-            throw;
-        }
-        provider->release();
-        return Attachment(handle);
+        return Attachment(callProvider(st, &Firebird::IProvider::attachDatabase<Firebird::ThrowStatusWrapper>,
+                                       database, dpb));
     });
 }
 
@@ -114,17 +129,8 @@ Attachment Attachment::create(const QString& database, const ConnectionParams& p
     const std::vector<unsigned char> dpb = connectionBlock(params, true);
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IProvider* provider = master()->getDispatcher();
-        Firebird::IAttachment* handle = nullptr;
-        try {
-            handle = provider->createDatabase(st, database.toUtf8().constData(),
-                                              static_cast<unsigned>(dpb.size()), dpb.data());
-        } catch (...) {
-            provider->release();
-            throw;
-        }
-        provider->release();
-        return Attachment(handle);
+        return Attachment(callProvider(st, &Firebird::IProvider::createDatabase<Firebird::ThrowStatusWrapper>,
+                                       database, dpb));
     });
 }
 
