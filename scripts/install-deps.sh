@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program needs. Usage: install-deps.sh run|test
+# Installs the Debian packages the program needs.
+# Usage: install-deps.sh run|test         install what building and running (or testing) needs
+#        install-deps.sh --list run|test  print those packages on one line, install nothing
 set -euo pipefail
 
 run_packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-charts-dev libqt6charts6-dev libgl-dev
+    qt6-base-dev qt6-charts-dev libqt6charts6-dev libqt6opengl6-dev libgl-dev
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev fonts-dejavu-core libxcb1-dev qt6-translations-l10n
 )
@@ -13,9 +15,25 @@ test_packages=(
     firebird3.0-server poppler-utils
 )
 
+list_only=0
+if [ "${1:-}" = "--list" ]; then
+    list_only=1
+    shift
+fi
+mode="${1:-run}"
+case "$mode" in
+    run|test) ;;
+    *) echo "usage: $0 [--list] run|test" >&2; exit 2 ;;
+esac
+
 packages=("${run_packages[@]}")
-if [ "${1:-run}" = "test" ]; then
+if [ "$mode" = "test" ]; then
     packages+=("${test_packages[@]}")
+fi
+
+if [ "$list_only" -eq 1 ]; then
+    echo "${packages[*]}"
+    exit 0
 fi
 
 missing=()
@@ -30,5 +48,4 @@ echo "Installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
 # The Firebird server package must not start a system service on install; the program uses the
 # embedded engine and the tests start their own server.
-export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
