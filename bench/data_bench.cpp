@@ -34,7 +34,9 @@ const QString UsersStatement = QStringLiteral(
     "(select max(DATETEST) from testedusers where user_id = u.user_id group by user_id) last_test "
     "from users u left join groups g on u.group_id = g.group_id where (u.db_id = %1)");
 const QString TestsStatement = QStringLiteral(
-    "select Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments from TESTEDUSERS "
+    "select Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
+    "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
+    "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS from TESTEDUSERS "
     "where USER_ID = %1 order by Test_ID Desc, datetest desc");
 
 QString reactionString(QRandomGenerator& random)

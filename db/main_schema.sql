@@ -15,6 +15,11 @@
 
   Passwords are stored only as salted slow hashes (Argon2id, about 100 characters) or as empty
   text for "no password"; the columns are wide enough for the hash.
+
+  Schema version 2. SCHEMA_VERSION holds the version of this structure in its one row; a file
+  without that table is version 1. The program brings an older file up to this version when it
+  opens it (src/data/SchemaUpgrade.cpp holds the same statements as upgrade steps); whatever is
+  changed here must be changed there as well, and the version raised in both places.
 */
 
 CREATE GENERATOR GEN_DATABASES_ID;
@@ -57,6 +62,16 @@ CREATE TABLE TESTEDUSERS (
     RESULT_RIGTHHAND  BLOB SUB_TYPE TEXT SEGMENT SIZE 1024,
     RESULT_LEFTHAND   BLOB SUB_TYPE TEXT SEGMENT SIZE 1024,
     COMMENTS          BLOB SUB_TYPE TEXT SEGMENT SIZE 1024,
+    /* What the run counted besides the answered pairs, and the settings it ran with. NULL for
+       tests stored before these were kept ("no data", never 0). */
+    STIMULI_SHOWN            INTEGER,  /* squares shown and counted in the run */
+    MISSES_RIGHTHAND         INTEGER,  /* squares that ended without that hand's press */
+    MISSES_LEFTHAND          INTEGER,
+    ANTICIPATIONS_RIGHTHAND  INTEGER,  /* presses on the black screen between squares */
+    ANTICIPATIONS_LEFTHAND   INTEGER,
+    BEGIN_INTERVAL           INTEGER,  /* shortest onset-to-onset interval, whole seconds */
+    END_INTERVAL             INTEGER,  /* longest onset-to-onset interval, whole seconds */
+    TIME_STIM_MS             INTEGER,  /* longest display of a square, milliseconds */
     CONSTRAINT PK_TESTEDUSERS PRIMARY KEY (TEST_ID),
     CONSTRAINT FK_TESTEDUSERS_USERS FOREIGN KEY (USER_ID) REFERENCES USERS (USER_ID)
         ON DELETE CASCADE
@@ -72,7 +87,15 @@ CREATE TABLE ADMINSPASSWORD (
    logical database, TESTEDUSERS (USER_ID) for the tests of one tester and for each tester's
    test count and latest test date in the tester list. */
 
+CREATE TABLE SCHEMA_VERSION (
+    ID       INTEGER NOT NULL,
+    VERSION  INTEGER NOT NULL,
+    CONSTRAINT PK_SCHEMA_VERSION PRIMARY KEY (ID),
+    CONSTRAINT CHK_SCHEMA_VERSION_ONE_ROW CHECK (ID = 1)
+);
+
 INSERT INTO ADMINSPASSWORD (ID, PSY_PASSWORD) VALUES (1, '');
+INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 2);
 COMMIT;
 
 SET TERM ^ ;
@@ -153,19 +176,36 @@ BEGIN
     DELETE FROM GROUPS WHERE GROUP_ID = :GROUP_ID;
 END^
 
+/* The run's counts and settings come last and may be left out (NULL): a caller that knows
+   only the first five parameters stores a test as before. */
 CREATE PROCEDURE TESTEDUSERS_INSERT (USER_ID INTEGER, DATETEST TIMESTAMP,
                                      RESULT_RIGHTHAND BLOB SUB_TYPE TEXT,
                                      RESULT_LEFTHAND BLOB SUB_TYPE TEXT,
-                                     COMMENTS BLOB SUB_TYPE TEXT)
+                                     COMMENTS BLOB SUB_TYPE TEXT,
+                                     STIMULI_SHOWN INTEGER = NULL,
+                                     MISSES_RIGHTHAND INTEGER = NULL,
+                                     MISSES_LEFTHAND INTEGER = NULL,
+                                     ANTICIPATIONS_RIGHTHAND INTEGER = NULL,
+                                     ANTICIPATIONS_LEFTHAND INTEGER = NULL,
+                                     BEGIN_INTERVAL INTEGER = NULL,
+                                     END_INTERVAL INTEGER = NULL,
+                                     TIME_STIM_MS INTEGER = NULL)
 RETURNS (TEST_ID INTEGER)
 AS
 BEGIN
     TEST_ID = GEN_ID(GEN_TESTEDUSERS_ID, 1);
-    INSERT INTO TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS)
-        VALUES (:TEST_ID, :USER_ID, :DATETEST, :RESULT_RIGHTHAND, :RESULT_LEFTHAND, :COMMENTS);
+    INSERT INTO TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS,
+                             STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND,
+                             ANTICIPATIONS_RIGHTHAND, ANTICIPATIONS_LEFTHAND,
+                             BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS)
+        VALUES (:TEST_ID, :USER_ID, :DATETEST, :RESULT_RIGHTHAND, :RESULT_LEFTHAND, :COMMENTS,
+                :STIMULI_SHOWN, :MISSES_RIGHTHAND, :MISSES_LEFTHAND,
+                :ANTICIPATIONS_RIGHTHAND, :ANTICIPATIONS_LEFTHAND,
+                :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS);
     SUSPEND;
 END^
 
+/* Changes the date, the reactions and the note; what the run counted stays as it was stored. */
 CREATE PROCEDURE TESTEDUSERS_UPDATE (TEST_ID INTEGER, DATETEST TIMESTAMP,
                                      RESULT_RIGHTHAND BLOB SUB_TYPE TEXT,
                                      RESULT_LEFTHAND BLOB SUB_TYPE TEXT,

@@ -4,6 +4,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/MainDataModule.h"
+#include "data/MainSchemaCheck.h"
 #include "platform/MessageReporter.h"
 
 #include <QDir>
@@ -80,6 +81,12 @@ bool ConnectDatabases(const QString& dataFolder)
         qWarning("Opening %s failed: %s", qPrintable(mainName), error.what());
         return fail(openFailure(mainName));
     }
+    // An older main file is upgraded (after a backup beside it), a newer one refused.
+    const MainSchemaOutcome schema = bringMainSchemaUpToDate(dbFolder, settings);
+    if (!schema.ok)
+        return fail(schema.message);
+    if (!schema.message.isEmpty())
+        messageReporter().showMessage(schema.message, QStringLiteral("Информация"), MessageIcon::Information);
     const QString referenceName = settings.databaseName(dbFolder, DatabaseCreator::ReferenceFileName);
     try {
         Main_DataModule->ConnectReference(referenceName, settings.userName, settings.password);

@@ -24,12 +24,15 @@ const QString UsersSql = QStringLiteral(
     "(select count(test_id) from testedusers where user_id = u.user_id group by user_id) test_count, "
     "(select max(DATETEST) from testedusers where user_id = u.user_id group by user_id) last_test "
     "from users u left join groups g on u.group_id = g.group_id where (u.db_id = :db_id)");
-const QString TestsSql = QStringLiteral(
-    "select Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments from TESTEDUSERS "
-    "where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
-const QString LastTestSql = QStringLiteral(
-    "select first 1 Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments from TESTEDUSERS "
-    "where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+// The six columns of a stored test, then what its run counted and the settings it ran with.
+const QString TestColumns = QStringLiteral(
+    "Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
+    "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
+    "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS");
+const QString TestsSql = QStringLiteral("select ") + TestColumns
+                         + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+const QString LastTestSql = QStringLiteral("select first 1 ") + TestColumns
+                            + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
 
 // The ordering text callers may append: names, commas, dots and the words ASC/DESC only, never
 // anything that could change what the statement does.
@@ -212,6 +215,14 @@ bool TMain_DataModule::GetTestData(TTestData& ATestData)
     ATestData.Result_RightHand = q.FieldByName(QStringLiteral("Result_RigthHand")).toString();
     ATestData.Result_LeftHand = q.FieldByName(QStringLiteral("Result_LeftHand")).toString();
     ATestData.Comments = q.FieldByName(QStringLiteral("Comments")).toString();
+    ATestData.StimuliShown = intOr(q.FieldByName(QStringLiteral("STIMULI_SHOWN")), NoData);
+    ATestData.Misses_RightHand = intOr(q.FieldByName(QStringLiteral("MISSES_RIGHTHAND")), NoData);
+    ATestData.Misses_LeftHand = intOr(q.FieldByName(QStringLiteral("MISSES_LEFTHAND")), NoData);
+    ATestData.Anticipations_RightHand = intOr(q.FieldByName(QStringLiteral("ANTICIPATIONS_RIGHTHAND")), NoData);
+    ATestData.Anticipations_LeftHand = intOr(q.FieldByName(QStringLiteral("ANTICIPATIONS_LEFTHAND")), NoData);
+    ATestData.BeginInterval = intOr(q.FieldByName(QStringLiteral("BEGIN_INTERVAL")), NoData);
+    ATestData.EndInterval = intOr(q.FieldByName(QStringLiteral("END_INTERVAL")), NoData);
+    ATestData.TimeStimMs = intOr(q.FieldByName(QStringLiteral("TIME_STIM_MS")), NoData);
     return found;
 }
 

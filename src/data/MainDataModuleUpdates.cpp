@@ -27,7 +27,9 @@ const Statements GroupStatements = {
     "execute procedure groups_delete (:group_id)",
 };
 const Statements TestStatements = {
-    "select test_id from testedusers_insert(:user_id, :datetest, :Result_RightHand,:Result_LeftHand, :comments)",
+    "select test_id from testedusers_insert(:user_id, :datetest, :Result_RightHand,:Result_LeftHand, :comments, "
+    ":stimuli_shown, :misses_righthand, :misses_lefthand, :anticipations_righthand, :anticipations_lefthand, "
+    ":begin_interval, :end_interval, :time_stim_ms)",
     "execute procedure testedusers_update (:test_id, :datetest, :Result_RightHand, :Result_LeftHand, :comments)",
     "execute procedure testedusers_delete (:test_id)",
 };
@@ -135,10 +137,23 @@ int TMain_DataModule::UpdateTestData(int TypeAction, TTestData ATestData)
                              s.bind(QStringLiteral("Result_LeftHand"), ATestData.Result_LeftHand);
                              s.bind(QStringLiteral("comments"), ATestData.Comments);
                          }
-                         if (action == TypeActionInsert)
+                         if (action == TypeActionInsert) {
                              s.bind(QStringLiteral("user_id"), ATestData.User_ID);
-                         else
+                             // What the run counted is stored once, with the test; an update
+                             // leaves it as it is.
+                             s.bind(QStringLiteral("stimuli_shown"), nullWhenNoValue(ATestData.StimuliShown));
+                             s.bind(QStringLiteral("misses_righthand"), nullWhenNoValue(ATestData.Misses_RightHand));
+                             s.bind(QStringLiteral("misses_lefthand"), nullWhenNoValue(ATestData.Misses_LeftHand));
+                             s.bind(QStringLiteral("anticipations_righthand"),
+                                    nullWhenNoValue(ATestData.Anticipations_RightHand));
+                             s.bind(QStringLiteral("anticipations_lefthand"),
+                                    nullWhenNoValue(ATestData.Anticipations_LeftHand));
+                             s.bind(QStringLiteral("begin_interval"), nullWhenNoValue(ATestData.BeginInterval));
+                             s.bind(QStringLiteral("end_interval"), nullWhenNoValue(ATestData.EndInterval));
+                             s.bind(QStringLiteral("time_stim_ms"), nullWhenNoValue(ATestData.TimeStimMs));
+                         } else {
                              s.bind(QStringLiteral("test_id"), ATestData.Test_ID);
+                         }
                      });
 }
 

@@ -9,6 +9,8 @@
 
 inline constexpr int32_t NoKey = -1;
 inline constexpr int32_t NoAge = -1;
+// An integer a stored row holds as NULL: not counted or not kept (tests stored before it was).
+inline constexpr int32_t NoData = -1;
 
 // One logical database: a named, optionally password-protected partition of the testers.
 struct TDatabase {
@@ -45,6 +47,10 @@ struct TGroup {
 };
 
 // One stored test. The reaction strings hold whole milliseconds joined by "/".
+//
+// The fields after Comments are what the run counted besides the answered pairs, and the
+// settings it ran with. NoData (NULL in the row) for tests stored before they were kept: such a
+// test has no counts at all, which is not the same as counts of 0.
 struct TTestData {
     int32_t User_ID = NoKey;
     int32_t Test_ID = NoKey;
@@ -52,6 +58,17 @@ struct TTestData {
     QString Result_RightHand;
     QString Result_LeftHand;
     QString Comments;
+    int32_t StimuliShown = NoData;            // squares shown and counted (practice squares not)
+    int32_t Misses_RightHand = NoData;        // squares that ended without that hand's press
+    int32_t Misses_LeftHand = NoData;
+    int32_t Anticipations_RightHand = NoData; // presses on the black screen between squares
+    int32_t Anticipations_LeftHand = NoData;
+    int32_t BeginInterval = NoData;           // the run's interval range, whole seconds
+    int32_t EndInterval = NoData;
+    int32_t TimeStimMs = NoData;              // the run's longest display of a square, ms
+
+    // True when the run's counts were kept for this test.
+    bool hasRunCounts() const { return StimuliShown != NoData; }
 
     friend bool operator==(const TTestData&, const TTestData&) = default;
 };

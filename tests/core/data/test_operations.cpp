@@ -128,6 +128,55 @@ TEST_F(OperationsTest, testRoundTripKeepsBothReactionStringsDateAndComments)
     EXPECT_TRUE(reporter->messages.isEmpty());
 }
 
+// What the run counted is stored with the test, 0 as 0; a test without it stores NULL and
+// reads back as "no data"; editing the date or note never changes it.
+TEST_F(OperationsTest, runCountsAreStoredWithTheTestAndKeptByAnEdit)
+{
+    const int user = db.addUser(dbId, QStringLiteral("Кузнецов"));
+    TTestData counted;
+    counted.User_ID = user;
+    counted.DateTest = Morning;
+    counted.Result_RightHand = QStringLiteral("231");
+    counted.Result_LeftHand = QStringLiteral("260");
+    counted.StimuliShown = 50;
+    counted.Misses_RightHand = 0;
+    counted.Misses_LeftHand = 49;
+    counted.Anticipations_RightHand = 7;
+    counted.Anticipations_LeftHand = 0;
+    counted.BeginInterval = 3;
+    counted.EndInterval = 5;
+    counted.TimeStimMs = 1000;
+    counted.Test_ID = dm().UpdateTestData(TypeActionInsert, counted);
+    ASSERT_GT(counted.Test_ID, 0);
+    const int plain = db.addTest(user, Noon, QStringLiteral("300"), QStringLiteral("310"));
+    EXPECT_EQ(db.mainValue(QStringLiteral("select MISSES_RIGHTHAND from TESTEDUSERS where TEST_ID = %1")
+                               .arg(counted.Test_ID)).toInt(), 0);
+    EXPECT_TRUE(db.mainValue(QStringLiteral("select MISSES_RIGHTHAND from TESTEDUSERS where TEST_ID = %1").arg(plain))
+                    .isNull());
+
+    TTestData edited = counted;
+    edited.DateTest = Noon;
+    edited.Comments = QStringLiteral("исправлено");
+    edited.StimuliShown = NoData; // whatever the record holds, an edit leaves the counts
+    EXPECT_EQ(dm().UpdateTestData(TypeActionUpdate, edited), counted.Test_ID);
+
+    dm().RefreshTestedUsers(user, NoKey, QString());
+    TTestData reread;
+    reread.Test_ID = counted.Test_ID;
+    ASSERT_TRUE(dm().GetTestData(reread));
+    counted.DateTest = Noon;
+    counted.Comments = edited.Comments;
+    EXPECT_EQ(reread, counted);
+    TTestData old;
+    old.Test_ID = plain;
+    ASSERT_TRUE(dm().GetTestData(old));
+    EXPECT_FALSE(old.hasRunCounts());
+    EXPECT_EQ(old.Misses_RightHand, NoData);
+    EXPECT_EQ(old.Anticipations_LeftHand, NoData);
+    EXPECT_EQ(old.BeginInterval, NoData);
+    EXPECT_TRUE(reporter->messages.isEmpty());
+}
+
 TEST_F(OperationsTest, refreshUsersPositionsOnlyOnTestersOfThatDatabase)
 {
     const int first = db.addUser(dbId, QStringLiteral("Первый"));
