@@ -18,6 +18,7 @@ const QString LeftKeyName = QStringLiteral("LeftKey");
 const QString RigthKeyName = QStringLiteral("RigthKey");
 const QString TimeStimName = QStringLiteral("TimeStim");
 const QString IsShowDetailResultName = QStringLiteral("IsShowDetailResult");
+const QString PracticeStimName = QStringLiteral("PracticeStim");
 
 constexpr int SystemColourCount = 31; // system colour indexes 0..30
 
@@ -69,7 +70,8 @@ bool TApplicationOptions::isValidKey(const QString& key)
 // Stored values are outside input (a hand-edited file, an older version): a value of another
 // type, or one that is no colour / not a single capital letter, is ignored; numbers are brought
 // into the safe limits (1..100 stimuli, intervals of 1..10 whole seconds with the shortest not
-// above the longest, a display time of 0.1..1.0 seconds that ends before the shortest interval);
+// above the longest, a display time of 0.1..1.0 seconds that ends before the shortest interval,
+// 0..10 practice squares);
 // and two equal keys fall back to the default pair.
 void TApplicationOptions::Read()
 {
@@ -95,10 +97,13 @@ void TApplicationOptions::Read()
     }
     if (auto v = store.readDword(IsShowDetailResultName))
         IsShowDetailResult = *v != 0;
+    if (auto v = store.readDword(PracticeStimName))
+        PracticeStim = static_cast<int32_t>(*v);
 
     NumStim = clampInt(NumStim, SafeMinNumStim, SafeMaxNumStim);
     BeginInterval = clampInt(BeginInterval, SafeMinInterval, SafeMaxInterval);
     EndInterval = clampInt(EndInterval, BeginInterval, SafeMaxInterval);
+    PracticeStim = clampInt(PracticeStim, MinPracticeStim, MaxPracticeStim);
     // The display must end before the next onset can come.
     const double longestDisplay = std::min(SafeMaxTimeStim, BeginInterval - 0.1);
     TimeStim = std::clamp(TimeStim, SafeMinTimeStim, longestDisplay);
@@ -120,5 +125,6 @@ bool TApplicationOptions::Write()
     store.writeString(RigthKeyName, RigthKey);
     store.writeBinary(TimeStimName, encodeDouble(TimeStim));
     store.writeDword(IsShowDetailResultName, IsShowDetailResult ? 1u : 0u);
+    store.writeDword(PracticeStimName, static_cast<uint32_t>(PracticeStim));
     return store.sync();
 }

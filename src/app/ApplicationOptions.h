@@ -19,6 +19,7 @@ public:
     static constexpr int32_t MinBeginInterval = 2, MaxBeginInterval = 4;
     static constexpr int32_t MinEndInterval = 4, MaxEndInterval = 10;
     static constexpr double MinTimeStim = 0.2, MaxTimeStim = 1.0;
+    static constexpr int32_t MinPracticeStim = 0, MaxPracticeStim = 10;
 
     // Limits a stored value is brought into on read, so that the test run never meets a value
     // that would hang it or never count a pair. Wider than the dialog's ranges: a short run
@@ -35,6 +36,7 @@ public:
     static constexpr double DefaultTimeStim = 1.0;
     static inline const QString DefaultLeftKey = QStringLiteral("Q");
     static inline const QString DefaultRigthKey = QStringLiteral("P");
+    static constexpr int32_t DefaultPracticeStim = 0;
 
     // Sets the defaults. programName selects the settings key "Software\Sevrin\<programName>";
     // empty means the running program's file base name.
@@ -43,7 +45,7 @@ public:
 
     // Loads the stored values over the current ones (see the .cpp for what is accepted).
     void Read();
-    // Stores all nine values; true when they reached permanent storage.
+    // Stores all values; true when they reached permanent storage.
     bool Write();
 
     const QString& programName() const { return m_programName; }
@@ -60,6 +62,9 @@ public:
     QString RigthKey = DefaultRigthKey;
     double TimeStim = DefaultTimeStim;
     bool IsShowDetailResult = false;
+    // Practice squares shown after the start prompt, before the test itself; nothing of them
+    // is stored. 0: the test starts at once.
+    int32_t PracticeStim = DefaultPracticeStim;
 
 private:
     QString m_programName;

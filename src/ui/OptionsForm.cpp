@@ -64,6 +64,7 @@ public:
         LeftKey_Edit->setText(options.LeftKey);
         RigthKey_Edit->setText(options.RigthKey);
         TimeStim_Edit->setValue(options.TimeStim);
+        PracticeStim_Edit->setValue(options.PracticeStim);
         IsShowDetailResult_CheckBox->setChecked(options.IsShowDetailResult);
         Options_PageControl->setCurrentIndex(0);
     }
@@ -78,6 +79,7 @@ public:
     QDoubleSpinBox* TimeStim_Edit;
     QSpinBox* BeginInterval_Edit;
     QSpinBox* EndInterval_Edit;
+    QSpinBox* PracticeStim_Edit;
     QLineEdit* LeftKey_Edit;
     QLineEdit* RigthKey_Edit;
     QCheckBox* IsShowDetailResult_CheckBox;
@@ -168,6 +170,10 @@ private:
         top->addWidget(NumStim_Edit, 0, 1);
         top->addWidget(new QLabel(QStringLiteral("Продолжительность стимула (сек):"), page), 1, 0);
         top->addWidget(TimeStim_Edit, 1, 1);
+        PracticeStim_Edit = spin(page, QStringLiteral("PracticeStim_Edit"), TApplicationOptions::MinPracticeStim,
+                                 TApplicationOptions::MaxPracticeStim, Qt::AlignRight);
+        top->addWidget(new QLabel(QStringLiteral("Пробные стимулы:"), page), 2, 0);
+        top->addWidget(PracticeStim_Edit, 2, 1);
 
         auto* intervalBox = new QGroupBox(QStringLiteral("Межстимульный интервал (сек):"), page);
         BeginInterval_Edit = spin(intervalBox, QStringLiteral("BeginInterval_Edit"),
@@ -270,6 +276,7 @@ private:
         options.LeftKey = LeftKey_Edit->text();
         options.RigthKey = RigthKey_Edit->text();
         options.TimeStim = TimeStim_Edit->value();
+        options.PracticeStim = PracticeStim_Edit->value();
         options.IsShowDetailResult = IsShowDetailResult_CheckBox->isChecked();
         options.Write();
     }

@@ -97,6 +97,11 @@ private Q_SLOTS:
             auto* end = child<QSpinBox>(dialog, "EndInterval_Edit");
             QCOMPARE(end->minimum(), 4);
             QCOMPARE(end->maximum(), 10);
+            auto* practice = child<QSpinBox>(dialog, "PracticeStim_Edit");
+            QCOMPARE(practice->minimum(), 0);
+            QCOMPARE(practice->maximum(), 10);
+            QCOMPARE(practice->value(), 0);
+            QVERIFY(child<QWidget>(dialog, "Testing_Page")->isAncestorOf(practice));
             QVERIFY(child<QLineEdit>(dialog, "LeftKey_Edit")->isReadOnly());
             QCOMPARE(child<QCheckBox>(dialog, "IsShowDetailResult_CheckBox")->text(),
                      QString("Всегда отображать подробное заключение"));
@@ -168,12 +173,12 @@ private Q_SLOTS:
         QCOMPARE(got.isNull() ? QString() : QString(got), letter);
     }
 
-    void okWithUntouchedControlsWritesAllNineValues()
+    void okWithUntouchedControlsWritesEveryValue()
     {
         onDialog("Options_Form", [](QDialog* dialog) { click(dialog, "OK_But"); });
         QVERIFY(ShowOptions(app.get()));
         SettingsStore store(Program);
-        QCOMPARE(store.valueNames().size(), 9);
+        QCOMPARE(store.valueNames().size(), 10);
         QCOMPARE(store.readDword("FirstGridRowColor").value_or(0), uint32_t(0xFF000018));
         QCOMPARE(store.readDword("SecondGridRowColor").value_or(0), uint32_t(0x00FFFFFF));
         QCOMPARE(store.readDword("NumStim").value_or(0), 50u);
@@ -183,6 +188,7 @@ private Q_SLOTS:
         QCOMPARE(store.readString("RigthKey").value_or(""), QString("P"));
         QCOMPARE(store.readBinary("TimeStim").value_or("").size(), 8);
         QCOMPARE(store.readDword("IsShowDetailResult").value_or(9), 0u);
+        QCOMPARE(store.readDword("PracticeStim").value_or(9), 0u);
     }
 
     void editedValuesAreWrittenAndReadBack()
@@ -192,6 +198,7 @@ private Q_SLOTS:
             child<QDoubleSpinBox>(dialog, "TimeStim_Edit")->setValue(0.7);
             child<QSpinBox>(dialog, "BeginInterval_Edit")->setValue(4);
             child<QSpinBox>(dialog, "EndInterval_Edit")->setValue(4);
+            child<QSpinBox>(dialog, "PracticeStim_Edit")->setValue(5);
             child<QCheckBox>(dialog, "IsShowDetailResult_CheckBox")->setChecked(true);
             // Pick a row colour from the button's menu.
             auto* first = child<TColorButton>(dialog, "FirstColor_Edit");
@@ -208,6 +215,7 @@ private Q_SLOTS:
         QCOMPARE(stored.TimeStim, 0.7);
         QCOMPARE(stored.BeginInterval, 4);
         QCOMPARE(stored.EndInterval, 4);
+        QCOMPARE(stored.PracticeStim, 5);
         QVERIFY(stored.IsShowDetailResult);
         QCOMPARE(stored.FirstLineColor, TColor(0x000000FF));
         QCOMPARE(stored.SecondLineColor, TColor(0x00FFFFFF));

@@ -43,9 +43,11 @@ void pressKey(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
 }
 
 // Plays a script on the stimulus window inside RunTest's modal loop. Steps, separated by
-// spaces: "S" moves the clock to the next onset; "+N" moves it N ms on; "Q", "P", "X" press that
-// letter key; "R" is an auto-repeated Q; "^" is Ctrl+Alt+End; "Esc" is Escape; "Close" asks the
-// window to close. A square still shown times out before "S". After the script the clock runs on until the window has closed.
+// spaces: "S" moves the clock to the next onset; "T" moves it to the next timer only (a square
+// shown times out); "+N" moves it N ms on; "Q", "P", "X" press that letter key; "R" is an
+// auto-repeated Q; "^" is Ctrl+Alt+End; "Esc" is Escape; "Close" asks the window to close. A
+// square still shown times out before "S". After the script the clock runs on until the window
+// has closed (a practice-over message still shown is closed with both keys).
 struct ScriptedRun {
     ManualRunClock clock;
     TTestRunProbe probe;
@@ -72,8 +74,13 @@ struct ScriptedRun {
             }
             if (check && alive)
                 check(form);
-            for (int guard = 0; alive && alive->isVisible() && guard < 1000; ++guard)
+            for (int guard = 0; alive && alive->isVisible() && guard < 1000; ++guard) {
+                if (alive->isShowingPracticeOver()) {
+                    pressKey(form, Qt::Key_Q);
+                    pressKey(form, Qt::Key_P);
+                }
                 clock.advanceMs(std::max(clock.msToNextTimer(), 0.0));
+            }
         });
         const bool finished = RunTest(app, data);
         TestRunHooks::setClock(nullptr);
@@ -89,6 +96,8 @@ struct ScriptedRun {
             clock.advanceMs(clock.msToNextTimer());
             if (!form->StartTest)
                 unexpected << QStringLiteral("no square after the onset");
+        } else if (step == QLatin1String("T")) {
+            clock.advanceMs(std::max(clock.msToNextTimer(), 0.0));
         } else if (step.startsWith(QLatin1Char('+'))) {
             clock.advanceMs(step.mid(1).toDouble());
         } else if (step == QLatin1String("R")) {
@@ -177,6 +186,120 @@ private Q_SLOTS:
         QCOMPARE(data.Comments, QStringLiteral("kept"));
         QVERIFY(data.DateTest >= before.addSecs(-1) && data.DateTest <= QDateTime::currentDateTime());
         QCOMPARE(run.probe.onsets.load(), 3); // exactly NumStim squares
+    }
+
+    // Besides the pairs the series counts, per hand, the squares that ended without that hand's
+    // press and the presses on the black screen; practice squares count for nothing.
+    void countsBesideThePairs_data()
+    {
+        QTest::addColumn<int>("practice");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<int>("missesLeft");
+        QTest::addColumn<int>("missesRight");
+        QTest::addColumn<int>("earlyLeft");
+        QTest::addColumn<int>("earlyRight");
+        QTest::addColumn<int>("onsets");
+        // Three stimuli, one second apart, each on screen for 500 ms.
+        QTest::newRow("every square answered by both hands")
+            << 0 << "S +300 Q +20 P S +250 P +50 Q S +400 Q +1 P" << "300/300/400" << "320/250/401" << 0 << 0 << 0 << 0 << 3;
+        QTest::newRow("the right hand misses one square")
+            << 0 << "S +300 Q S +200 Q +10 P S +100 Q +5 P" << "200/100" << "210/105" << 0 << 1 << 0 << 0 << 3;
+        QTest::newRow("each hand misses another square")
+            << 0 << "S +300 Q S +200 Q +10 P S +100 P" << "200" << "210" << 1 << 1 << 0 << 0 << 3;
+        QTest::newRow("nothing answered: every square missed by both") << 0 << "" << "" << "" << 3 << 3 << 0 << 0 << 3;
+        QTest::newRow("one press before the first square")
+            << 0 << "+500 Q S +100 Q +10 P S +100 Q +1 P S +50 Q +1 P" << "100/100/50" << "110/101/51" << 0 << 0 << 1 << 0 << 3;
+        QTest::newRow("several presses between squares")
+            << 0 << "S +100 Q +10 P +200 P +100 Q +100 P S +100 Q +1 P S +10 P +10 Q" << "100/100/20" << "110/101/10"
+            << 0 << 0 << 1 << 2 << 3;
+        QTest::newRow("a held key counts once, one held on from the square not at all")
+            << 0 << "S +100 Q +10 P R R +300 Q R R R S +100 Q +1 P S +10 P +1 Q" << "100/100/11" << "110/101/10"
+            << 0 << 0 << 1 << 0 << 3;
+        QTest::newRow("a press after the display time: a miss and a press between squares")
+            << 0 << "S +300 Q +200 P S +499 Q +1 P" << "" << "" << 1 << 3 << 0 << 2 << 3;
+        QTest::newRow("other keys are nothing")
+            << 0 << "+100 X S +100 X +10 A +20 Q +30 P +100 A +5 X" << "130" << "160" << 2 << 2 << 0 << 0 << 3;
+        // Two practice squares (the first answered and followed by a stray press, the second
+        // missed), the message closed by P, a repeat and Q, then a press before the first square.
+        QTest::newRow("practice squares are neither stored nor counted")
+            << 2 << "S +100 Q +10 P +300 Q S +50 Q T +100 P R +100 Q +200 P S +200 Q +5 P S +300 P +3 Q S +100 Q +1 P"
+            << "200/303/100" << "205/300/101" << 0 << 0 << 0 << 1 << 5;
+    }
+
+    void countsBesideThePairs()
+    {
+        QFETCH(int, practice);
+        QFETCH(QString, script);
+        options().PracticeStim = practice;
+        TTestData data;
+        ScriptedRun run;
+        QVERIFY(run.run(m_app.get(), data, script));
+        QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(QLatin1String("; "))));
+        QTEST(data.Result_LeftHand, "left");
+        QTEST(data.Result_RightHand, "right");
+        QTEST(int(data.Misses_LeftHand), "missesLeft");
+        QTEST(int(data.Misses_RightHand), "missesRight");
+        QTEST(int(data.Anticipations_LeftHand), "earlyLeft");
+        QTEST(int(data.Anticipations_RightHand), "earlyRight");
+        QTEST(run.probe.onsets.load(), "onsets");
+        QCOMPARE(data.StimuliShown, 3);
+        // The settings the run used.
+        QCOMPARE(data.BeginInterval, 1);
+        QCOMPARE(data.EndInterval, 1);
+        QCOMPARE(data.TimeStimMs, 500);
+    }
+
+    // After the practice squares the screen says so and waits for both keys, like the start
+    // prompt; a cancelled stop request leaves it waiting.
+    void practiceOverMessageWaitsForBothKeys()
+    {
+        options().PracticeStim = 1;
+        m_app->AdminsPassword->setPsychologistPassword(QStringLiteral("secret"));
+        TestRunHooks::setPasswordPrompt([](QWidget*) { return std::optional<QString>(); });
+        TTestData data;
+        ScriptedRun run;
+        bool shown = false, squareShown = true, afterOneKey = false, afterCancelledStop = false, afterBothKeys = true;
+        int onsetsWhileShown = -1;
+        QImage picture;
+        const bool finished = run.run(m_app.get(), data, "S +100 Q T", [&](TTest_Form* form) {
+            shown = form->isShowingPracticeOver();
+            squareShown = form->StartTest;
+            picture = form->grab().toImage();
+            pressKey(form, Qt::Key_P);
+            pressKey(form, Qt::Key_X);
+            run.clock.advanceMs(20000);
+            afterOneKey = form->isShowingPracticeOver();
+            pressKey(form, Qt::Key_End, Qt::ControlModifier | Qt::AltModifier);
+            afterCancelledStop = form->isShowingPracticeOver();
+            run.clock.advanceMs(20000);
+            onsetsWhileShown = run.probe.onsets.load();
+            pressKey(form, Qt::Key_Q);
+            afterBothKeys = form->isShowingPracticeOver();
+        });
+        QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(QLatin1String("; "))));
+        QVERIFY(finished);
+        QVERIFY(shown);
+        QVERIFY(afterOneKey);
+        QVERIFY(afterCancelledStop);
+        QVERIFY(!afterBothKeys);
+        QCOMPARE(onsetsWhileShown, 1);
+        QCOMPARE(run.probe.onsets.load(), 4);
+        QCOMPARE(data.StimuliShown, 3);
+        QCOMPARE(data.Misses_LeftHand, 3);
+        QCOMPARE(TTest_Form::PracticeOverText,
+                 QStringLiteral("Пробная серия окончена. Нажмите обе клавиши, чтобы начать тест."));
+        // White text on black, and no square.
+        QVERIFY(!squareShown);
+        int white = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                white += qGray(picture.pixel(x, y)) > 128;
+        QVERIFY2(white > 200, qPrintable(QString::number(white)));
+        QCOMPARE(picture.pixel(0, 0), qRgb(0, 0, 0));
+        if (qEnvironmentVariableIsSet("TELVA_PRACTICE_SCREENSHOT"))
+            picture.save(qEnvironmentVariable("TELVA_PRACTICE_SCREENSHOT"));
     }
 
     void secondHandEndsTheDisplayAtOnce()

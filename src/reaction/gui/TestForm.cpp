@@ -46,6 +46,9 @@ QScreen* screenOfMainWindow()
 
 } // namespace
 
+const QString TTest_Form::PracticeOverText =
+    QStringLiteral("Пробная серия окончена. Нажмите обе клавиши, чтобы начать тест.");
+
 TTest_Form::TTest_Form(TSevrinApplication* app, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , App(app)
@@ -84,11 +87,16 @@ void TTest_Form::InitTest()
     m_endInterval = std::max(options.EndInterval, m_beginInterval);
     const int32_t timeStimMs = std::clamp(StimulusSchedule::TimeStimMs(options.TimeStim), 1,
                                           m_beginInterval * 1000 - 1);
+    m_timeStimMs = timeStimMs;
     m_timeStimCounts = m_clock.countsOf(timeStimMs);
+    m_practiceStim = std::clamp(options.PracticeStim, TApplicationOptions::MinPracticeStim,
+                                TApplicationOptions::MaxPracticeStim);
     m_leftKey = firstChar(options.LeftKey);
     m_rigthKey = firstChar(options.RigthKey);
 
     CountStim = 0;
+    m_practiceShown = 0;
+    m_phase = m_practiceStim > 0 ? TPhase::Practice : TPhase::Series;
     TimeStim_Timer->stop();
     // The first key of the run should not be the one that sets up the key lookup.
     const QKeyEvent warmUp(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
@@ -136,6 +144,15 @@ void TTest_Form::paintEvent(QPaintEvent* event)
         // The square's rectangle with a one-pixel black outline: S - 2 white pixels across.
         const QRect square = squareRect();
         painter.fillRect(square.adjusted(1, 1, -1, -1), Qt::white);
+    } else if (m_phase == TPhase::PracticeOver) {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(16, height() / 30));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        const int margin = width() / 8;
+        // One sentence a line.
+        painter.drawText(rect().adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                         QString(PracticeOverText).replace(QStringLiteral(". "), QStringLiteral(".\n")));
     }
 }
 
@@ -158,7 +175,7 @@ void TTest_Form::Interval_TimerTimer()
 {
     if (StartTest) // only with a display time beyond the shortest interval
         EndStimulus();
-    if (IsEnd)
+    if (IsEnd || m_phase == TPhase::PracticeOver)
         return;
     FirstBut = false;
     SecondBut = false;
@@ -210,11 +227,72 @@ void TTest_Form::EndStimulus()
         m_probe->ends.store(m_onsetIndex, std::memory_order_release);
         m_probe->ends.notify_all();
     }
+    if (m_phase == TPhase::Practice) {
+        if (++m_practiceShown >= m_practiceStim)
+            BeginPracticeOver();
+        return;
+    }
+    if (!FirstBut)
+        ++Misses_LeftHand;
+    if (!SecondBut)
+        ++Misses_RightHand;
     ++CountStim;
     if (CountStim >= m_numStim) {
         IsEnd = true;
         finish();
     }
+}
+
+void TTest_Form::CountGapPress(const QKeyEvent& event)
+{
+    // A key held down repeats itself: only its first press is one.
+    if (event.isAutoRepeat())
+        return;
+    const QChar letter = PhysicalKey::letterOf(event);
+    if (letter.isNull())
+        return;
+    if (letter == m_leftKey)
+        ++Anticipations_LeftHand;
+    else if (letter == m_rigthKey)
+        ++Anticipations_RightHand;
+}
+
+void TTest_Form::BeginPracticeOver()
+{
+    m_phase = TPhase::PracticeOver;
+    Interval_Timer->stop();
+    m_practiceOverLeft = false;
+    m_practiceOverRight = false;
+    update();
+}
+
+// Like the start prompt: both keys, in either order, not necessarily together. A key still held
+// from the last practice square (its auto-repeat) does not count.
+void TTest_Form::PracticeOverKeyDown(const QKeyEvent& event)
+{
+    if (event.isAutoRepeat())
+        return;
+    const QChar letter = PhysicalKey::letterOf(event);
+    if (letter.isNull())
+        return;
+    if (letter == m_leftKey)
+        m_practiceOverLeft = true;
+    else if (letter == m_rigthKey)
+        m_practiceOverRight = true;
+    if (!(m_practiceOverLeft && m_practiceOverRight))
+        return;
+    m_phase = TPhase::Series;
+    FirstBut = false;
+    SecondBut = false;
+    update();
+    ArmOnsetFromNow();
+}
+
+// The next onset one random interval from now.
+void TTest_Form::ArmOnsetFromNow()
+{
+    m_nextOnset = m_clock.now() + m_clock.countsOf(NextInterval());
+    Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
 }
 
 void TTest_Form::keyPressEvent(QKeyEvent* event)
@@ -224,7 +302,14 @@ void TTest_Form::keyPressEvent(QKeyEvent* event)
         AbortRequested();
         return;
     }
+    if (m_phase == TPhase::PracticeOver) {
+        event->accept();
+        PracticeOverKeyDown(*event);
+        return;
+    }
     if (!StartTest) {
+        if (m_phase == TPhase::Series)
+            CountGapPress(*event);
         event->ignore();
         return;
     }
@@ -239,11 +324,14 @@ void TTest_Form::keyPressEvent(QKeyEvent* event)
         }
     }
     if (FirstBut && SecondBut) {
+        const bool counted = m_phase == TPhase::Series;
         EndStimulus();
         FirstBut = false;
         SecondBut = false;
-        StimulusSchedule::AppendReaction(Res_LeftHand, LeftHandTimer.ElapsedMicroseconds());
-        StimulusSchedule::AppendReaction(Res_RigthHand, RightHandTimer.ElapsedMicroseconds());
+        if (counted) {
+            StimulusSchedule::AppendReaction(Res_LeftHand, LeftHandTimer.ElapsedMicroseconds());
+            StimulusSchedule::AppendReaction(Res_RigthHand, RightHandTimer.ElapsedMicroseconds());
+        }
         if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
             m_probe->leftStop[m_onsetIndex - 1] = LeftHandTimer.stopCount();
             m_probe->rightStop[m_onsetIndex - 1] = RightHandTimer.stopCount();
@@ -274,8 +362,8 @@ void TTest_Form::AbortRequested()
         finish();
         return;
     }
-    m_nextOnset = m_clock.now() + m_clock.countsOf(NextInterval());
-    Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
+    if (m_phase != TPhase::PracticeOver) // else the message waits for both keys as before
+        ArmOnsetFromNow();
     activateWindow();
     setFocus();
 }
@@ -336,6 +424,14 @@ bool RunTest(TSevrinApplication* app, TTestData& testData)
     testData.DateTest = QDateTime::currentDateTime();
     testData.Result_RightHand = form.Res_RigthHand;
     testData.Result_LeftHand = form.Res_LeftHand;
+    testData.StimuliShown = form.CountStim;
+    testData.Misses_RightHand = form.Misses_RightHand;
+    testData.Misses_LeftHand = form.Misses_LeftHand;
+    testData.Anticipations_RightHand = form.Anticipations_RightHand;
+    testData.Anticipations_LeftHand = form.Anticipations_LeftHand;
+    testData.BeginInterval = form.beginInterval();
+    testData.EndInterval = form.endInterval();
+    testData.TimeStimMs = form.timeStimMs();
     const bool finished = form.IsEnd;
     form.App = nullptr;
     return finished;

@@ -23,6 +23,15 @@ struct TTestRunProbe;
 //
 // The psychologist can end a run with Ctrl+Alt+End (after the psychologist password, when one
 // is set); the run then counts as not finished.
+//
+// Practice: with PracticeStim set, the run begins with that many practice squares under the same
+// rules and timing; then the screen shows PracticeOverText until the tester has pressed both keys,
+// and the counted series begins one random interval later. Nothing of the practice squares is
+// recorded or counted.
+//
+// Besides the answered pairs the series counts, per hand, the squares that ended without that
+// hand's press (misses) and the presses on the black screen between squares (anticipations; a held
+// key's auto-repeat is not a new press). Counting is a few integer increments in the handlers.
 class TTest_Form final : public QDialog {
     Q_OBJECT
 public:
@@ -40,8 +49,21 @@ public:
     QString Res_LeftHand;
     QString Res_RigthHand;
     bool IsEnd = false;
+    int32_t Misses_LeftHand = 0;
+    int32_t Misses_RightHand = 0;
+    int32_t Anticipations_LeftHand = 0;
+    int32_t Anticipations_RightHand = 0;
+
+    static const QString PracticeOverText;
 
     bool isAborted() const { return m_aborted; }
+    bool isPractising() const { return m_phase == TPhase::Practice; }
+    bool isShowingPracticeOver() const { return m_phase == TPhase::PracticeOver; }
+
+    // The run's settings as it used them.
+    int32_t beginInterval() const { return m_beginInterval; }
+    int32_t endInterval() const { return m_endInterval; }
+    int32_t timeStimMs() const { return m_timeStimMs; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
@@ -58,6 +80,10 @@ private:
     void Interval_TimerTimer();
     void TimeStim_TimerTimer();
     void EndStimulus();
+    void CountGapPress(const QKeyEvent& event);
+    void BeginPracticeOver();
+    void PracticeOverKeyDown(const QKeyEvent& event);
+    void ArmOnsetFromNow();
     void AbortRequested();
     bool confirmAbort();
     void finish();
@@ -72,9 +98,17 @@ private:
     int32_t m_numStim = 1;
     int32_t m_beginInterval = 1;
     int32_t m_endInterval = 1;
+    int32_t m_timeStimMs = 1;
     int64_t m_timeStimCounts = 0;
+    int32_t m_practiceStim = 0;
     QChar m_leftKey;
     QChar m_rigthKey;
+
+    enum class TPhase { Practice, PracticeOver, Series };
+    TPhase m_phase = TPhase::Series;
+    int32_t m_practiceShown = 0;
+    bool m_practiceOverLeft = false;  // keys pressed while PracticeOverText is shown
+    bool m_practiceOverRight = false;
 
     int64_t m_nextOnset = 0;   // counter value the next onset is due
     // How long drawing and clearing the square take until the window system has it: the
@@ -93,7 +127,9 @@ private:
     bool m_aborted = false;
 };
 
-// Runs the stimulus series. Sets TestData.DateTest (when the run is over) and both reaction
-// strings; returns true when all NumStim stimuli were shown, false when the psychologist ended
-// the run early (the strings then hold what was answered so far, and nothing should be stored).
+// Runs the stimulus series. Sets TestData.DateTest (when the run is over), both reaction
+// strings, what the series counted (stimuli shown, misses and anticipations per hand) and the
+// settings it ran with; returns true when all NumStim stimuli were shown, false when the
+// psychologist ended the run early (the strings then hold what was answered so far, and nothing
+// should be stored).
 bool RunTest(TSevrinApplication* app, TTestData& testData);

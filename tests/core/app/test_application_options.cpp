@@ -40,6 +40,7 @@ TEST_F(ApplicationOptionsTest, FirstStartGivesDefaultsAndCreatesAnEmptyKey)
     EXPECT_EQ(options.RigthKey, QStringLiteral("P"));
     EXPECT_EQ(options.TimeStim, 1.0);
     EXPECT_FALSE(options.IsShowDetailResult);
+    EXPECT_EQ(options.PracticeStim, 0) << "no practice series unless one is set";
 
     SettingsStore store(Program);
     EXPECT_TRUE(QFileInfo::exists(store.fileName())) << "reading creates the key";
@@ -77,6 +78,7 @@ TEST_F(ApplicationOptionsTest, WriteThenReadKeepsEveryValueAndTimeStimBitForBit)
     written.RigthKey = QStringLiteral("Z");
     written.TimeStim = 0.7000000000000001; // not 0.7: every bit must survive
     written.IsShowDetailResult = true;
+    written.PracticeStim = 10;
     ASSERT_TRUE(written.Write());
 
     SettingsStore store(Program);
@@ -95,6 +97,7 @@ TEST_F(ApplicationOptionsTest, WriteThenReadKeepsEveryValueAndTimeStimBitForBit)
     EXPECT_EQ(read.RigthKey, QStringLiteral("Z"));
     EXPECT_EQ(std::memcmp(&read.TimeStim, &written.TimeStim, sizeof(double)), 0);
     EXPECT_TRUE(read.IsShowDetailResult);
+    EXPECT_EQ(read.PracticeStim, 10);
 }
 
 TEST_F(ApplicationOptionsTest, AnotherProgramNameUsesAnotherKey)
@@ -150,6 +153,10 @@ TEST_F(ApplicationOptionsTest, HostileStoredValuesNeverReachTheTestRun)
          [](const TApplicationOptions& o) { EXPECT_EQ(o.TimeStim, 1.0); }},
         {"time of zero", [](SettingsStore& s) { s.writeBinary("TimeStim", doubleBytes(0.0)); },
          [](const TApplicationOptions& o) { EXPECT_DOUBLE_EQ(o.TimeStim, 0.1); }},
+        {"negative practice", [](SettingsStore& s) { s.writeDword("PracticeStim", uint32_t(-1)); },
+         [](const TApplicationOptions& o) { EXPECT_EQ(o.PracticeStim, 0); }},
+        {"too much practice", [](SettingsStore& s) { s.writeDword("PracticeStim", 500); },
+         [](const TApplicationOptions& o) { EXPECT_EQ(o.PracticeStim, 10); }},
         {"colour with junk top byte", [](SettingsStore& s) { s.writeDword("FirstGridRowColor", 0x12345678); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.FirstLineColor, 0xFF000018u); }},
     };
