@@ -2,6 +2,7 @@
 
 #include "results/ReferenceData.h"
 #include "results/Rounding.h"
+#include "results/RunCountsText.h"
 #include "results/TestResult.h"
 
 #include <QDomDocument>
@@ -219,12 +220,15 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
     // Values left by a refused calculation belong to another test: no tables of them.
     if (IsShowDetail && m_lastSucceeded) {
         details = data.GetHTMLTemplates(QStringLiteral("d_con"));
+        // Each hand's reaction table is followed by what the run counted for that hand.
         details = ReplaceFirst(details, QStringLiteral("$RReactTbl$"),
                                FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")),
-                                              RightHandReactions, CountStim));
+                                              RightHandReactions, CountStim)
+                                   + handCountsParagraph(ATestData, THand::Right));
         details = ReplaceFirst(details, QStringLiteral("$LReactTbl$"),
                                FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")),
-                                              LeftHandReactions, CountStim));
+                                              LeftHandReactions, CountStim)
+                                   + handCountsParagraph(ATestData, THand::Left));
         details = ReplaceFirst(details, QStringLiteral("$RDistTbl$"),
                                FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")),
                                               RightHandDistribTime));

@@ -21,6 +21,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -174,6 +175,47 @@ private Q_SLOTS:
         QVERIFY(measuresRows(documentTableCells(*form->document())).isEmpty());
         QTest::mouseClick(details, Qt::LeftButton, {}, QPoint(5, details->height() / 2));
         QVERIFY(text(*form).contains(DetailsHeading));
+    }
+
+    // What the run counted is shown for tests stored with it, under the document and under each
+    // hand's reaction table; tests stored before it was kept show nothing of it.
+    void runCountsShownForTestsThatHaveThem()
+    {
+        newTester();
+        const int old = addTest(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        TTestData counted;
+        counted.User_ID = m_user.User_ID;
+        counted.DateTest = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+        counted.Result_RightHand = OtherHand;
+        counted.Result_LeftHand = WorkedExample;
+        counted.StimuliShown = 22;
+        counted.Misses_RightHand = 1;
+        counted.Misses_LeftHand = 2;
+        counted.Anticipations_RightHand = 0;
+        counted.Anticipations_LeftHand = 3;
+        counted.BeginInterval = 3;
+        counted.EndInterval = 5;
+        counted.TimeStimMs = 1000;
+        QVERIFY(Main_DataModule->UpdateTestData(TypeActionInsert, counted) > old);
+
+        auto form = openForm();
+        auto* label = child<QLabel>(form.get(), "RunCounts_Label");
+        QVERIFY(label->isVisible());
+        QCOMPARE(label->text(), QStringLiteral("Правая рука. Показано стимулов 22, пропущено 1, преждевременных нажатий 0\n"
+                                               "Левая рука. Показано стимулов 22, пропущено 2, преждевременных нажатий 3"));
+        const QString shown = text(*form);
+        const qsizetype right = shown.indexOf(QStringLiteral("Показано стимулов 22, пропущено 1, преждевременных нажатий 0"));
+        const qsizetype leftHeading = shown.indexOf(QStringLiteral("Время реакции левой руки"));
+        const qsizetype left = shown.indexOf(QStringLiteral("Показано стимулов 22, пропущено 2, преждевременных нажатий 3"));
+        QVERIFY(right > shown.indexOf(QStringLiteral("Время реакции правой руки")));
+        QVERIFY(right < leftHeading);
+        QVERIFY(left > leftHeading);
+        QVERIFY(left < shown.indexOf(QStringLiteral("Распределение времени реакции правой руки")));
+
+        child<QComboBox>(form.get(), "TestList_ComboBox")->setCurrentIndex(1);
+        QVERIFY(label->isHidden());
+        QVERIFY(text(*form).contains(DetailsHeading));
+        QVERIFY(!text(*form).contains(QStringLiteral("Показано стимулов")));
     }
 
     void detailSettingDecidesTheInitialState()

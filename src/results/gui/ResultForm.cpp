@@ -7,6 +7,7 @@
 #include "results/ChartData.h"
 #include "results/DocumentExport.h"
 #include "results/ResultLabels.h"
+#include "results/RunCountsText.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
 #include "results/gui/ExportFileDialog.h"
@@ -136,9 +137,15 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     Concl_RichView->setOpenLinks(false);
     IsShowDetails_CheckBox = new QCheckBox(QStringLiteral("Отображать подробное заключение"), TabSheet1);
     IsShowDetails_CheckBox->setObjectName(QStringLiteral("IsShowDetails_CheckBox"));
+    // What the run counted besides the answered pairs; hidden for tests stored without it.
+    RunCounts_Label = new QLabel(TabSheet1);
+    RunCounts_Label->setObjectName(QStringLiteral("RunCounts_Label"));
+    RunCounts_Label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    RunCounts_Label->hide();
     auto* pageLayout = new QVBoxLayout(TabSheet1);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->addWidget(Concl_RichView, 1);
+    pageLayout->addWidget(RunCounts_Label);
     pageLayout->addWidget(IsShowDetails_CheckBox, 0, Qt::AlignLeft);
     // The chart pages are never brought to the front: their charts only make the pictures.
     Graph_Tab = new QWidget(PageControl1);
@@ -216,6 +223,7 @@ void TResult_Form::FillList()
 void TResult_Form::ShowSelectedTest()
 {
     m_showsRefusal = false;
+    RunCounts_Label->hide();
     if (TestList_ComboBox->count() == 0) {
         setDocument(QString());
         return;
@@ -223,6 +231,8 @@ void TResult_Form::ShowSelectedTest()
     TTestData test;
     test.Test_ID = selectedTestId();
     Main_DataModule->GetTestData(test);
+    RunCounts_Label->setText(runCountsLines(test));
+    RunCounts_Label->setVisible(!RunCounts_Label->text().isEmpty());
     const bool calculated = TestResult->DoCalculation(test.Result_RightHand, test.Result_LeftHand,
                                                       testDateTimeLabel(test.DateTest));
     FillHistograms(calculated);

@@ -83,6 +83,7 @@ private:
     QWidget* Work_Tab = nullptr;
     QTextBrowser* Concl_RichView = nullptr;
     QCheckBox* IsShowDetails_CheckBox = nullptr;
+    QLabel* RunCounts_Label = nullptr;
     QAction* Save_Action = nullptr;
     QAction* Print_Action = nullptr;
     QAction* EditTest_Action = nullptr;

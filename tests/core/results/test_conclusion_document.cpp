@@ -179,6 +179,34 @@ TEST_F(ConclusionDocumentTest, WithDetailsEveryTableAndPictureIsFilled)
     EXPECT_TRUE(document.contains(QStringLiteral("<span>2,88</span>")));
 }
 
+TEST_F(ConclusionDocumentTest, EachHandsReactionTableIsFollowedByWhatTheRunCounted)
+{
+    TTestData test = testData();
+    test.StimuliShown = 50;
+    test.Misses_RightHand = 0;
+    test.Misses_LeftHand = 12;
+    test.Anticipations_RightHand = 4;
+    test.Anticipations_LeftHand = 0;
+    FakeReferenceData data = realReferenceData();
+    const QString document = result.CreateConcusionFile(tester(), test, QStringLiteral("/tmp/"), true, data);
+    const QString right = QStringLiteral("<p>Показано стимулов 50, пропущено 0, преждевременных нажатий 4</p>");
+    const QString left = QStringLiteral("<p>Показано стимулов 50, пропущено 12, преждевременных нажатий 0</p>");
+    ASSERT_EQ(document.count(right), 1);
+    ASSERT_EQ(document.count(left), 1);
+    // Right after each hand's reaction table, before the next heading.
+    EXPECT_LT(document.indexOf(QStringLiteral("Время реакции правой руки")), document.indexOf(right));
+    EXPECT_TRUE(document.left(document.indexOf(right)).trimmed().endsWith(QStringLiteral("</table>")));
+    EXPECT_LT(document.indexOf(right), document.indexOf(QStringLiteral("Время реакции левой руки")));
+    EXPECT_TRUE(document.left(document.indexOf(left)).trimmed().endsWith(QStringLiteral("</table>")));
+    EXPECT_LT(document.indexOf(left), document.indexOf(QStringLiteral("Распределение времени реакции правой руки")));
+
+    // Without details, and for a test stored before the counts were kept: nothing of them.
+    EXPECT_FALSE(result.CreateConcusionFile(tester(), test, QStringLiteral("/tmp/"), false, data)
+                     .contains(QStringLiteral("Показано стимулов")));
+    EXPECT_FALSE(result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), true, data)
+                     .contains(QStringLiteral("Показано стимулов")));
+}
+
 TEST_F(ConclusionDocumentTest, PlaceholdersFirstOccurrenceAnyCaseInOrder)
 {
     FakeReferenceData data;
