@@ -281,6 +281,14 @@ for k in 0 1 2; do
     done
 done
 echo "stored times match the presses"
+# What the run counted besides the pairs, and its settings: every square answered by both hands,
+# no press between squares.
+counts="$(query "select STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND,
+    ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS from TESTEDUSERS;")"
+for expected in "STIMULI_SHOWN +3" "MISSES_RIGHTHAND +0" "MISSES_LEFTHAND +0" "ANTICIPATIONS_RIGHTHAND +0" \
+    "ANTICIPATIONS_LEFTHAND +0" "BEGIN_INTERVAL +1" "END_INTERVAL +1" "TIME_STIM_MS +[0-9]+"; do
+    grep -Eq "^$expected\$" <<<"$counts" || { echo "$counts"; fail "the run's counts: no $expected"; }
+done
 
 # --- The exported conclusion: the tester and the calculator's values for those times -------------
 "$calc" --format csv "$right_stored" "$left_stored" >"$work/calc.csv" || fail "telva-calc refused the stored times"
