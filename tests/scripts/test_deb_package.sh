@@ -81,7 +81,7 @@ done
 if grep -q "var/lib" "$work/contents.txt"; then fail "the package ships files in /var/lib"; fi
 
 # --- lintian: no errors ------------------------------------------------------------------------------
-lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1
+lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1
 cat "$work/lintian.txt"
 if grep -q "^E: " "$work/lintian.txt"; then fail "lintian reports errors"; fi
 

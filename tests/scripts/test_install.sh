@@ -28,7 +28,8 @@ source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
 build_dir="$(cd "$build" && pwd)"
 for program in telva telva-mkdb telva-calc; do
     objcopy -O binary --only-section=.rodata "$prefix/bin/$program" "$work/rodata"
-    if grep -qaF -e "$source_dir" -e "$build_dir" "$work/rodata"; then
+    # Text constants, in 8-bit and in 16-bit characters (QStringLiteral).
+    if { strings -a "$work/rodata"; strings -a -el "$work/rodata"; } | grep -qF -e "$source_dir" -e "$build_dir"; then
         echo "$program has a source or build path built in"; exit 1
     fi
 done
