@@ -22,7 +22,7 @@ QVariant numberOrNull(double value)
 TSummaryColumn measure(const QString& caption, const QString& group, const QString& printCaption,
                        std::function<double(const Row&)> value, bool whole)
 {
-    return {caption, group, printCaption, Qt::AlignRight | Qt::AlignVCenter,
+    return {caption, group, printCaption, 0, Qt::AlignRight | Qt::AlignVCenter,
             [value, whole](const Row& row) {
                 if (!row.hasValues())
                     return QString();
@@ -35,7 +35,8 @@ TSummaryColumn measure(const QString& caption, const QString& group, const QStri
 void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QString& mark, THandValues Row::*hand)
 {
     const auto field = [hand](double THandValues::*f) { return [hand, f](const Row& row) { return (row.*hand).*f; }; };
-    const auto caption = [&mark](const char* name) { return QString::fromUtf8(name) + QStringLiteral(" (") + mark + u')'; };
+    // Two lines, so that the column is as narrow as its numbers.
+    const auto caption = [&mark](const char* name) { return QString::fromUtf8(name) + QStringLiteral("\n(") + mark + u')'; };
     columns.append(measure(caption("Среднее"), group, QStringLiteral("Ср."), field(&THandValues::Mean), true));
     columns.append(measure(caption("СО"), group, QStringLiteral("СО"), field(&THandValues::SD), true));
     columns.append(measure(caption("Mo"), group, QStringLiteral("Mo"), field(&THandValues::Mo), false));
@@ -49,27 +50,27 @@ QVector<TSummaryColumn> makeColumns()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centre = Qt::AlignCenter;
     QVector<TSummaryColumn> columns = {
-        {QStringLiteral("Ф.И.О."), {}, QStringLiteral("Ф.И.О."), left, [](const Row& r) { return r.User.Name; },
+        {QStringLiteral("Ф.И.О."), {}, QStringLiteral("Ф.И.О."), 150, left, [](const Row& r) { return r.User.Name; },
          [](const Row& r) { return QVariant(r.User.Name); }},
-        {QStringLiteral("Группа"), {}, QStringLiteral("Группа"), left, [](const Row& r) { return r.User.Group_Name; },
+        {QStringLiteral("Группа"), {}, QStringLiteral("Группа"), 55, left, [](const Row& r) { return r.User.Group_Name; },
          [](const Row& r) { return r.User.Group_Name.isEmpty() ? QVariant() : QVariant(r.User.Group_Name); }},
-        {QStringLiteral("Пол"), {}, QStringLiteral("Пол"), centre, [](const Row& r) { return r.User.Sex; },
+        {QStringLiteral("Пол"), {}, QStringLiteral("Пол"), 0, centre, [](const Row& r) { return r.User.Sex; },
          [](const Row& r) { return r.User.Sex.isEmpty() ? QVariant() : QVariant(r.User.Sex); }},
-        {QStringLiteral("Возраст"), {}, QStringLiteral("Возраст"), centre,
+        {QStringLiteral("Возраст"), {}, QStringLiteral("Возраст"), 0, centre,
          [](const Row& r) { return r.User.Age == NoAge ? QString() : QString::number(r.User.Age); },
          [](const Row& r) { return r.User.Age == NoAge ? QVariant() : QVariant(r.User.Age); }},
-        {QStringLiteral("Дата тестирования"), {}, QStringLiteral("Дата тестирования"), centre,
+        {QStringLiteral("Дата тестирования"), {}, QStringLiteral("Дата тестирования"), 0, centre,
          [](const Row& r) { return r.Test ? testDateTimeLabel(r.Test->DateTest) : QString(); },
          [](const Row& r) { return r.Test ? QVariant(r.Test->DateTest) : QVariant(); }},
-        {QStringLiteral("N"), {}, QStringLiteral("N"), centre,
+        {QStringLiteral("N"), {}, QStringLiteral("N"), 0, centre,
          [](const Row& r) { return r.hasValues() ? QString::number(r.Right.N) : QString(); },
          [](const Row& r) { return r.hasValues() ? QVariant(r.Right.N) : QVariant(); }},
     };
     addHand(columns, RightHand, QStringLiteral("пр."), &Row::Right);
     addHand(columns, LeftHand, QStringLiteral("лев."), &Row::Left);
-    columns.append(measure(QStringLiteral("УР ср."), {}, QStringLiteral("УР ср."),
+    columns.append(measure(QStringLiteral("УР\nср."), {}, QStringLiteral("УР ср."),
                            [](const Row& r) { return r.MeanUR; }, false));
-    columns.append({QStringLiteral("Устойчивость реакции"), {}, QStringLiteral("Устойчивость реакции"), left,
+    columns.append({QStringLiteral("Устойчивость реакции"), {}, QStringLiteral("Устойчивость реакции"), 170, left,
                     [](const Row& r) { return summaryResultText(r); },
                     [](const Row& r) {
                         // Levels in their order, then the rows without a level.
@@ -164,19 +165,25 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
         html += QStringLiteral("<p align=\"center\">%1</p>").arg(subheading.toHtmlEscaped());
     html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
 
+    // Text columns get a fixed width and wrap; the others are never broken (the rich-text table
+    // layout would otherwise squeeze them and split numbers).
+    const auto width = [](const TSummaryColumn& column) {
+        return column.PrintWidth > 0 ? QStringLiteral(" width=\"%1\"").arg(column.PrintWidth)
+                                     : QStringLiteral(" style=\"white-space: nowrap\"");
+    };
     // Header: columns outside a hand span both rows; each hand's columns share one cell above.
     QString upper = QStringLiteral("<tr>");
     QString lower = QStringLiteral("<tr>");
     for (int c = 0; c < columns.size();) {
         const QString& group = columns[c].PrintGroup;
         if (group.isEmpty()) {
-            upper += QStringLiteral("<th rowspan=\"2\">%1</th>").arg(columns[c].PrintCaption.toHtmlEscaped());
+            upper += QStringLiteral("<th rowspan=\"2\"%1>%2</th>").arg(width(columns[c]), columns[c].PrintCaption.toHtmlEscaped());
             ++c;
             continue;
         }
         int span = 0;
         for (; c + span < columns.size() && columns[c + span].PrintGroup == group; ++span)
-            lower += QStringLiteral("<th>%1</th>").arg(columns[c + span].PrintCaption.toHtmlEscaped());
+            lower += QStringLiteral("<th%1>%2</th>").arg(width(columns[c + span]), columns[c + span].PrintCaption.toHtmlEscaped());
         upper += QStringLiteral("<th colspan=\"%1\">%2</th>").arg(span).arg(group.toHtmlEscaped());
         c += span;
     }
@@ -191,8 +198,11 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
                 : column.Alignment & Qt::AlignHCenter            ? "center"
                                                                  : "left";
             const bool mark = noValues && c == summaryResultColumn();
+            const QString style = mark ? QStringLiteral(" style=\"color: #800000\"")
+                : column.PrintWidth > 0 ? QString()
+                                        : QStringLiteral(" style=\"white-space: nowrap\"");
             html += QStringLiteral("<td align=\"%1\"%2>%3</td>")
-                        .arg(QLatin1String(align), mark ? QStringLiteral(" style=\"color: #800000\"") : QString(),
+                        .arg(QLatin1String(align), style,
                              column.Text(row).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
         }
         html += QStringLiteral("</tr>");

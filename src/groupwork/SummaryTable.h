@@ -16,6 +16,7 @@ struct TSummaryColumn {
     QString Caption;    // on screen
     QString PrintGroup; // "Правая рука", "Левая рука" or empty: the printed header's upper row
     QString PrintCaption;
+    int PrintWidth; // printed width in pixels for a text column that wraps; 0: numbers kept unbroken
     Qt::Alignment Alignment;
     std::function<QString(const TSummaryRow&)> Text;
     // What the column sorts by: numbers as numbers; null (no value) sorts last.

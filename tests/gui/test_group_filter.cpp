@@ -119,11 +119,17 @@ private Q_SLOTS:
 
         // The search looks through the testers shown only.
         filter->setCurrentIndex(2);
-        {
+        const auto search = [&form](const QString& text) {
             TSearch_Form search(form->usersGrid());
-            DialogDriver::typeText(search.findChild<QLineEdit*>("Source_Edit"), QStringLiteral("Ал"));
+            search.findChild<QComboBox*>("SourceField_ComboBox")->setCurrentIndex(0);
+            DialogDriver::typeText(search.findChild<QLineEdit*>("Source_Edit"), text);
             search.findChild<QPushButton*>("OK_Button")->click();
-        }
+        };
+        search(QStringLiteral("Ив"));
+        QCOMPARE(form->usersGrid()->dbModel()->record(form->usersGrid()->focusedRow()).Values.at(0).toString(),
+                 QStringLiteral("Иванова"));
+        QVERIFY((*reporter)->messages.isEmpty());
+        search(QStringLiteral("Ал"));
         QCOMPARE((*reporter)->messages.size(), 1);
         QCOMPARE((*reporter)->messages[0].text, QStringLiteral("Тестируемый по заданному критерию не найден!"));
 

@@ -330,6 +330,7 @@ void TBatchConclusions_Form::accept()
     progress.setWindowTitle(Caption);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(0);
+    progress.setMinimumWidth(460);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     progress.setValue(0);

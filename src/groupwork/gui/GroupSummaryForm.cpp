@@ -57,7 +57,7 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     setWindowTitle(QStringLiteral("Сводка по группе"));
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint);
-    resize(1000, 560);
+    resize(1180, 600);
 
     auto* groupLabel = new QLabel(QStringLiteral("&Группа:"), this);
     Group_ComboBox = new QComboBox(this);

@@ -84,10 +84,10 @@ TEST_F(GroupFixture, TheTableShowsFormattedValuesAndSortsNumbersAsNumbers)
             example = r;
     ASSERT_GE(example, 0);
     EXPECT_EQ(text(model, example, QStringLiteral("N")), QStringLiteral("20"));
-    EXPECT_EQ(text(model, example, QStringLiteral("Среднее (пр.)")), QStringLiteral("286"));
-    EXPECT_EQ(text(model, example, QStringLiteral("СО (лев.)")), QStringLiteral("42"));
-    EXPECT_EQ(text(model, example, QStringLiteral("Mo (пр.)")), QLocale().toString(0.27, 'f', 2));
-    EXPECT_EQ(text(model, example, QStringLiteral("UR (лев.)")), QLocale().toString(1.61, 'f', 2));
+    EXPECT_EQ(text(model, example, QStringLiteral("Среднее\n(пр.)")), QStringLiteral("286"));
+    EXPECT_EQ(text(model, example, QStringLiteral("СО\n(лев.)")), QStringLiteral("42"));
+    EXPECT_EQ(text(model, example, QStringLiteral("Mo\n(пр.)")), QLocale().toString(0.27, 'f', 2));
+    EXPECT_EQ(text(model, example, QStringLiteral("UR\n(лев.)")), QLocale().toString(1.61, 'f', 2));
     EXPECT_EQ(text(model, example, QStringLiteral("Устойчивость реакции")), QStringLiteral("средняя"));
 
     // Means 280 (one reaction), 286.4 and about 246: sorted as numbers, rows without a value last.
@@ -96,7 +96,7 @@ TEST_F(GroupFixture, TheTableShowsFormattedValuesAndSortsNumbersAsNumbers)
     sorted.setSortRole(TGroupSummaryModel::SortRole);
     int meanColumn = -1;
     for (int c = 0; c < model.columnCount(); ++c)
-        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole) == QStringLiteral("Среднее (пр.)"))
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole) == QStringLiteral("Среднее\n(пр.)"))
             meanColumn = c;
     sorted.sort(meanColumn, Qt::AscendingOrder);
     QStringList means;
@@ -114,7 +114,7 @@ TEST_F(GroupFixture, ThePrintedSummaryHasAHandHeaderOverItsColumns)
         computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA), TTestsChoice::Latest));
     const QString html = summaryDocumentHtml(rows, QStringLiteral("Сводка по группе «5А»"), QStringLiteral("Школа"));
     EXPECT_TRUE(html.contains(QStringLiteral("<th colspan=\"6\">Правая рука</th>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<th rowspan=\"2\">Ф.И.О.</th>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<th rowspan=\"2\" width=\"150\">Ф.И.О.</th>")));
     EXPECT_TRUE(html.contains(QStringLiteral("Иванов &quot;Ваня&quot;, мл.")));
     EXPECT_TRUE(html.contains(QStringLiteral("Сидоров<br>Пётр")));
     EXPECT_TRUE(html.contains(QStringLiteral("Нет тестирований")));
