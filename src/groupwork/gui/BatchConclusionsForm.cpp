@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "groupwork/GroupTests.h"
 #include "groupwork/gui/ChartPictures.h"
+#include "groupwork/gui/GuardedSlot.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "results/MainDataModuleReferenceData.h"
@@ -143,7 +144,7 @@ TBatchConclusions_Form::TBatchConclusions_Form(TSevrinApplication* app, const TD
     Ok_But->setObjectName(QStringLiteral("Ok_But"));
     Cancel_But = buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
     Cancel_But->setObjectName(QStringLiteral("Cancel_But"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &TBatchConclusions_Form::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, guardedSlot([this] { accept(); }));
     connect(buttons, &QDialogButtonBox::rejected, this, &TBatchConclusions_Form::reject);
 
     auto* layout = new QVBoxLayout(this);
@@ -277,9 +278,11 @@ void TBatchConclusions_Form::accept()
 
     TBatchPlan plan;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        struct WaitCursor {
+            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+        } wait;
         plan = makePlan();
-        QApplication::restoreOverrideCursor();
     }
     if (plan.Entries.isEmpty()) {
         TBatchOutcome none;

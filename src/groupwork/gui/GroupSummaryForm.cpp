@@ -5,6 +5,7 @@
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryTable.h"
+#include "groupwork/gui/GuardedSlot.h"
 #include "groupwork/gui/SummaryPrinting.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
@@ -120,10 +121,10 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     layout->addWidget(Summary_Grid, 1);
     layout->addWidget(Count_Label);
 
-    connect(Group_ComboBox, &QComboBox::currentIndexChanged, this, &TGroupSummary_Form::Reload);
-    connect(AllTests_CheckBox, &QCheckBox::toggled, this, &TGroupSummary_Form::Reload);
-    connect(Print_But, &QPushButton::clicked, this, &TGroupSummary_Form::Print_ButClick);
-    connect(Export_But, &QPushButton::clicked, this, &TGroupSummary_Form::Export_ButClick);
+    connect(Group_ComboBox, &QComboBox::currentIndexChanged, this, guardedSlot([this] { Reload(); }));
+    connect(AllTests_CheckBox, &QCheckBox::toggled, this, guardedSlot([this] { Reload(); }));
+    connect(Print_But, &QPushButton::clicked, this, guardedSlot([this] { Print_ButClick(); }));
+    connect(Export_But, &QPushButton::clicked, this, guardedSlot([this] { Export_ButClick(); }));
     connect(Close_But, &QPushButton::clicked, this, &QDialog::reject);
 
     restorePlacement();
