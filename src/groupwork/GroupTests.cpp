@@ -9,7 +9,9 @@ namespace {
 
 const QString Select = QStringLiteral(
     "select u.user_id, u.db_id, u.fio, u.sex, u.age, u.group_id, g.group_name, "
-    "t.test_id, t.datetest, t.result_rigthhand, t.result_lefthand, t.comments "
+    "t.test_id, t.datetest, t.result_rigthhand, t.result_lefthand, t.comments, "
+    "t.stimuli_shown, t.misses_righthand, t.misses_lefthand, t.anticipations_righthand, "
+    "t.anticipations_lefthand, t.begin_interval, t.end_interval, t.time_stim_ms "
     "from users u left join groups g on g.group_id = u.group_id ");
 const QString LatestJoin = QStringLiteral(
     "left join testedusers t on t.user_id = u.user_id "
@@ -42,7 +44,10 @@ QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const
     TMain_DataModule::Connections& connections = *dataModule.m_connections;
     connections.select(rows, connections.main, sql, parameters);
 
-    enum Column { UserId, DbId, Fio, Sex, Age, GroupId, GroupName, TestId, Date, Right, Left, Comments };
+    enum Column {
+        UserId, DbId, Fio, Sex, Age, GroupId, GroupName, TestId, Date, Right, Left, Comments,
+        Shown, MissesRight, MissesLeft, EarlyRight, EarlyLeft, BeginInterval, EndInterval, TimeStimMs
+    };
     QVector<TGroupTest> result;
     result.reserve(rows.RecordCount());
     for (int row = 0; row < rows.RecordCount(); ++row) {
@@ -64,6 +69,14 @@ QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const
             test.Result_RightHand = at(Right).toString();
             test.Result_LeftHand = at(Left).toString();
             test.Comments = at(Comments).toString();
+            test.StimuliShown = intOr(at(Shown), NoData);
+            test.Misses_RightHand = intOr(at(MissesRight), NoData);
+            test.Misses_LeftHand = intOr(at(MissesLeft), NoData);
+            test.Anticipations_RightHand = intOr(at(EarlyRight), NoData);
+            test.Anticipations_LeftHand = intOr(at(EarlyLeft), NoData);
+            test.BeginInterval = intOr(at(BeginInterval), NoData);
+            test.EndInterval = intOr(at(EndInterval), NoData);
+            test.TimeStimMs = intOr(at(TimeStimMs), NoData);
             item.Test = test;
         }
         result.append(std::move(item));

@@ -101,6 +101,33 @@ TEST_F(GroupFixture, LatestTestsAreOnePerTesterAsTheResultsWindowListsThem)
     }
 }
 
+// The run's counts travel with the group's tests (batch conclusions show them), NULL as "no data".
+TEST_F(GroupFixture, GroupTestsCarryTheRunCounts)
+{
+    TTestData counted;
+    counted.User_ID = kuznetsov;
+    counted.DateTest = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
+    counted.Result_RightHand = QStringLiteral("280");
+    counted.Result_LeftHand = QStringLiteral("301");
+    counted.StimuliShown = 20;
+    counted.Misses_RightHand = 19;
+    counted.Misses_LeftHand = 19;
+    counted.Anticipations_RightHand = 2;
+    counted.Anticipations_LeftHand = 0;
+    counted.BeginInterval = 2;
+    counted.EndInterval = 4;
+    counted.TimeStimMs = 700;
+    counted.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, counted);
+    ASSERT_GT(counted.Test_ID, 0);
+    for (const TGroupTest& row : loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupB), TTestsChoice::All)) {
+        ASSERT_TRUE(row.Test.has_value());
+        if (row.Test->Test_ID == counted.Test_ID)
+            EXPECT_EQ(*row.Test, counted);
+        else
+            EXPECT_FALSE(row.Test->hasRunCounts());
+    }
+}
+
 TEST_F(GroupFixture, AllTestsGiveOneRowPerTestAndTestersWithoutTestsOnce)
 {
     const QVector<TGroupTest> rows = loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA), TTestsChoice::All);
