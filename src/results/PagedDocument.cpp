@@ -180,7 +180,8 @@ void TPagedDocument::fitTables()
 }
 
 // The lowest point of the item that has to share the page with its top: a table that fits on
-// a page is kept whole, a longer one down to its second row; a paragraph down to its first line.
+// a page is kept whole, a longer one down to its second row; a paragraph of up to a third of a
+// page is kept whole, a longer one down to its first line.
 double TPagedDocument::keepBottom(const TDocumentItem& item) const
 {
     const QRectF rect = itemRect(item);
@@ -193,7 +194,7 @@ double TPagedDocument::keepBottom(const TDocumentItem& item) const
                 bottom = std::max(bottom, m_document->documentLayout()->blockBoundingRect(block).bottom());
         return bottom;
     }
-    if (item.Frame || item.Block.layout()->lineCount() == 0)
+    if (item.Frame || item.Block.layout()->lineCount() == 0 || rect.height() <= m_body.height() / 3)
         return rect.bottom();
     return rect.top() + item.Block.layout()->lineAt(0).rect().bottom();
 }
@@ -212,8 +213,10 @@ void TPagedDocument::breakBefore(const TDocumentItem& item)
 }
 
 // Goes down the document once: each run of items that belong together (a heading or caption
-// with what follows it, a table on its own) that would cross a page boundary although it fits
-// on one page starts a new page; later positions are read after the change.
+// with what follows it, a table, a short paragraph) that would cross a page boundary although
+// it fits on one page starts a new page; later positions are read after the change. Keeping
+// paragraphs whole also keeps Qt from drawing, clipped and unseen, the last line of a page again
+// at the top of the next, where a PDF reader's search would still find it.
 void TPagedDocument::keepTogether()
 {
     const QVector<TDocumentItem> items = documentItems(*m_document);
@@ -225,13 +228,11 @@ void TPagedDocument::keepTogether()
         int end = start;
         while (keepsWithNext(items, end))
             end = nextVisibleItem(items, end);
-        if (end != start || items[start].Frame) {
-            const double top = itemTop(items[start]);
-            const double bottom = keepBottom(items[end]);
-            const bool atPageTop = top - pageAt(top) * m_body.height() < 0.5;
-            if (pageAt(top) != pageAt(bottom - 0.01) && bottom - top <= m_body.height() && !atPageTop)
-                breakBefore(items[start]);
-        }
+        const double top = itemTop(items[start]);
+        const double bottom = keepBottom(items[end]);
+        const bool atPageTop = top - pageAt(top) * m_body.height() < 0.5;
+        if (pageAt(top) != pageAt(bottom - 0.01) && bottom - top <= m_body.height() && !atPageTop)
+            breakBefore(items[start]);
         start = end + 1;
     }
 }

@@ -34,7 +34,8 @@ QPageLayout conclusionPageLayout();
 //    across lines, are set in a smaller font (down to 6 pt) until they fit;
 //  - a heading, or a paragraph directly followed by a table or picture (its caption), is kept
 //    on one page with what follows it; a table that fits on a page is not split, a longer one
-//    keeps its first row with the row after it; a picture is never split;
+//    keeps its first row with the row after it; a picture is never split, nor a paragraph of up
+//    to a third of a page;
 //  - the bottom of every page holds the footer from FirstFooterPage on.
 // Positions are in layout units: pixels at 96 per inch, each page body bodySize() high, page n
 // (from 0) taking document heights [n * height, (n + 1) * height).

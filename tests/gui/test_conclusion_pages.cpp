@@ -175,6 +175,7 @@ private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia)); }
 
     void tablesFitAndStayWithTheirHeadings();
+    void paragraphsStayWholeAndPrintOnce();
     void pdfWordsStayInsideThePrintableArea_data();
     void pdfWordsStayInsideThePrintableArea();
 };
@@ -194,12 +195,14 @@ void TestConclusionPages::tablesFitAndStayWithTheirHeadings()
     int tables = 0, pictures = 0;
     for (int i = 0; i < all.size(); ++i) {
         const Item& item = all[i];
+        // Nothing split across pages: every item of this document fits on one.
+        QVERIFY2(paged.pageAt(item.rect.top()) == paged.pageAt(item.rect.bottom() - 0.01),
+                 qPrintable(item.table ? cellText(item.table, 0, 0) : item.text));
         if (!item.table && !item.picture)
             continue;
         const QString what = item.table ? cellText(item.table, 0, 0) : QStringLiteral("picture");
         // Never wider than the text area, never split, on the page of its caption.
         QVERIFY2(item.rect.width() <= paged.bodySize().width() + 0.5, qPrintable(what));
-        QVERIFY2(paged.pageAt(item.rect.top()) == paged.pageAt(item.rect.bottom() - 0.01), qPrintable(what));
         if (i > 0 && !all[i - 1].table && !all[i - 1].picture)
             QVERIFY2(paged.pageAt(all[i - 1].rect.top()) == paged.pageAt(item.rect.top()),
                      qPrintable(all[i - 1].text + QStringLiteral(" / ") + what));
@@ -216,6 +219,40 @@ void TestConclusionPages::tablesFitAndStayWithTheirHeadings()
     for (int i = 0; i + 1 < all.size(); ++i)
         if (!all[i].table && all[i].block.blockFormat().headingLevel() > 0)
             QVERIFY2(paged.pageAt(all[i].rect.top()) == paged.pageAt(all[i + 1].rect.top()), qPrintable(all[i].text));
+}
+
+// Short paragraphs are not split between pages, and the PDF holds each word once: no line of
+// one page left, clipped and unseen, at the top of the next.
+void TestConclusionPages::paragraphsStayWholeAndPrintOnce()
+{
+    QTextDocument document;
+    QString html;
+    QStringList words;
+    for (int p = 0; p < 40; ++p) {
+        QStringList paragraph;
+        for (int w = 0; w < 45; ++w)
+            paragraph << QStringLiteral("слово%1x%2").arg(p).arg(w);
+        words += paragraph;
+        html += QStringLiteral("<p>") + paragraph.join(u' ') + QStringLiteral("</p>");
+    }
+    document.setHtml(html);
+    const TPagedDocument paged(document, conclusionPageLayout());
+    QVERIFY(paged.pageCount() >= 3);
+    for (const Item& item : items(paged.document()))
+        QVERIFY2(paged.pageAt(item.rect.top()) == paged.pageAt(item.rect.bottom() - 0.01), qPrintable(item.text.left(20)));
+
+    if (!havePdfTools())
+        QSKIP("poppler-utils are not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("text.pdf"));
+    QString error;
+    TPageOptions noFooter;
+    noFooter.FirstFooterPage = 0;
+    QVERIFY2(exportDocument(document, pdf, TExportFormat::Pdf, &error, noFooter), qPrintable(error));
+    QStringList printed;
+    for (const PdfWord& word : readPdfWords(pdf).words)
+        printed << word.text;
+    QCOMPARE(printed, words);
 }
 
 void TestConclusionPages::pdfWordsStayInsideThePrintableArea_data()
