@@ -13,6 +13,7 @@ run_packages=(
 test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
     firebird3.0-server poppler-utils libreoffice-writer-nogui chromium
+    dpkg-dev file lintian
 )
 
 list_only=0
