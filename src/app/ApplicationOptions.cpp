@@ -19,6 +19,9 @@ const QString RigthKeyName = QStringLiteral("RigthKey");
 const QString TimeStimName = QStringLiteral("TimeStim");
 const QString IsShowDetailResultName = QStringLiteral("IsShowDetailResult");
 const QString PracticeStimName = QStringLiteral("PracticeStim");
+const QString InstitutionName = QStringLiteral("Institution");
+const QString PsychologistName = QStringLiteral("Psychologist");
+const QString IsPrintCommentsName = QStringLiteral("IsPrintComments");
 
 constexpr int SystemColourCount = 31; // system colour indexes 0..30
 
@@ -99,6 +102,13 @@ void TApplicationOptions::Read()
         IsShowDetailResult = *v != 0;
     if (auto v = store.readDword(PracticeStimName))
         PracticeStim = static_cast<int32_t>(*v);
+    // The head's texts go into every printed conclusion: one line each, of a sane length.
+    if (auto v = store.readString(InstitutionName))
+        Institution = v->simplified().left(MaxHeadTextLength);
+    if (auto v = store.readString(PsychologistName))
+        Psychologist = v->simplified().left(MaxHeadTextLength);
+    if (auto v = store.readDword(IsPrintCommentsName))
+        IsPrintComments = *v != 0;
 
     NumStim = clampInt(NumStim, SafeMinNumStim, SafeMaxNumStim);
     BeginInterval = clampInt(BeginInterval, SafeMinInterval, SafeMaxInterval);
@@ -126,5 +136,8 @@ bool TApplicationOptions::Write()
     store.writeBinary(TimeStimName, encodeDouble(TimeStim));
     store.writeDword(IsShowDetailResultName, IsShowDetailResult ? 1u : 0u);
     store.writeDword(PracticeStimName, static_cast<uint32_t>(PracticeStim));
+    store.writeString(InstitutionName, Institution);
+    store.writeString(PsychologistName, Psychologist);
+    store.writeDword(IsPrintCommentsName, IsPrintComments ? 1u : 0u);
     return store.sync();
 }

@@ -45,7 +45,7 @@ public:
 
     // Loads the stored values over the current ones (see the .cpp for what is accepted).
     void Read();
-    // Stores all values; true when they reached permanent storage.
+    // Stores every value; true when they reached permanent storage.
     bool Write();
 
     const QString& programName() const { return m_programName; }
@@ -65,6 +65,13 @@ public:
     // Practice squares shown after the start prompt, before the test itself; nothing of them
     // is stored. 0: the test starts at once.
     int32_t PracticeStim = DefaultPracticeStim;
+
+    // The conclusion document's head (options dialog, page "Результаты"): the institution and
+    // the psychologist shown when not empty, and whether the test's note is printed.
+    static constexpr int MaxHeadTextLength = 200;
+    QString Institution;
+    QString Psychologist;
+    bool IsPrintComments = true;
 
 private:
     QString m_programName;

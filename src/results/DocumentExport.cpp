@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QTextBlock>
@@ -77,22 +75,14 @@ QString htmlWithStyles(const QTextDocument& document, const QHash<QString, QStri
     return html;
 }
 
-bool writePdf(const QTextDocument& document, const QString& fileName, QString* error)
+bool writePdf(const QTextDocument& document, const QString& fileName, const TPageOptions& pages,
+              QString* error)
 {
     QPdfWriter writer(fileName);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+    writer.setPageLayout(conclusionPageLayout());
     writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
     writer.setCreator(QStringLiteral("Telva"));
-    std::unique_ptr<QTextDocument> copy(document.clone());
-    // Pictures are resources of the original; the copy needs them too.
-    for (const QString& name : imageNames(document)) {
-        const QImage image = documentImage(document, name);
-        if (!image.isNull())
-            copy->addResource(QTextDocument::ImageResource, QUrl(name), image);
-    }
-    copy->print(&writer);
-    if (!QFileInfo::exists(fileName)) {
+    if (!printDocument(document, writer, pages) || !QFileInfo::exists(fileName)) {
         if (error)
             *error = QStringLiteral("Cannot write %1").arg(fileName);
         return false;
@@ -146,11 +136,11 @@ QString withExportSuffix(const QString& fileName, TExportFormat format)
 }
 
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
-                    QString* error)
+                    QString* error, const TPageOptions& pages)
 {
     switch (format) {
     case TExportFormat::Rtf:
-        return TRtfWriter::writeFile(document, fileName, error);
+        return TRtfWriter::writeFile(document, fileName, error, pages);
     case TExportFormat::HtmlWithStyles:
     case TExportFormat::PlainHtml: {
         QHash<QString, QString> sources;
@@ -162,7 +152,7 @@ bool exportDocument(const QTextDocument& document, const QString& fileName, TExp
         return writeText(fileName, html, error);
     }
     case TExportFormat::Pdf:
-        return writePdf(document, fileName, error);
+        return writePdf(document, fileName, pages, error);
     }
     return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/PagedDocument.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,7 +30,8 @@ TExportFormat exportFormatFor(const QString& filterText, const QString& fileName
 QString withExportSuffix(const QString& fileName, TExportFormat format);
 
 // Writes the document. An HTML export writes the document's pictures beside the file as PNG
-// files whose names start with "img" and refers to them by file name. False with the reason
-// in *error when something could not be written.
+// files whose names start with "img" and refers to them by file name; a PDF holds the pages
+// exactly as print preview and printing lay them out (conclusionPageLayout(), with the footer
+// of pages). False with the reason in *error when something could not be written.
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
-                    QString* error);
+                    QString* error, const TPageOptions& pages = {});

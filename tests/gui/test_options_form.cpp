@@ -175,10 +175,15 @@ private Q_SLOTS:
 
     void okWithUntouchedControlsWritesEveryValue()
     {
-        onDialog("Options_Form", [](QDialog* dialog) { click(dialog, "OK_But"); });
+        bool printCommentsTicked = false;
+        onDialog("Options_Form", [&](QDialog* dialog) {
+            printCommentsTicked = child<QCheckBox>(dialog, "IsPrintComments_CheckBox")->isChecked();
+            click(dialog, "OK_But");
+        });
         QVERIFY(ShowOptions(app.get()));
+        QVERIFY(printCommentsTicked);
         SettingsStore store(Program);
-        QCOMPARE(store.valueNames().size(), 10);
+        QCOMPARE(store.valueNames().size(), 13);
         QCOMPARE(store.readDword("FirstGridRowColor").value_or(0), uint32_t(0xFF000018));
         QCOMPARE(store.readDword("SecondGridRowColor").value_or(0), uint32_t(0x00FFFFFF));
         QCOMPARE(store.readDword("NumStim").value_or(0), 50u);
@@ -189,6 +194,9 @@ private Q_SLOTS:
         QCOMPARE(store.readBinary("TimeStim").value_or("").size(), 8);
         QCOMPARE(store.readDword("IsShowDetailResult").value_or(9), 0u);
         QCOMPARE(store.readDword("PracticeStim").value_or(9), 0u);
+        QCOMPARE(store.readString("Institution").value_or("?"), QString());
+        QCOMPARE(store.readString("Psychologist").value_or("?"), QString());
+        QCOMPARE(store.readDword("IsPrintComments").value_or(9), 1u);
     }
 
     void editedValuesAreWrittenAndReadBack()
@@ -200,6 +208,10 @@ private Q_SLOTS:
             child<QSpinBox>(dialog, "EndInterval_Edit")->setValue(4);
             child<QSpinBox>(dialog, "PracticeStim_Edit")->setValue(5);
             child<QCheckBox>(dialog, "IsShowDetailResult_CheckBox")->setChecked(true);
+            // The document head, typed as a user would; spaces at the ends are not kept.
+            typeText(child<QLineEdit>(dialog, "Institution_Edit"), " ЦППМСП «Ладога» ");
+            typeText(child<QLineEdit>(dialog, "Psychologist_Edit"), "Иванова И. И.");
+            QTest::mouseClick(child<QCheckBox>(dialog, "IsPrintComments_CheckBox"), Qt::LeftButton);
             // Pick a row colour from the button's menu.
             auto* first = child<TColorButton>(dialog, "FirstColor_Edit");
             for (QAction* action : first->menu()->actions())
@@ -217,6 +229,9 @@ private Q_SLOTS:
         QCOMPARE(stored.EndInterval, 4);
         QCOMPARE(stored.PracticeStim, 5);
         QVERIFY(stored.IsShowDetailResult);
+        QCOMPARE(stored.Institution, QString("ЦППМСП «Ладога»"));
+        QCOMPARE(stored.Psychologist, QString("Иванова И. И."));
+        QVERIFY(!stored.IsPrintComments);
         QCOMPARE(stored.FirstLineColor, TColor(0x000000FF));
         QCOMPARE(stored.SecondLineColor, TColor(0x00FFFFFF));
     }
