@@ -6,7 +6,6 @@
 #include <QColor>
 #include <QFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -403,15 +402,4 @@ private:
 QByteArray TRtfWriter::toRtf(const QTextDocument& document)
 {
     return Writer(document).run();
-}
-
-bool TRtfWriter::writeFile(const QTextDocument& document, const QString& path, QString* error)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toRtf(document)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }

@@ -276,7 +276,7 @@ void TMain_Form::BackupDBExecute()
         outcome = runMainBackup(plan, fileName);
     }
     if (outcome.ok)
-        messageReporter().showMessage(outcome.message, Information, MessageIcon::Information);
+        messageReporter().showSavedFile(outcome.message, Information, outcome.file);
     else
         messageReporter().showMessage(outcome.message, QStringLiteral("Ошибка"), MessageIcon::Error);
 }

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewDialog>
@@ -33,7 +34,7 @@ namespace {
 
 const QString PlacementKey = QStringLiteral("ResForm");
 const QString PlacementValue = QStringLiteral("Placement");
-const QString ErrorCaption = QStringLiteral("Error");
+const QString ErrorCaption = QStringLiteral("Ошибка");
 
 // A push button that stands for an action: its click triggers the action and it is enabled
 // exactly when the action is.
@@ -259,7 +260,9 @@ void TResult_Form::SaveChartFiles()
     QString error;
     if (m_tempDir.isEmpty()) {
         // Without the private folder the pictures are left out rather than written elsewhere.
-        messageReporter().showMessage(m_pictureFolder.errorString(), ErrorCaption, MessageIcon::Error);
+        messageReporter().showMessage(QStringLiteral("Не удалось создать временную папку для рисунков: %1")
+                                          .arg(m_pictureFolder.errorString()),
+                                      ErrorCaption, MessageIcon::Error);
         return;
     }
     DeleteChartFiles(m_tempDir);
@@ -303,8 +306,13 @@ void TResult_Form::Save_ActionExecute()
     const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withExportSuffix(answer.FileName, format);
     QString error;
-    if (!exportDocument(*document(), fileName, format, &error))
+    if (!exportDocument(*document(), fileName, format, &error)) {
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
+        return;
+    }
+    messageReporter().showSavedFile(
+        QStringLiteral("Заключение сохранено в файле %1").arg(QDir::toNativeSeparators(fileName)),
+        QStringLiteral("Сохранение заключения"), fileName);
 }
 
 void TResult_Form::Print_ActionExecute()
