@@ -13,6 +13,7 @@
 #include "platform/FormPlacement.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
 #include "results/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
@@ -173,8 +174,12 @@ void TMain_Form::restorePlacement()
         resize(731, 442);
         return;
     }
-    move(placement->Left, placement->Top);
-    resize(placement->Width, placement->Height);
+    // A place stored on a screen that is gone (or written by hand) is brought onto a screen.
+    const QRect placed = placedOnAvailableScreens(QPoint(placement->Left, placement->Top),
+                                                  QSize(placement->Width, placement->Height));
+    move(placed.topLeft());
+    resize(placed.size());
+    placeFrameOnScreensWhenShown(this);
     if (placement->WindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

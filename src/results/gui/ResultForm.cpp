@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/ScreenPlacement.h"
 #include "results/ChartData.h"
 #include "results/DocumentExport.h"
 #include "results/ResultLabels.h"
@@ -381,8 +382,11 @@ void TResult_Form::restorePlacement()
 {
     SettingsStore settings(programName(App));
     settings.beginGroup(PlacementKey);
-    if (const auto placement = settings.readBinary(PlacementValue))
+    if (const auto placement = settings.readBinary(PlacementValue)) {
         restoreGeometry(*placement);
+        setGeometry(placedOnAvailableScreens(geometry().topLeft(), geometry().size()));
+        placeFrameOnScreensWhenShown(this);
+    }
 }
 
 void TResult_Form::storePlacement()
