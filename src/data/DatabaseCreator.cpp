@@ -4,6 +4,7 @@
 #include "data/FbStatus.h"
 #include "data/SqlScript.h"
 #include "data/Win1251.h"
+#include "platform/InstalledData.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -67,7 +68,7 @@ QString defaultScriptsFolder()
     const QString fromEnvironment = qEnvironmentVariable("TELVA_DB_SCRIPTS");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
-    return QStringLiteral(TELVA_SOURCE_DIR "/db");
+    return QDir(installedDataFolder()).filePath(QStringLiteral("db"));
 }
 
 void createDatabaseFile(const QString& path, const QStringList& scripts, const fb::ConnectionParams& params)

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Makes the program's database files from the SQL scripts in the db/ folder of the sources,
-// through the client library. An existing file is never overwritten or changed.
+// Makes the program's database files from the SQL scripts (db/ in the sources, share/telva/db
+// when installed), through the client library. An existing file is never overwritten or changed.
 namespace DatabaseCreator {
 
 inline const QString MainFileName = QStringLiteral("Telva.FDB");
@@ -16,7 +16,8 @@ inline const QString ReferenceFileName = QStringLiteral("Telva_Data.FDB");
 QStringList mainScripts(const QString& scriptsFolder);
 QStringList referenceScripts(const QString& scriptsFolder);
 
-// The scripts folder: $TELVA_DB_SCRIPTS when set, else the sources' db/ folder.
+// The scripts folder: $TELVA_DB_SCRIPTS when set, else share/telva/db beside the running
+// program's bin folder (installedDataFolder()).
 QString defaultScriptsFolder();
 
 // Creates the database file at path from the scripts, in order. The file is built under a

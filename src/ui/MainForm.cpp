@@ -66,6 +66,7 @@ TMain_Form::TMain_Form(TSevrinApplication* App_, const TDatabase& ADatabase, QWi
     auto* band = new TGradientBand(QStringLiteral("Тестируемые"));
     band->setObjectName(QStringLiteral("Users_Band"));
     layout->addWidget(band);
+    layout->addWidget(createGroupFilter());
     layout->addWidget(Users_Grid, 1);
     setCentralWidget(central);
 
@@ -123,6 +124,14 @@ void TMain_Form::InitUsersGrid()
 void TMain_Form::RefreshUsersGrid(int AUser_ID)
 {
     Main_DataModule->RefreshUsers(AUser_ID, CurrentDatabase.DB_ID, QString());
+    syncGroupFilter(AUser_ID);
+    showUsers(AUser_ID);
+}
+
+void TMain_Form::showUsers(int AUser_ID)
+{
+    // The grid shows the testers of the chosen group only.
+    TDataset shown = filteredUsers(Main_DataModule->Users_IBQuery, m_groupFilter);
     Users_Grid->setUpdatesEnabled(false);
     {
         ScopeExit endUpdate{[this] {
@@ -133,7 +142,7 @@ void TMain_Form::RefreshUsersGrid(int AUser_ID)
         }};
         ActiveUsersGridNode = -1;
         ActiveUser_ID = AUser_ID;
-        ActiveUsersGridNode = Users_Grid->fillFromDataset(Main_DataModule->Users_IBQuery, ActiveUser_ID, Users_PK);
+        ActiveUsersGridNode = Users_Grid->fillFromDataset(shown, ActiveUser_ID, Users_PK);
         Users_Grid->clearSelection();
         Users_Grid->focusRow(ActiveUsersGridNode >= 0 ? ActiveUsersGridNode : 0);
     }
@@ -144,6 +153,9 @@ void TMain_Form::SetActionsState()
     const bool hasRows = Users_Grid->rowCount() > 0;
     for (QAction* action : {EditUser_SmallAction, DelUser_SmallAction, StartTest_SmallAction, FindUser_SmallAction})
         action->setEnabled(hasRows);
+    const bool anyTester = Main_DataModule->Users_IBQuery.RecordCount() > 0;
+    GroupSummary_SmallAction->setEnabled(anyTester);
+    GroupConclusions_SmallAction->setEnabled(anyTester);
     TUser user;
     if (hasRows && GetFocusedUser(user))
         ResultTest_SmallAction->setEnabled(user.IsTested);

@@ -3,11 +3,13 @@
 #include "data/Records.h"
 #include "grid/DataColumn.h"
 #include "grid/VTDBColumns.h"
+#include "groupwork/GroupFilter.h"
 #include "ui/MainFormWindows.h"
 
 #include <QMainWindow>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -32,6 +34,9 @@ public:
     const TDatabase& currentDatabase() const { return CurrentDatabase; }
     TDBGrid* usersGrid() const { return Users_Grid; }
     QString statusText() const;
+    // The group selector above the grid and the group it shows.
+    QComboBox* groupFilterBox() const { return Users_GroupFilter; }
+    const TGroupFilter& groupFilter() const { return m_groupFilter; }
 
     // The windows this one opens; tests may replace entries.
     TMainFormWindows Windows;
@@ -52,6 +57,8 @@ public:
     void HelpExecute();
     void InternetHelpExecute();
     void AboutExecute();
+    void GroupSummaryExecute();
+    void GroupConclusionsExecute();
 
     // Reloads the testers and focuses the one with key AUser_ID (the first row when none).
     void RefreshUsersGrid(int AUser_ID);
@@ -69,6 +76,10 @@ private:
     void createMenus();
     void createToolBar();
     void createGridPopupMenu();
+    QWidget* createGroupFilter();
+    void syncGroupFilter(int AUser_ID);
+    void showUsers(int AUser_ID);
+    void Users_GroupFilterChange(int index);
     void InitUsersGrid();
     void SetActionsState();
     bool GetFocusedUser(TUser& AUser);
@@ -109,6 +120,13 @@ private:
     QAction* Internet_SmallAction = nullptr;
     QAction* About_SmallAction = nullptr;
     QAction* Groups_MenuItem = nullptr;
+    QAction* GroupSummary_SmallAction = nullptr;
+    QAction* GroupConclusions_SmallAction = nullptr;
+
+    QComboBox* Users_GroupFilter = nullptr;
+    QVector<TGroupChoice> m_groupChoices;
+    TGroupFilter m_groupFilter;
+    int m_groupFilterDbId = NoKey; // the logical database m_groupFilter was read for
 };
 
 // Creates the main window for the chosen logical database and runs the message loop until it

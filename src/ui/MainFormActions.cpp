@@ -2,6 +2,7 @@
 #include "ui/MainForm.h"
 
 #include "grid/gui/DBGrid.h"
+#include "groupwork/gui/GroupIcons.h"
 #include "platform/MessageReporter.h"
 #include "ui/ActionIcons.h"
 
@@ -63,6 +64,11 @@ void TMain_Form::createActions()
          "Начать тестирование", QKeySequence(Qt::CTRL | Qt::Key_T), StartTest},
         {&TMain_Form::ResultTest_SmallAction, "ResultTest_SmallAction", "Тестирование", "Результаты...",
          "Результаты тестирования", QKeySequence(Qt::CTRL | Qt::Key_R), ResultTest},
+        {&TMain_Form::GroupSummary_SmallAction, "GroupSummary_SmallAction", "Тестирование", "Сводка по группе...",
+         "Сводка результатов группы", QKeySequence(), std::nullopt},
+        {&TMain_Form::GroupConclusions_SmallAction, "GroupConclusions_SmallAction", "Тестирование",
+         "Заключения группы...", "Сохранить заключения группы или выбранных тестируемых", QKeySequence(),
+         std::nullopt},
         {&TMain_Form::Options_SmallAction, "Options_SmallAction", "Сервис", "&Настройка...", "Настройка программы",
          QKeySequence(), Options},
         {&TMain_Form::Help_SmallAction, "Help_SmallAction", "Помощь", "&Содержание", "Помощь по программе",
@@ -85,6 +91,9 @@ void TMain_Form::createActions()
         this->*item.member = action;
     }
 
+    GroupSummary_SmallAction->setIcon(groupSummaryIcon());
+    GroupConclusions_SmallAction->setIcon(groupConclusionsIcon());
+
     Groups_MenuItem = new QAction(QStringLiteral("&Группы..."), this);
     Groups_MenuItem->setObjectName(QStringLiteral("Groups_MenuItem"));
     Groups_MenuItem->setIcon(actionIcon(Groups));
@@ -104,6 +113,9 @@ void TMain_Form::createActions()
     connect(Internet_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::InternetHelpExecute));
     connect(About_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::AboutExecute));
     connect(Groups_MenuItem, &QAction::triggered, this, reportingErrors(this, &TMain_Form::GroupExecute));
+    connect(GroupSummary_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::GroupSummaryExecute));
+    connect(GroupConclusions_SmallAction, &QAction::triggered, this,
+            reportingErrors(this, &TMain_Form::GroupConclusionsExecute));
 }
 
 void TMain_Form::createMenus()
@@ -127,6 +139,8 @@ void TMain_Form::createMenus()
     testing->addAction(StartTest_SmallAction);
     testing->addSeparator();
     testing->addAction(ResultTest_SmallAction);
+    testing->addSeparator();
+    testing->addActions({GroupSummary_SmallAction, GroupConclusions_SmallAction});
 
     QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
     service->addActions({Options_SmallAction, Groups_MenuItem});
@@ -150,7 +164,7 @@ void TMain_Form::createToolBar()
     Main_ToolBar->addSeparator();
     Main_ToolBar->addAction(FindUser_SmallAction);
     Main_ToolBar->addSeparator();
-    Main_ToolBar->addActions({StartTest_SmallAction, ResultTest_SmallAction});
+    Main_ToolBar->addActions({StartTest_SmallAction, ResultTest_SmallAction, GroupSummary_SmallAction});
     Main_ToolBar->addSeparator();
     Main_ToolBar->addAction(Help_SmallAction);
     for (QAction* iconOnly : {NewDB_SmallAction, DelUser_SmallAction, Help_SmallAction}) {

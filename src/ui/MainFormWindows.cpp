@@ -1,6 +1,8 @@
 #include "ui/MainFormWindows.h"
 
 #include "app/gui/StartupSteps.h"
+#include "groupwork/gui/BatchConclusionsForm.h"
+#include "groupwork/gui/GroupSummaryForm.h"
 #include "reaction/gui/BeginForm.h"
 #include "reaction/gui/InstrForm.h"
 #include "reaction/gui/TestForm.h"
@@ -26,5 +28,7 @@ TMainFormWindows TMainFormWindows::programWindows()
     windows.TestResults = ShowTestResults;
     windows.Search = ShowSearchForm;
     windows.About = ShowAboutForm;
+    windows.GroupSummary = ShowGroupSummary;
+    windows.GroupConclusions = ShowBatchConclusions;
     return windows;
 }

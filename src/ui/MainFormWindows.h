@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "groupwork/GroupFilter.h"
 
 #include <functional>
 
@@ -21,6 +22,13 @@ struct TMainFormWindows {
     std::function<bool(TSevrinApplication*, const TUser&)> TestResults;
     std::function<void(TDBGrid*)> Search;
     std::function<void()> About;
+    // The group summary and the group's conclusions: the logical database, the group
+    // selector's entries and the group chosen in the main window (and its selected testers).
+    std::function<void(TSevrinApplication*, const TDatabase&, const QVector<TGroupChoice>&, const TGroupFilter&)>
+        GroupSummary;
+    std::function<void(TSevrinApplication*, const TDatabase&, const QVector<TGroupChoice>&, const TGroupFilter&,
+                       const QVector<int>&)>
+        GroupConclusions;
 
     static TMainFormWindows programWindows();
 };

@@ -460,7 +460,8 @@ private Q_SLOTS:
         }
         QCOMPARE(entries, QStringList({"NewDB_SmallAction (icon)", "OpenDB_SmallAction", "-", "NewUser_SmallAction",
                                        "EditUser_SmallAction", "DelUser_SmallAction (icon)", "-", "FindUser_SmallAction", "-",
-                                       "StartTest_SmallAction", "ResultTest_SmallAction", "-", "Help_SmallAction (icon)"}));
+                                       "StartTest_SmallAction", "ResultTest_SmallAction", "GroupSummary_SmallAction", "-",
+                                       "Help_SmallAction (icon)"}));
         QCOMPARE(action(form.get(), "EditUser_SmallAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
         QCOMPARE(action(form.get(), "Internet_SmallAction")->text(), QStringLiteral("\"Севрин\" в &Интернете"));
         QVERIFY(action(form.get(), "About_SmallAction")->icon().isNull());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program into a staging prefix, prepares an all-users data folder with
 # telva-setup-data, and checks that a member of the data group (not root) can open it, that the
-# installed program finds its instruction and help, and that a second setup keeps stored data.
+# installed program finds its instruction and help, that the installed tools work without the
+# sources and the build, and that a second setup keeps stored data.
 set -euo pipefail
 build="$1"
 [ "$(id -u)" -eq 0 ] || { echo "needs root to create the data group"; exit 77; }
@@ -20,6 +21,34 @@ for f in bin/telva bin/telva-calc bin/telva-mkdb bin/telva-setup-data \
          share/applications/telva.desktop share/icons/hicolor/scalable/apps/telva.svg; do
     [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+
+# The installed programs carry no path of the sources or the build: they find their data from
+# their own place.
+source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+build_dir="$(cd "$build" && pwd)"
+for program in telva telva-mkdb telva-calc; do
+    objcopy -O binary --only-section=.rodata "$prefix/bin/$program" "$work/rodata"
+    # Text constants, in 8-bit and in 16-bit characters (QStringLiteral).
+    if { strings -a "$work/rodata"; strings -a -el "$work/rodata"; } | grep -qF -e "$source_dir" -e "$build_dir"; then
+        echo "$program has a source or build path built in"; exit 1
+    fi
+done
+# With the sources and the build out of reach (empty folders mounted over them, in a mount
+# namespace of this test's own) and no scripts named, the installed telva-mkdb makes both files
+# from its installed scripts.
+if unshare --mount true 2>/dev/null; then
+    env -u TELVA_DB_SCRIPTS -u FIREBIRD_LOCK unshare --mount sh -ec '
+        mount -t tmpfs none "$1"
+        [ -e "$2/bin/telva-mkdb" ] && mount -t tmpfs none "$2"
+        [ ! -e "$1/db/main_schema.sql" ] && [ ! -e "$2/bin/telva-mkdb" ]
+        "$3/bin/telva-mkdb" "$4" --check' sh "$source_dir" "$build_dir" "$prefix" "$work/elsewhere/DB" ||
+        { echo "the installed telva-mkdb cannot make the databases without the sources"; exit 1; }
+    for f in Telva.FDB Telva_Data.FDB; do
+        [ -f "$work/elsewhere/DB/$f" ] || { echo "no $f made from the installed scripts"; exit 1; }
+    done
+else
+    echo "no mount namespace here: the run without the sources is left out"
+fi
 
 TELVA_GROUP=$group "$prefix/bin/telva-setup-data" "$data"
 gid=$(getent group $group | cut -d: -f3)

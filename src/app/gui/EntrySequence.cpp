@@ -2,7 +2,9 @@
 
 #include "app/SevrinApplication.h"
 #include "app/gui/StartupSteps.h"
+#include "app/gui/TerminationExit.h"
 #include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
 #include "platform/gui/MessageBoxReporter.h"
 
 #include <QApplication>
@@ -44,6 +46,8 @@ int runTelva(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     application.setProperty("helpFile", QStringLiteral("telva.chm"));
+    TTerminationSignals terminationSignals;
+    connectTerminationExit(terminationSignals);
 
     if (!OnlyOne(MutexName))
         return 0; // another copy runs: end silently, leave it undisturbed
@@ -59,10 +63,12 @@ int runTelva(int argc, char* argv[])
 
         DataModuleGuard dataModuleGuard;
         if (ConnectDatabases(app->AppDataFolder())) {
+            // The client library took SIGTERM and SIGINT over at its first attachment.
+            terminationSignals.reassert();
             app->GetSettings();
             TDatabase database;
             database.DB_ID = 0;
-            if (SelectDatabase(app.get(), database))
+            if (SelectDatabase(app.get(), database) && !terminationSignals.received())
                 ShowMainForm(app.get(), database);
         } else {
             exitCode = 1;
@@ -73,5 +79,7 @@ int runTelva(int argc, char* argv[])
     }
 
     ReleaseOnlyOne();
+    if (terminationSignals.received())
+        return terminationExitCode(terminationSignals.received());
     return exitCode;
 }

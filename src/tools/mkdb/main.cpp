@@ -4,7 +4,8 @@
 //   telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]
 //
 // <DB folder> is the folder that holds (or will hold) Telva.FDB and Telva_Data.FDB. The scripts
-// come from <scripts folder>, else $TELVA_DB_SCRIPTS, else the sources' db/ folder. With
+// come from <scripts folder>, else $TELVA_DB_SCRIPTS, else share/telva/db beside the tool's bin
+// folder (where they are installed, and where the build puts a copy). With
 // --restore the main file Telva.FDB is made from a backup (the program's "Резервная копия..."
 // or gbak) instead of the scripts, and only when it does not exist yet. With --check the tool
 // then opens both files the way the program does and reports the result.

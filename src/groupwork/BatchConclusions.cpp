@@ -1,0 +1,303 @@
+#include "groupwork/BatchConclusions.h"
+
+#include "groupwork/CapturedMessages.h"
+#include "groupwork/PrivateFile.h"
+#include "results/DocumentImages.h"
+#include "results/PictureFolder.h"
+#include "results/ResultLabels.h"
+#include "results/TestResult.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+namespace {
+
+constexpr int MaxHtmlPictures = 9;
+
+bool isUnsafe(char32_t c)
+{
+    return c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"'
+        || c == u'<' || c == u'>' || c == u'|';
+}
+
+QString htmlPictureName(const QString& fileName, int n)
+{
+    return QStringLiteral("img_%1_%2.png").arg(QFileInfo(fileName).completeBaseName()).arg(n);
+}
+
+// The file, or for HTML one of its pictures, is in the folder already.
+bool nameTaken(const QDir& folder, const QString& fileName, const QString& suffix)
+{
+    if (QFileInfo::exists(folder.filePath(fileName)))
+        return true;
+    if (suffix != u"htm")
+        return false;
+    for (int n = 1; n <= MaxHtmlPictures; ++n)
+        if (QFileInfo::exists(folder.filePath(htmlPictureName(fileName, n))))
+            return true;
+    return false;
+}
+
+// The names of the document's pictures, each once, in document order (table cells included).
+QStringList pictureNames(const QTextDocument& document)
+{
+    QStringList names;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat()) {
+                const QString name = format.toImageFormat().name();
+                if (!names.contains(name))
+                    names.append(name);
+            }
+        }
+    }
+    return names;
+}
+
+// Appends a tester's conclusion to the book, from a new page unless it is the first. Its
+// pictures go into the book as compressed resources, so that their files can go at once.
+void appendToBook(QTextDocument& book, const QTextDocument& conclusion, bool newPage)
+{
+    for (const QString& name : pictureNames(conclusion)) {
+        const QImage image = documentImage(conclusion, name);
+        if (image.isNull())
+            continue;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        book.addResource(QTextDocument::ImageResource, QUrl(name), png);
+    }
+    QTextCursor cursor(&book);
+    cursor.movePosition(QTextCursor::End);
+    const bool empty = book.isEmpty();
+    if (!empty)
+        cursor.insertBlock();
+    const int start = cursor.position();
+    cursor.insertFragment(QTextDocumentFragment(&conclusion));
+    if (newPage && !empty) {
+        QTextCursor first(&book);
+        first.setPosition(start);
+        QTextBlockFormat pageBreak;
+        pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        first.mergeBlockFormat(pageBreak);
+    }
+}
+
+// Moves the finished files of one conclusion from the work folder into the target folder:
+// the pictures of an HTML file first, the file itself last.
+bool placeConclusion(const QDir& work, const QDir& folder, const QString& fileName, QString* error)
+{
+    for (int n = 1; n <= MaxHtmlPictures; ++n) {
+        const QString picture = htmlPictureName(fileName, n);
+        if (QFileInfo::exists(work.filePath(picture)) && !placeFile(work.filePath(picture), folder.filePath(picture), error))
+            return false;
+    }
+    return placeFile(work.filePath(fileName), folder.filePath(fileName), error);
+}
+
+} // namespace
+
+QString safeFileNamePart(const QString& text, int maxBytes)
+{
+    QList<uint> codes = text.toUcs4();
+    for (uint& c : codes)
+        if (isUnsafe(c))
+            c = u'_';
+    QString safe = QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
+    const auto trimEnds = [](QString& s) {
+        while (!s.isEmpty() && (s.front().isSpace() || s.front() == u'.'))
+            s.remove(0, 1);
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+    };
+    trimEnds(safe);
+    while (safe.toUtf8().size() > maxBytes) {
+        safe.chop(safe.size() >= 2 && safe.back().isLowSurrogate() ? 2 : 1);
+        trimEnds(safe);
+    }
+    return safe.isEmpty() ? QStringLiteral("_") : safe;
+}
+
+QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number)
+{
+    QString name = safeFileNamePart(fio) + u'_' + date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (number > 1)
+        name += QStringLiteral(" (%1)").arg(number);
+    return name + u'.' + suffix;
+}
+
+TBatchPlan planBatch(const QVector<TSummaryRow>& rows)
+{
+    TBatchPlan plan;
+    for (const TSummaryRow& row : rows) {
+        if (row.hasValues())
+            plan.Entries.append({row.User, *row.Test, {}});
+        else
+            plan.Skipped.append({row.User, row.Test ? QStringLiteral("Расчёт не выполнен: ") + row.Reason : row.Reason});
+    }
+    return plan;
+}
+
+void assignFileNames(QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix,
+                     bool replaceExisting)
+{
+    const QDir dir(folder);
+    QSet<QString> used;
+    for (TBatchEntry& entry : entries) {
+        for (int number = 1;; ++number) {
+            const QString name = conclusionFileName(entry.User.Name, entry.Test.DateTest.date(), suffix, number);
+            if (used.contains(name.toLower()))
+                continue;
+            if (!replaceExisting && nameTaken(dir, name, suffix))
+                continue;
+            entry.FileName = name;
+            used.insert(name.toLower());
+            break;
+        }
+    }
+}
+
+QStringList existingFileNames(const QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix)
+{
+    QVector<TBatchEntry> named = entries;
+    assignFileNames(named, folder, suffix, true);
+    const QDir dir(folder);
+    QStringList existing;
+    for (const TBatchEntry& entry : named)
+        if (nameTaken(dir, entry.FileName, suffix))
+            existing.append(entry.FileName);
+    return existing;
+}
+
+QString batchSuffix(TExportFormat format)
+{
+    for (const TExportFilter& filter : exportFilters())
+        if (filter.Format == format)
+            return filter.Suffix;
+    return QStringLiteral("pdf");
+}
+
+TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& options,
+                                  TConclusionPictures& pictures, ReferenceData& data,
+                                  const TTestListSource& testsOf, const TBatchProgress& progress)
+{
+    TBatchOutcome outcome;
+    outcome.Skipped = plan.Skipped;
+    const bool onePdf = options.Output == TBatchOutput::OnePdf;
+    const QString targetFolder = onePdf ? QFileInfo(options.PdfFile).absolutePath() : options.Folder;
+    const QDir folder(targetFolder);
+    const int total = static_cast<int>(plan.Entries.size());
+
+    TPictureFolder pictureFolder;
+    if (!pictureFolder.isValid()) {
+        outcome.Error = QStringLiteral("Не удалось создать временную папку для рисунков: ") + pictureFolder.errorString();
+        return outcome;
+    }
+    // Files are made here, beside their targets, and renamed into place when complete.
+    QTemporaryDir work(folder.filePath(QStringLiteral(".telva-XXXXXX")));
+    if (!work.isValid()) {
+        outcome.Error = fileWriteError(targetFolder, work.errorString());
+        return outcome;
+    }
+    const QDir workDir(work.path());
+
+    TCapturedMessages messages;
+    QTextDocument book;
+    book.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Заключения по результатам тестирования"));
+    for (int i = 0; i < total; ++i) {
+        const TBatchEntry& entry = plan.Entries[i];
+        if (progress && !progress(i, total, entry.User.Name)) {
+            outcome.Cancelled = true;
+            break;
+        }
+        TTestResult calculator;
+        if (!calculator.DoCalculation(entry.Test.Result_RightHand, entry.Test.Result_LeftHand,
+                                      testDateTimeLabel(entry.Test.DateTest))) {
+            const QStringList shown = messages.take();
+            outcome.Skipped.append({entry.User, QStringLiteral("Расчёт не выполнен: ") + shown.value(shown.size() - 1)});
+            continue;
+        }
+        const QString pictureDir = pictureFolder.path() + QString::number(i) + u'/';
+        QDir().mkpath(pictureDir);
+        if (options.Details) {
+            QString error;
+            if (!pictures.write(pictureDir, calculator, testsOf ? testsOf(entry.User.User_ID) : QVector<TTestData>{entry.Test},
+                                entry.Test.Test_ID, &error)) {
+                outcome.Error = error;
+                break;
+            }
+        }
+        QTextDocument conclusion;
+        conclusion.setHtml(calculator.CreateConcusionFile(entry.User, entry.Test, pictureDir, options.Details, data));
+        if (onePdf) {
+            appendToBook(book, conclusion, i > 0);
+        } else {
+            QString error;
+            if (!exportDocument(conclusion, workDir.filePath(entry.FileName), options.Format, &error)) {
+                outcome.Error = fileWriteError(folder.filePath(entry.FileName), error);
+                break;
+            }
+            if (!placeConclusion(workDir, folder, entry.FileName, &error)) {
+                outcome.Error = error;
+                break;
+            }
+            outcome.Written.append(folder.filePath(entry.FileName));
+        }
+        QDir(pictureDir).removeRecursively();
+        messages.take();
+    }
+
+    if (onePdf && !outcome.Cancelled && outcome.Error.isEmpty() && !book.isEmpty()) {
+        if (progress && !progress(total, total, QString())) {
+            outcome.Cancelled = true;
+            return outcome;
+        }
+        const QString finished = workDir.filePath(QStringLiteral("book.pdf"));
+        QString error;
+        if (!exportDocument(book, finished, TExportFormat::Pdf, &error))
+            outcome.Error = fileWriteError(options.PdfFile, error);
+        else if (!placeFile(finished, options.PdfFile, &error))
+            outcome.Error = error;
+        else
+            outcome.Written.append(QFileInfo(options.PdfFile).absoluteFilePath());
+    }
+    if (progress && !outcome.Cancelled)
+        progress(total, total, QString());
+    return outcome;
+}
+
+QString batchReport(const TBatchOutcome& outcome, const TBatchOptions& options)
+{
+    const bool onePdf = options.Output == TBatchOutput::OnePdf;
+    QString text;
+    if (!outcome.Error.isEmpty())
+        text = QStringLiteral("Сохранение остановлено из-за ошибки:\n") + outcome.Error + QStringLiteral("\n\n");
+    else if (outcome.Cancelled)
+        text = QStringLiteral("Сохранение прервано.\n\n");
+    if (onePdf) {
+        if (outcome.Written.isEmpty())
+            text += QStringLiteral("Файл не создан.");
+        else
+            text += QStringLiteral("Заключения сохранены в файле:\n") + QDir::toNativeSeparators(outcome.Written.first());
+    } else {
+        text += QStringLiteral("Сохранено заключений: %1.").arg(outcome.Written.size());
+        if (!outcome.Written.isEmpty())
+            text += QStringLiteral("\nПапка: ") + QDir::toNativeSeparators(options.Folder);
+    }
+    if (!outcome.Skipped.isEmpty()) {
+        text += QStringLiteral("\n\nБез заключения:");
+        for (const TBatchSkip& skip : outcome.Skipped)
+            text += QStringLiteral("\n— %1: %2").arg(skip.User.Name, skip.Reason);
+    }
+    return text;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "groupwork/GroupTests.h"
+#include "results/ReactionMeasures.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+class TCapturedMessages;
+
+// The values of one hand as the calculator (TTestResult) leaves them after a successful
+// calculation; NoValue() where a value has no finite result.
+struct THandValues {
+    int N = 0;
+    TDistribTime Bins{};
+    double Mean = NoValue(); // ms, unrounded
+    double SD = NoValue();   // ms, unrounded
+    double Mo = NoValue();   // s
+    double Pmax = NoValue();
+    double DeltaT = NoValue(); // s
+    double T = NoValue();      // s
+    double FUS = NoValue();
+    double UR = NoValue();
+    double UFV = NoValue();
+};
+
+// One row of a group's summary: a tester and one of their tests, worked out by the calculator.
+struct TSummaryRow {
+    TUser User;
+    std::optional<TTestData> Test; // none: the tester has no stored test
+    bool Calculated = false;       // the calculator accepted the test's reaction strings
+    // Why the row shows no values (no test, the calculator's refusal) or no conclusion (the
+    // values give none); empty otherwise.
+    QString Reason;
+    THandValues Right, Left;
+    double MeanUR = NoValue(); // (UR right + UR left) / 2, as the results window's chart
+    int ConclusionKey = 0;     // 1-5; 0 when there is no conclusion
+
+    bool hasValues() const { return Test.has_value() && Calculated; }
+};
+
+inline const QString NoTestsText = QStringLiteral("Нет тестирований");
+
+// Works a tester's test out with the calculator. Messages the calculator shows go to the
+// capture in force, and the last of them becomes the row's reason.
+TSummaryRow summaryRow(const TGroupTest& item, TCapturedMessages& messages);
+
+// Every row of a group, in the given order; the calculator's messages are not shown.
+QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items);
+
+// The conclusion level in words for keys 1-5 ("очень низкая" ... "очень высокая" reaction
+// stability); empty for any other key.
+QString conclusionLevelText(int key);
+
+// What the summary shows as the row's result: the level in words, or why there is none
+// ("Нет тестирований", "Расчёт не выполнен: <reason>", "Не определена: <reason>").
+QString summaryResultText(const TSummaryRow& row);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "data/Records.h"
+#include "groupwork/GroupFilter.h"
+
+#include <QVector>
+#include <optional>
+
+class TMain_DataModule;
+
+// The testers of a logical database with their stored tests, read at once for a group's
+// summary, its research export and its batch conclusions.
+struct TGroupTest {
+    TUser User;                    // IsTested: the tester has at least one stored test
+    std::optional<TTestData> Test; // none: the tester has no stored test
+};
+
+enum class TTestsChoice {
+    Latest, // one row per tester: the newest test (highest key, as the results window lists it)
+    All,    // one row per stored test, newest first within each tester; a tester without tests once
+};
+
+// One statement on the main database, whatever the number of testers: the testers of the
+// logical database dbId that pass the filter, joined with their latest or all tests. Rows come
+// in tester key order. Throws DatabaseError.
+QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const TGroupFilter& filter,
+                                   TTestsChoice tests);

@@ -1,0 +1,252 @@
+#include "groupwork/ResearchExport.h"
+
+#include "groupwork/PrivateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <charconv>
+#include <cmath>
+#include <xlsxwriter.h>
+
+namespace {
+
+const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+constexpr int XlsxMaxText = 32767; // the longest text a spreadsheet cell holds
+constexpr double MinWidth = 6;
+constexpr double MaxWidth = 60;
+
+QString csvField(const QString& text)
+{
+    const bool quote = text.contains(u',') || text.contains(u';') || text.contains(u'"') || text.contains(u'\n')
+        || text.contains(u'\r') || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The value as the CSV writes it, and as the XLSX width is measured.
+QString valueText(const TResearchValue& value)
+{
+    struct Visitor {
+        QString operator()(std::monostate) const { return {}; }
+        QString operator()(qint64 v) const { return QString::number(v); }
+        QString operator()(double v) const { return researchNumberText(v); }
+        QString operator()(const QString& v) const { return v; }
+        QString operator()(const QDateTime& v) const { return v.isValid() ? v.toString(DateTimeFormat) : QString(); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+template <typename Each>
+void forEachTest(const QVector<TSummaryRow>& rows, Each each)
+{
+    for (const TSummaryRow& row : rows)
+        if (row.Test)
+            each(row);
+}
+
+// The workbook, closed (and its file finished) when the object goes if not before.
+class Workbook {
+public:
+    explicit Workbook(const QString& path)
+    {
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE; // rows go to disk as written: flat memory for any size
+        m_book = workbook_new_opt(QFile::encodeName(path).constData(), &options);
+    }
+    ~Workbook()
+    {
+        if (m_book)
+            workbook_close(m_book);
+    }
+    Workbook(const Workbook&) = delete;
+    Workbook& operator=(const Workbook&) = delete;
+
+    lxw_workbook* get() const { return m_book; }
+    lxw_error close()
+    {
+        lxw_workbook* book = m_book;
+        m_book = nullptr;
+        return book ? workbook_close(book) : LXW_ERROR_CREATING_XLSX_FILE;
+    }
+
+private:
+    lxw_workbook* m_book = nullptr;
+};
+
+QString xlsxError(lxw_error code)
+{
+    return QStringLiteral("ошибка формирования книги XLSX (%1)").arg(QString::fromUtf8(lxw_strerror(code)));
+}
+
+bool writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TConclusionTexts& texts, QString* error)
+{
+    const QVector<TResearchColumn>& columns = researchColumns();
+
+    // Widths first: in constant-memory mode the column settings go before the rows.
+    QVector<double> widths;
+    for (const TResearchColumn& column : columns)
+        widths.append(column.Name.size());
+    forEachTest(rows, [&](const TSummaryRow& row) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const TResearchValue value = columns[c].Value(row, texts);
+            const double length = std::holds_alternative<QDateTime>(value) ? DateTimeFormat.size()
+                                                                          : valueText(value).size();
+            widths[c] = std::max(widths[c], length);
+        }
+    });
+
+    Workbook book(path);
+    if (!book.get()) {
+        if (error)
+            *error = fileWriteError(path, QStringLiteral("не удалось создать книгу XLSX"));
+        return false;
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Тестирования");
+    lxw_format* header = workbook_add_format(book.get());
+    format_set_bold(header);
+    lxw_format* dateTime = workbook_add_format(book.get());
+    format_set_num_format(dateTime, "yyyy-mm-dd hh:mm:ss");
+
+    for (int c = 0; c < columns.size(); ++c)
+        worksheet_set_column(sheet, c, c, std::clamp(widths[c] + 2, MinWidth, MaxWidth), nullptr);
+    worksheet_freeze_panes(sheet, 1, 0);
+
+    lxw_error failure = LXW_NO_ERROR;
+    const auto check = [&failure](lxw_error code) {
+        if (code != LXW_NO_ERROR && failure == LXW_NO_ERROR)
+            failure = code;
+    };
+    for (int c = 0; c < columns.size(); ++c)
+        check(worksheet_write_string(sheet, 0, c, columns[c].Name.toUtf8().constData(), header));
+
+    lxw_row_t r = 0;
+    forEachTest(rows, [&](const TSummaryRow& row) {
+        ++r;
+        for (int c = 0; c < columns.size(); ++c) {
+            const TResearchValue value = columns[c].Value(row, texts);
+            if (const auto* whole = std::get_if<qint64>(&value)) {
+                check(worksheet_write_number(sheet, r, c, static_cast<double>(*whole), nullptr));
+            } else if (const auto* real = std::get_if<double>(&value)) {
+                if (std::isfinite(*real))
+                    check(worksheet_write_number(sheet, r, c, *real, nullptr));
+            } else if (const auto* text = std::get_if<QString>(&value)) {
+                check(worksheet_write_string(sheet, r, c, text->left(XlsxMaxText).toUtf8().constData(), nullptr));
+            } else if (const auto* date = std::get_if<QDateTime>(&value)) {
+                if (date->isValid()) {
+                    lxw_datetime cell{date->date().year(), date->date().month(), date->date().day(),
+                                      date->time().hour(), date->time().minute(),
+                                      date->time().second() + date->time().msec() / 1000.0};
+                    check(worksheet_write_datetime(sheet, r, c, &cell, dateTime));
+                }
+            }
+        }
+    });
+    check(worksheet_autofilter(sheet, 0, 0, r, static_cast<lxw_col_t>(columns.size() - 1)));
+
+    const lxw_error closed = book.close();
+    if (failure != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
+        if (error)
+            *error = fileWriteError(path, xlsxError(failure != LXW_NO_ERROR ? failure : closed));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+const QVector<TResearchFilter>& researchFilters()
+{
+    static const QVector<TResearchFilter> filters = {
+        {TResearchFormat::Xlsx, QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")},
+        {TResearchFormat::Csv, QStringLiteral("CSV, разделитель — запятая (*.csv)"), QStringLiteral("csv")},
+    };
+    return filters;
+}
+
+QStringList researchFilterTexts()
+{
+    QStringList texts;
+    for (const TResearchFilter& filter : researchFilters())
+        texts.append(filter.Filter);
+    return texts;
+}
+
+TResearchFormat researchFormatFor(const QString& filterText, const QString& fileName)
+{
+    for (const TResearchFilter& filter : researchFilters())
+        if (filter.Filter == filterText)
+            return filter.Format;
+    return QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0
+        ? TResearchFormat::Csv
+        : TResearchFormat::Xlsx;
+}
+
+QString withResearchSuffix(const QString& fileName, TResearchFormat format)
+{
+    if (!QFileInfo(fileName).suffix().isEmpty())
+        return fileName;
+    for (const TResearchFilter& filter : researchFilters())
+        if (filter.Format == format)
+            return fileName + u'.' + filter.Suffix;
+    return fileName;
+}
+
+QString researchNumberText(double value)
+{
+    if (!std::isfinite(value))
+        return {};
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    return QString::fromLatin1(buffer, end - buffer);
+}
+
+QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts& texts)
+{
+    const QVector<TResearchColumn>& columns = researchColumns();
+    QStringList fields;
+    for (const TResearchColumn& column : columns)
+        fields.append(csvField(column.Name));
+    QString text = fields.join(u',') + QStringLiteral("\r\n");
+    forEachTest(rows, [&](const TSummaryRow& row) {
+        fields.clear();
+        for (const TResearchColumn& column : columns)
+            fields.append(csvField(valueText(column.Value(row, texts))));
+        text += fields.join(u',') + QStringLiteral("\r\n");
+    });
+    return text.toUtf8();
+}
+
+bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,
+                       const TConclusionTexts& texts, QString* error)
+{
+    TPrivateFile file(fileName);
+    if (!file.open(error))
+        return false;
+    if (format == TResearchFormat::Csv) {
+        const QByteArray data = researchCsv(rows, texts);
+        if (file.device().write(data) != data.size()) {
+            if (error)
+                *error = fileWriteError(fileName, file.device().errorString());
+            return false;
+        }
+    } else {
+        // The library writes the file by name: the temporary one, already private.
+        file.device().close();
+        if (!writeXlsx(file.temporaryPath(), rows, texts, error)) {
+            if (error)
+                error->replace(file.temporaryPath(), QFileInfo(fileName).absoluteFilePath());
+            return false;
+        }
+    }
+    return file.commit(error);
+}
+
+int researchRowCount(const QVector<TSummaryRow>& rows)
+{
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const TSummaryRow& row) {
+        return row.Test.has_value();
+    }));
+}

@@ -1,0 +1,212 @@
+#include "groupwork/SummaryTable.h"
+
+#include "results/ConclusionDocument.h"
+#include "results/ResultLabels.h"
+
+#include <QColor>
+
+namespace {
+
+using Row = TSummaryRow;
+
+const QString RightHand = QStringLiteral("Правая рука");
+const QString LeftHand = QStringLiteral("Левая рука");
+const QColor NoValuesColor(0x80, 0, 0);
+
+QVariant numberOrNull(double value)
+{
+    return HasValue(value) ? QVariant(value) : QVariant();
+}
+
+// A measure of a calculated test; empty text for a row without values.
+TSummaryColumn measure(const QString& caption, const QString& group, const QString& printCaption,
+                       std::function<double(const Row&)> value, bool whole)
+{
+    return {caption, group, printCaption, 0, Qt::AlignRight | Qt::AlignVCenter,
+            [value, whole](const Row& row) {
+                if (!row.hasValues())
+                    return QString();
+                const double v = value(row);
+                return whole ? ConclusionDocument::FormatWhole(v) : ConclusionDocument::FormatHundredths(v);
+            },
+            [value](const Row& row) { return row.hasValues() ? numberOrNull(value(row)) : QVariant(); }};
+}
+
+void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QString& mark, THandValues Row::*hand)
+{
+    const auto field = [hand](double THandValues::*f) { return [hand, f](const Row& row) { return (row.*hand).*f; }; };
+    // Two lines, so that the column is as narrow as its numbers.
+    const auto caption = [&mark](const char* name) { return QString::fromUtf8(name) + QStringLiteral("\n(") + mark + u')'; };
+    columns.append(measure(caption("Среднее"), group, QStringLiteral("Ср."), field(&THandValues::Mean), true));
+    columns.append(measure(caption("СО"), group, QStringLiteral("СО"), field(&THandValues::SD), true));
+    columns.append(measure(caption("Mo"), group, QStringLiteral("Mo"), field(&THandValues::Mo), false));
+    columns.append(measure(caption("FUS"), group, QStringLiteral("FUS"), field(&THandValues::FUS), false));
+    columns.append(measure(caption("UR"), group, QStringLiteral("UR"), field(&THandValues::UR), false));
+    columns.append(measure(caption("UFV"), group, QStringLiteral("UFV"), field(&THandValues::UFV), false));
+}
+
+QVector<TSummaryColumn> makeColumns()
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    const Qt::Alignment centre = Qt::AlignCenter;
+    QVector<TSummaryColumn> columns = {
+        {QStringLiteral("Ф.И.О."), {}, QStringLiteral("Ф.И.О."), 150, left, [](const Row& r) { return r.User.Name; },
+         [](const Row& r) { return QVariant(r.User.Name); }},
+        {QStringLiteral("Группа"), {}, QStringLiteral("Группа"), 55, left, [](const Row& r) { return r.User.Group_Name; },
+         [](const Row& r) { return r.User.Group_Name.isEmpty() ? QVariant() : QVariant(r.User.Group_Name); }},
+        {QStringLiteral("Пол"), {}, QStringLiteral("Пол"), 0, centre, [](const Row& r) { return r.User.Sex; },
+         [](const Row& r) { return r.User.Sex.isEmpty() ? QVariant() : QVariant(r.User.Sex); }},
+        {QStringLiteral("Возраст"), {}, QStringLiteral("Возраст"), 0, centre,
+         [](const Row& r) { return r.User.Age == NoAge ? QString() : QString::number(r.User.Age); },
+         [](const Row& r) { return r.User.Age == NoAge ? QVariant() : QVariant(r.User.Age); }},
+        {QStringLiteral("Дата тестирования"), {}, QStringLiteral("Дата тестирования"), 0, centre,
+         [](const Row& r) { return r.Test ? testDateTimeLabel(r.Test->DateTest) : QString(); },
+         [](const Row& r) { return r.Test ? QVariant(r.Test->DateTest) : QVariant(); }},
+        {QStringLiteral("N"), {}, QStringLiteral("N"), 0, centre,
+         [](const Row& r) { return r.hasValues() ? QString::number(r.Right.N) : QString(); },
+         [](const Row& r) { return r.hasValues() ? QVariant(r.Right.N) : QVariant(); }},
+    };
+    addHand(columns, RightHand, QStringLiteral("пр."), &Row::Right);
+    addHand(columns, LeftHand, QStringLiteral("лев."), &Row::Left);
+    columns.append(measure(QStringLiteral("УР\nср."), {}, QStringLiteral("УР ср."),
+                           [](const Row& r) { return r.MeanUR; }, false));
+    columns.append({QStringLiteral("Устойчивость реакции"), {}, QStringLiteral("Устойчивость реакции"), 170, left,
+                    [](const Row& r) { return summaryResultText(r); },
+                    [](const Row& r) {
+                        // Levels in their order, then the rows without a level.
+                        return r.ConclusionKey ? QVariant(r.ConclusionKey) : QVariant(100 + (r.Test ? 0 : 1));
+                    }});
+    return columns;
+}
+
+} // namespace
+
+const QVector<TSummaryColumn>& summaryColumns()
+{
+    static const QVector<TSummaryColumn> columns = makeColumns();
+    return columns;
+}
+
+int summaryResultColumn()
+{
+    return static_cast<int>(summaryColumns().size()) - 1;
+}
+
+TGroupSummaryModel::TGroupSummaryModel(QObject* parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+void TGroupSummaryModel::setRows(QVector<TSummaryRow> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int TGroupSummaryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TGroupSummaryModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(summaryColumns().size());
+}
+
+QVariant TGroupSummaryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= summaryColumns().size())
+        return {};
+    const TSummaryRow& row = m_rows.at(index.row());
+    const TSummaryColumn& column = summaryColumns().at(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return column.Text(row);
+    case SortRole:
+        return column.SortValue(row);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(column.Alignment);
+    case Qt::ToolTipRole:
+        if (index.column() == summaryResultColumn() || index.column() == 0)
+            return column.Text(row);
+        return {};
+    case Qt::ForegroundRole:
+        if (!row.hasValues() || row.ConclusionKey == 0)
+            return NoValuesColor;
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant TGroupSummaryModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= summaryColumns().size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return summaryColumns().at(section).Caption;
+    return {};
+}
+
+QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading)
+{
+    const QVector<TSummaryColumn>& columns = summaryColumns();
+    QString html = QStringLiteral(
+        "<html><head><title>%1</title><style type=\"text/css\">"
+        "body { font-family: Arial; font-size: 8pt }"
+        "h2 { color: #000080; font-size: 12pt }"
+        "th { background-color: #e6e6f0; font-weight: bold }"
+        ""
+        "</style></head><body>")
+                       .arg(heading.toHtmlEscaped());
+    html += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(heading.toHtmlEscaped());
+    if (!subheading.isEmpty())
+        html += QStringLiteral("<p align=\"center\">%1</p>").arg(subheading.toHtmlEscaped());
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
+
+    // Text columns get a fixed width and wrap; the others are never broken (the rich-text table
+    // layout would otherwise squeeze them and split numbers).
+    const auto width = [](const TSummaryColumn& column) {
+        return column.PrintWidth > 0 ? QStringLiteral(" width=\"%1\"").arg(column.PrintWidth)
+                                     : QStringLiteral(" style=\"white-space: nowrap\"");
+    };
+    // Header: columns outside a hand span both rows; each hand's columns share one cell above.
+    QString upper = QStringLiteral("<tr>");
+    QString lower = QStringLiteral("<tr>");
+    for (int c = 0; c < columns.size();) {
+        const QString& group = columns[c].PrintGroup;
+        if (group.isEmpty()) {
+            upper += QStringLiteral("<th rowspan=\"2\"%1>%2</th>").arg(width(columns[c]), columns[c].PrintCaption.toHtmlEscaped());
+            ++c;
+            continue;
+        }
+        int span = 0;
+        for (; c + span < columns.size() && columns[c + span].PrintGroup == group; ++span)
+            lower += QStringLiteral("<th%1>%2</th>").arg(width(columns[c + span]), columns[c + span].PrintCaption.toHtmlEscaped());
+        upper += QStringLiteral("<th colspan=\"%1\">%2</th>").arg(span).arg(group.toHtmlEscaped());
+        c += span;
+    }
+    html += upper + QStringLiteral("</tr>") + lower + QStringLiteral("</tr>");
+
+    for (const TSummaryRow& row : rows) {
+        html += QStringLiteral("<tr>");
+        const bool noValues = !row.hasValues() || row.ConclusionKey == 0;
+        for (int c = 0; c < columns.size(); ++c) {
+            const TSummaryColumn& column = columns[c];
+            const char* align = column.Alignment & Qt::AlignRight ? "right"
+                : column.Alignment & Qt::AlignHCenter            ? "center"
+                                                                 : "left";
+            const bool mark = noValues && c == summaryResultColumn();
+            const QString style = mark ? QStringLiteral(" style=\"color: #800000\"")
+                : column.PrintWidth > 0 ? QString()
+                                        : QStringLiteral(" style=\"white-space: nowrap\"");
+            html += QStringLiteral("<td align=\"%1\"%2>%3</td>")
+                        .arg(QLatin1String(align), style,
+                             column.Text(row).toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+        }
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table></body></html>");
+    return html;
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "groupwork/GroupSummary.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+// The group summary as a table: the columns the window shows and prints, and the model the
+// window sorts. Values are the calculator's, formatted as the conclusion formats them (times in
+// whole ms, the other measures with two decimals in the user's locale).
+
+struct TSummaryColumn {
+    QString Caption;    // on screen
+    QString PrintGroup; // "Правая рука", "Левая рука" or empty: the printed header's upper row
+    QString PrintCaption;
+    int PrintWidth; // printed width in pixels for a text column that wraps; 0: numbers kept unbroken
+    Qt::Alignment Alignment;
+    std::function<QString(const TSummaryRow&)> Text;
+    // What the column sorts by: numbers as numbers; null (no value) sorts last.
+    std::function<QVariant(const TSummaryRow&)> SortValue;
+};
+
+// Ф.И.О., group, sex, age, test date, N, per hand (right, left) mean, SD, Mo, FUS, UR, UFV,
+// the mean UR and the conclusion level (or why there is none).
+const QVector<TSummaryColumn>& summaryColumns();
+
+// The index of the column holding the level or the reason.
+int summaryResultColumn();
+
+class TGroupSummaryModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    static constexpr int SortRole = Qt::UserRole + 1;
+
+    explicit TGroupSummaryModel(QObject* parent = nullptr);
+
+    void setRows(QVector<TSummaryRow> rows);
+    const QVector<TSummaryRow>& rows() const { return m_rows; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Display text; the sort value under SortRole; the full result text as tool tip; rows
+    // without values (no test, a refused test) in dark red.
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    QVector<TSummaryRow> m_rows;
+};
+
+// The printed summary: a heading, the line below it (group, logical database, date), and the
+// table of the given rows in their order, the hand columns under a two-row header.
+QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading);

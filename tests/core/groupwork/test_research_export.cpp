@@ -1,0 +1,243 @@
+// The research export read back: CSV parsed as RFC 4180, XLSX unpacked and its XML read; every
+// value compared with telva-calc scoring the same stored strings.
+#include "GroupFixture.h"
+
+#include "groupwork/ResearchExport.h"
+#include "results/MainDataModuleReferenceData.h"
+#include "results/ResultLabels.h"
+#include "support/SpreadsheetReadBack.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// telva-calc's CSV for tests given as (name, right, left), in order.
+QList<QStringList> scoreWithTelvaCalc(const QTemporaryDir& dir, const QVector<TSummaryRow>& rows)
+{
+    QByteArray input = "name,right,left\n";
+    const auto quote = [](QString text) { return '"' + text.replace(u'"', QStringLiteral("\"\"")).toUtf8() + '"'; };
+    for (const TSummaryRow& row : rows)
+        input += quote(testDateTimeLabel(row.Test->DateTest)) + ',' + quote(row.Test->Result_RightHand) + ','
+            + quote(row.Test->Result_LeftHand) + '\n';
+    const QString inputPath = dir.filePath(QStringLiteral("calc-input.csv"));
+    QFile file(inputPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(input);
+    file.close();
+    QProcess calc;
+    calc.start(QDir(qEnvironmentVariable("TELVA_BIN_DIR")).filePath(QStringLiteral("telva-calc")),
+               {QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--csv"), inputPath});
+    EXPECT_TRUE(calc.waitForFinished(60000));
+    QString error;
+    const QList<QStringList> out = parseCsv(calc.readAllStandardOutput(), &error, false);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    return out;
+}
+
+class ResearchExportTest : public GroupFixture {
+protected:
+    void SetUp() override
+    {
+        GroupFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        rows = computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::All));
+        MainDataModuleReferenceData data(Main_DataModule);
+        texts = TConclusionTexts::read(data);
+        for (const TSummaryRow& row : rows)
+            if (row.Test)
+                exported.append(row);
+        ASSERT_EQ(exported.size(), 6);
+        calc = scoreWithTelvaCalc(dir, exported);
+        ASSERT_EQ(calc.size(), exported.size() + 1);
+    }
+
+    // Checks one exported table (header + rows, texts as the file holds them) against
+    // telva-calc; numbers compared by the given function.
+    template <typename SameNumber>
+    void expectValuesOfTelvaCalc(const QList<QStringList>& table, SameNumber sameNumber)
+    {
+        ASSERT_EQ(table.size(), exported.size() + 1);
+        const QStringList& header = table[0];
+        EXPECT_EQ(header, researchColumnNames());
+        const QStringList& calcHeader = calc[0];
+        const int calcOk = calcHeader.indexOf(QStringLiteral("ok"));
+        for (int r = 0; r < exported.size(); ++r) {
+            const QStringList& line = table[r + 1];
+            const QStringList& scored = calc[r + 1];
+            const auto cell = [&](const QString& name) { return line.value(header.indexOf(name)); };
+            EXPECT_EQ(cell(QStringLiteral("test_id")).toInt(), exported[r].Test->Test_ID);
+            const bool ok = scored[calcOk] == u"1";
+            for (int c = 0; c < calcHeader.size(); ++c) {
+                const QString& name = calcHeader[c];
+                if (name == u"test" || name == u"ok")
+                    continue;
+                const QString exportName = name == u"conclusion" ? QStringLiteral("conclusion_key")
+                    : name == u"error"                           ? QStringLiteral("reason")
+                                                                 : name;
+                ASSERT_GE(header.indexOf(exportName), 0) << qPrintable(exportName);
+                const QString mine = cell(exportName);
+                const QString theirs = scored[c];
+                if (exportName == u"reason" || theirs.isEmpty())
+                    EXPECT_EQ(mine, theirs) << "row " << r << ' ' << qPrintable(name);
+                else
+                    EXPECT_TRUE(sameNumber(mine, theirs)) << "row " << r << ' ' << qPrintable(name) << ": "
+                                                          << qPrintable(mine) << " vs " << qPrintable(theirs);
+            }
+            if (!ok) {
+                // A refused test: the row is there with its reason and without any value.
+                EXPECT_FALSE(cell(QStringLiteral("reason")).isEmpty());
+                for (const QString& name : {QStringLiteral("mean_UR"), QStringLiteral("conclusion_key"),
+                                            QStringLiteral("conclusion_text"), QStringLiteral("right_N")})
+                    EXPECT_TRUE(cell(name).isEmpty()) << qPrintable(name);
+            }
+            // The rest comes from the stored rows unchanged.
+            EXPECT_EQ(cell(QStringLiteral("fio")), exported[r].User.Name);
+            EXPECT_EQ(cell(QStringLiteral("group")), exported[r].User.Group_Name);
+            EXPECT_EQ(cell(QStringLiteral("note")), exported[r].Test->Comments);
+            EXPECT_EQ(cell(QStringLiteral("right_hand")), exported[r].Test->Result_RightHand);
+            EXPECT_EQ(cell(QStringLiteral("left_hand")), exported[r].Test->Result_LeftHand);
+            const int key = cell(QStringLiteral("conclusion_key")).toInt();
+            EXPECT_EQ(cell(QStringLiteral("conclusion_text")), texts.of(key));
+        }
+    }
+
+    QTemporaryDir dir;
+    QVector<TSummaryRow> rows;
+    QVector<TSummaryRow> exported;
+    TConclusionTexts texts;
+    QList<QStringList> calc;
+};
+
+QFileDevice::Permissions permissionsOf(const QString& path)
+{
+    return QFileInfo(path).permissions()
+        & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+           | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+           | QFileDevice::ExeOther);
+}
+
+} // namespace
+
+TEST_F(ResearchExportTest, CsvHoldsTelvaCalcsValuesAndEveryNameIntact)
+{
+    const QString path = dir.filePath(QStringLiteral("класс.csv"));
+    QString error;
+    ASSERT_TRUE(writeResearchFile(path, TResearchFormat::Csv, rows, texts, &error)) << qPrintable(error);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    EXPECT_FALSE(data.startsWith("\xEF\xBB\xBF")); // no byte order mark
+    EXPECT_TRUE(data.startsWith("user_id,test_id,fio,group,sex,age,test_datetime,note,right_N,right_mean,"));
+    const QList<QStringList> table = parseCsv(data, &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    // Both print the shortest text that reads back as the same double: the texts are equal.
+    expectValuesOfTelvaCalc(table, [](const QString& mine, const QString& theirs) { return mine == theirs; });
+    const QStringList& header = table[0];
+    EXPECT_EQ(table[1][header.indexOf(QStringLiteral("test_datetime"))], QStringLiteral("2025-03-21 09:30:15"));
+    EXPECT_EQ(table[1][header.indexOf(QStringLiteral("age"))], QStringLiteral("11"));
+    EXPECT_EQ(table[1][header.indexOf(QStringLiteral("sex"))], QStringLiteral("М"));
+    EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The worked example, as the results window shows it.
+    const QStringList& example = table[2];
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("right_mean"))], QStringLiteral("286.4"));
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("left_UR"))], QStringLiteral("1.61"));
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("conclusion_key"))], QStringLiteral("3"));
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("note"))], QStringLiteral("первый, \"пробный\""));
+}
+
+TEST_F(ResearchExportTest, XlsxHoldsRealNumbersOfTelvaCalcUnderAFrozenHeader)
+{
+    if (!haveUnzip())
+        GTEST_SKIP() << "unzip is not installed";
+    const QString path = dir.filePath(QStringLiteral("класс.xlsx"));
+    QString error;
+    ASSERT_TRUE(writeResearchFile(path, TResearchFormat::Xlsx, rows, texts, &error)) << qPrintable(error);
+    EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const XlsxSheet sheet = readXlsxSheet(path);
+    ASSERT_TRUE(sheet.read) << qPrintable(sheet.error);
+
+    // The workbook keeps 16 significant digits: a value may differ from the shortest
+    // round-trip text in the last bit only.
+    expectValuesOfTelvaCalc(sheet.cells, [](const QString& mine, const QString& theirs) {
+        bool a = false, b = false;
+        const double x = mine.toDouble(&a);
+        const double y = theirs.toDouble(&b);
+        return a && b && std::abs(x - y) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(y);
+    });
+
+    const QStringList& header = sheet.cells[0];
+    for (int r = 1; r < sheet.cells.size(); ++r) {
+        for (const QString& name : {QStringLiteral("user_id"), QStringLiteral("right_mean"),
+                                    QStringLiteral("left_bin280"), QStringLiteral("test_datetime")}) {
+            const int c = header.indexOf(name);
+            if (!sheet.cells[r].value(c).isEmpty()) {
+                EXPECT_TRUE(sheet.isNumber[r][c]) << "row " << r << ' ' << qPrintable(name);
+            }
+        }
+        for (const QString& name : {QStringLiteral("fio"), QStringLiteral("right_hand")})
+            EXPECT_FALSE(sheet.isNumber[r][header.indexOf(name)]);
+    }
+    // The date is a spreadsheet date (days since 1899-12-30) shown with date and time.
+    const int dateColumn = header.indexOf(QStringLiteral("test_datetime"));
+    const double serial = sheet.cells[1][dateColumn].toDouble();
+    const QDateTime date = QDateTime(QDate(1899, 12, 30), QTime(0, 0)).addMSecs(qRound64(serial * 86400000.0));
+    EXPECT_EQ(date, QDateTime(QDate(2025, 3, 21), QTime(9, 30, 15)));
+    EXPECT_NE(sheet.style[1][dateColumn], 0);
+    EXPECT_TRUE(sheet.stylesXml.contains(QStringLiteral("formatCode=\"yyyy-mm-dd hh:mm:ss\"")));
+    // A bold header row frozen at the top, a filter on it, and widths fitted to the contents.
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("ySplit=\"1\""))) << qPrintable(sheet.sheetXml.left(600));
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("state=\"frozen\"")));
+    EXPECT_TRUE(sheet.sheetXml.contains(QStringLiteral("<autoFilter")));
+    EXPECT_NE(sheet.style[0][0], 0);
+    EXPECT_TRUE(sheet.stylesXml.contains(QStringLiteral("<b/>")));
+    EXPECT_GE(sheet.sheetXml.count(QStringLiteral("<col ")), 10);
+}
+
+TEST_F(ResearchExportTest, TestersWithoutTestsHaveNoRowAndFailedWritesLeaveNothing)
+{
+    EXPECT_EQ(researchRowCount(rows), 6);
+    EXPECT_EQ(rows.size(), 7); // Сидоров has no test
+    const QString missing = dir.filePath(QStringLiteral("нет/такой/папки/класс.csv"));
+    QString error;
+    EXPECT_FALSE(writeResearchFile(missing, TResearchFormat::Csv, rows, texts, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл «"))) << qPrintable(error);
+    EXPECT_TRUE(error.contains(QStringLiteral("класс.csv")));
+
+    // Replacing a file: the old content stays until the new one is complete.
+    const QString path = dir.filePath(QStringLiteral("класс.xlsx"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    ASSERT_TRUE(writeResearchFile(path, TResearchFormat::Xlsx, rows, texts, &error)) << qPrintable(error);
+    QFile replaced(path);
+    ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(replaced.read(2) == "PK"); // a zip
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".класс")).size(), 0);
+}
+
+TEST(ResearchFormat, FilterAndSuffixChooseTheFormat)
+{
+    EXPECT_EQ(researchFormatFor(researchFilters()[1].Filter, QStringLiteral("a.xlsx")), TResearchFormat::Csv);
+    EXPECT_EQ(researchFormatFor(QString(), QStringLiteral("a.CSV")), TResearchFormat::Csv);
+    EXPECT_EQ(researchFormatFor(QString(), QStringLiteral("a")), TResearchFormat::Xlsx);
+    EXPECT_EQ(withResearchSuffix(QStringLiteral("/t/класс"), TResearchFormat::Csv), QStringLiteral("/t/класс.csv"));
+    EXPECT_EQ(withResearchSuffix(QStringLiteral("/t/класс.txt"), TResearchFormat::Csv), QStringLiteral("/t/класс.txt"));
+    EXPECT_EQ(researchNumberText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(researchNumberText(286.4), QStringLiteral("286.4"));
+    EXPECT_TRUE(researchNumberText(NoValue()).isEmpty());
+}
+
+TEST(ResearchText, ConclusionHtmlBecomesPlainParagraphs)
+{
+    EXPECT_EQ(plainTextOfHtml(QStringLiteral("<p>Устойчивость <b>низкая</b>:\n  УР &lt; 0,9 &amp; &#171;так&#xBB;.</p>\n"
+                                             "<p>Второй<br/>абзац</p>")),
+              QStringLiteral("Устойчивость низкая: УР < 0,9 & «так».\nВторой\nабзац"));
+}

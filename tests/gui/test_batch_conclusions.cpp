@@ -1,0 +1,285 @@
+// Conclusions of a small class at once, on real database files with the program's reference
+// data and chart pictures: the files and their names, one PDF with a page per tester, the
+// question before replacing files, and cancelling without a partial file.
+#include "data/MainDataModule.h"
+#include "groupwork/BatchConclusions.h"
+#include "groupwork/GroupTests.h"
+#include "groupwork/gui/BatchConclusionsForm.h"
+#include "groupwork/gui/ChartPictures.h"
+#include "results/MainDataModuleReferenceData.h"
+#include "results/TestList.h"
+#include "support/RecordingReporter.h"
+#include "support/SettingsSandbox.h"
+#include "support/TestDatabase.h"
+#include "support/gui/ExportReadBack.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString WorkedExample =
+    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString OtherHand =
+    QStringLiteral("236/241/250/256/261/262/266/270/271/276/280/284/288/292/299/308/320/337/356/405");
+
+// Every file under a folder, hidden ones included, relative to it, sorted.
+QStringList filesIn(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+QStringList pdfPages(const QString& path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    process.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(process.readAllStandardOutput()).split(u'\f');
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+} // namespace
+
+class TestBatchConclusions : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<ScopedRecordingReporter> reporter;
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<QTemporaryDir> out;
+    int dbId = -1, groupA = -1;
+    QVector<TGroupChoice> choices;
+
+    TBatchPlan classPlan(TGroupFilter filter)
+    {
+        return planBatch(computeSummary(loadGroupTests(*Main_DataModule, dbId, filter, TTestsChoice::Latest)));
+    }
+
+    TBatchOutcome run(TBatchPlan plan, TBatchOptions options, const TBatchProgress& progress = {})
+    {
+        if (options.Output == TBatchOutput::FilePerTester)
+            assignFileNames(plan.Entries, options.Folder, batchSuffix(options.Format), false);
+        TChartPictures pictures;
+        MainDataModuleReferenceData data(Main_DataModule);
+        return runBatchConclusions(plan, options, pictures, data,
+                                   [](int id) { return loadTestList(*Main_DataModule, id); }, progress);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox = std::make_unique<SettingsSandbox>();
+        reporter = std::make_unique<ScopedRecordingReporter>();
+        db = std::make_unique<TestDatabase>();
+        QVERIFY2(db->isValid(), qPrintable(db->errorString()));
+        out = std::make_unique<QTemporaryDir>();
+        dbId = db->addDatabase(QStringLiteral("Школа"));
+        groupA = db->addGroup(QStringLiteral("5А"));
+        const QDateTime day(QDate(2025, 3, 14), QTime(9, 30));
+        const int smirnova = db->addUser(dbId, QStringLiteral("Смирнова Ольга"), QStringLiteral("Ж"), 11, groupA);
+        const int ivanov1 = db->addUser(dbId, QStringLiteral("Иванов: Иван"), QStringLiteral("М"), 11, groupA);
+        const int ivanov2 = db->addUser(dbId, QStringLiteral("Иванов: Иван"), QStringLiteral("М"), 10, groupA);
+        db->addUser(dbId, QStringLiteral("Без Тестов"), QString(), NoAge, groupA);
+        const int refused = db->addUser(dbId, QStringLiteral("Отказ Расчёта"), QString(), NoAge, groupA);
+        db->addTest(smirnova, day.addDays(-30), OtherHand, OtherHand);
+        db->addTest(smirnova, day, WorkedExample, OtherHand);
+        db->addTest(ivanov1, day, OtherHand, WorkedExample);
+        db->addTest(ivanov2, day, WorkedExample, WorkedExample);
+        db->addTest(refused, day, QStringLiteral("250/260"), QStringLiteral("250"));
+        Main_DataModule->RefreshUsers(NoKey, dbId, QString());
+        choices = groupChoices(Main_DataModule->Users_IBQuery);
+    }
+
+    void cleanup()
+    {
+        out.reset();
+        db.reset();
+        reporter.reset();
+        sandbox.reset();
+    }
+
+    void oneFilePerTesterWithItsName_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("pdf") << int(TExportFormat::Pdf) << "pdf";
+        QTest::newRow("rtf") << int(TExportFormat::Rtf) << "rtf";
+        QTest::newRow("html") << int(TExportFormat::HtmlWithStyles) << "htm";
+    }
+
+    void oneFilePerTesterWithItsName()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, suffix);
+        TBatchOptions options;
+        options.Format = static_cast<TExportFormat>(format);
+        options.Folder = out->path();
+        const TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), options);
+        QVERIFY2(outcome.Error.isEmpty(), qPrintable(outcome.Error));
+        QVERIFY(!outcome.Cancelled);
+
+        const QStringList names{QStringLiteral("Смирнова Ольга_14.03.2025.") + suffix,
+                                QStringLiteral("Иванов_ Иван_14.03.2025.") + suffix,
+                                QStringLiteral("Иванов_ Иван_14.03.2025 (2).") + suffix};
+        QStringList expected = names;
+        if (suffix == u"htm")
+            for (const QString& name : names)
+                for (int n = 1; n <= 3; ++n)
+                    expected.append(QStringLiteral("img_%1_%2.png").arg(QFileInfo(name).completeBaseName()).arg(n));
+        expected.sort();
+        QCOMPARE(filesIn(out->path()), expected); // nothing else, no work folder left
+        QCOMPARE(outcome.Written.size(), 3);
+
+        const QStringList who{QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван"),
+                              QStringLiteral("Иванов: Иван")};
+        for (int i = 0; i < names.size(); ++i) {
+            const QString path = QDir(out->path()).filePath(names[i]);
+            QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+            if (options.Format == TExportFormat::Pdf && !havePdfTools())
+                continue;
+            const ExportedDocument read = readExportedDocument(path, options.Format);
+            QVERIFY2(read.read, qPrintable(read.error));
+            QVERIFY2(read.text.contains(who[i]), qPrintable(names[i]));
+            QVERIFY(read.text.contains(QStringLiteral("Заключение")));
+            QCOMPARE(read.pictures, 3);
+        }
+        QCOMPARE(outcome.Skipped.size(), 2);
+        const QString report = batchReport(outcome, options);
+        QVERIFY(report.contains(QStringLiteral("Сохранено заключений: 3.")));
+        QVERIFY(report.contains(QStringLiteral("— Без Тестов: Нет тестирований")));
+        QVERIFY(report.contains(QStringLiteral("— Отказ Расчёта: Расчёт не выполнен: Не совпадение")));
+    }
+
+    void onePdfStartsEveryTesterOnANewPage()
+    {
+        if (!havePdfTools())
+            QSKIP("poppler-utils are not installed");
+        TBatchOptions options;
+        options.Output = TBatchOutput::OnePdf;
+        options.PdfFile = QDir(out->path()).filePath(QStringLiteral("Заключения 5А.pdf"));
+        const TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), options);
+        QVERIFY2(outcome.Error.isEmpty(), qPrintable(outcome.Error));
+        QCOMPARE(filesIn(out->path()), QStringList{QStringLiteral("Заключения 5А.pdf")});
+        QCOMPARE(QFileInfo(options.PdfFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        // Each conclusion starts at the top of a page with the document's heading and its tester.
+        const QStringList pages = pdfPages(options.PdfFile);
+        QStringList starts;
+        for (const QString& page : pages) {
+            const QString text = page.simplified();
+            if (!text.startsWith(QStringLiteral("Методика «Тельва»")))
+                continue;
+            for (const QString& name : {QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван")})
+                if (text.contains(name))
+                    starts.append(name);
+        }
+        QCOMPARE(starts, (QStringList{QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван"),
+                                      QStringLiteral("Иванов: Иван")}));
+        const ExportedDocument read = readExportedDocument(options.PdfFile, TExportFormat::Pdf);
+        QCOMPARE(read.pictures, 9);
+    }
+
+    void cancellingLeavesNoPartialFile()
+    {
+        // Separate files: the two finished before the cancel stay, nothing else appears.
+        TBatchOptions files;
+        files.Folder = out->path();
+        TBatchOutcome outcome =
+            run(classPlan(TGroupFilter::group(groupA)), files, [](int done, int, const QString&) { return done < 2; });
+        QVERIFY(outcome.Cancelled);
+        QCOMPARE(filesIn(out->path()), (QStringList{QStringLiteral("Иванов_ Иван_14.03.2025.pdf"),
+                                                    QStringLiteral("Смирнова Ольга_14.03.2025.pdf")}));
+        QVERIFY(batchReport(outcome, files).startsWith(QStringLiteral("Сохранение прервано.\n\nСохранено заключений: 2.")));
+
+        // One PDF: cancelled at any point, even while the file is being written, there is none.
+        for (int stopAt : {1, 3}) {
+            QTemporaryDir folder;
+            TBatchOptions book;
+            book.Output = TBatchOutput::OnePdf;
+            book.PdfFile = QDir(folder.path()).filePath(QStringLiteral("Заключения.pdf"));
+            outcome = run(classPlan(TGroupFilter::group(groupA)), book,
+                          [stopAt](int done, int, const QString&) { return done < stopAt; });
+            QVERIFY(outcome.Cancelled);
+            QVERIFY(outcome.Written.isEmpty());
+            QCOMPARE(filesIn(folder.path()), QStringList());
+            QVERIFY(batchReport(outcome, book).contains(QStringLiteral("Файл не создан.")));
+        }
+    }
+
+    void theWindowAsksBeforeReplacingAndCancelsFromItsProgress()
+    {
+        Main_DataModule->RefreshUsers(NoKey, dbId, QString());
+        const QString existing = QDir(out->path()).filePath(QStringLiteral("Смирнова Ольга_14.03.2025.rtf"));
+        {
+            QFile file(existing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("old");
+        }
+        // "Нет": the new conclusions get numbered names and the old file stays.
+        (**reporter).answers = {MessageAnswer::No};
+        {
+            TBatchConclusions_Form form(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}}, choices,
+                                        TGroupFilter::group(groupA), {});
+            form.findChild<QRadioButton*>(QStringLiteral("Files_RadioButton"))->setChecked(true);
+            auto* format = form.findChild<QComboBox*>(QStringLiteral("Format_ComboBox"));
+            format->setCurrentIndex(format->findText(QStringLiteral("RTF")));
+            form.findChild<QLineEdit*>(QStringLiteral("Path_Edit"))->setText(out->path());
+            form.findChild<QPushButton*>(QStringLiteral("Ok_But"))->click();
+            QCOMPARE(form.result(), int(QDialog::Accepted));
+        }
+        QVERIFY((**reporter).messages.size() >= 2);
+        QVERIFY((**reporter).messages[0].question);
+        QVERIFY((**reporter).messages[0].text.contains(QStringLiteral("Смирнова Ольга_14.03.2025.rtf")));
+        QVERIFY((**reporter).messages.last().text.contains(QStringLiteral("Сохранено заключений: 3.")));
+        QVERIFY(filesIn(out->path()).contains(QStringLiteral("Смирнова Ольга_14.03.2025 (2).rtf")));
+        QFile old(existing);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+
+        // The progress window's "Отмена" after the first conclusion: one PDF is not written.
+        QTemporaryDir folder;
+        (**reporter).messages.clear();
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [] {
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+                    if (progress->objectName() == u"BatchProgress" && progress->value() >= 1)
+                        progress->cancel();
+        });
+        canceller.start(1);
+        {
+            TBatchConclusions_Form form(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}}, choices,
+                                        TGroupFilter::group(groupA), {});
+            form.findChild<QRadioButton*>(QStringLiteral("OnePdf_RadioButton"))->setChecked(true);
+            form.findChild<QLineEdit*>(QStringLiteral("Path_Edit"))
+                ->setText(QDir(folder.path()).filePath(QStringLiteral("класс")));
+            form.findChild<QPushButton*>(QStringLiteral("Ok_But"))->click();
+        }
+        canceller.stop();
+        QCOMPARE(filesIn(folder.path()), QStringList());
+        QVERIFY(!(**reporter).messages.isEmpty());
+        QVERIFY2((**reporter).messages.last().text.contains(QStringLiteral("Сохранение прервано.")),
+                 qPrintable((**reporter).messages.last().text));
+    }
+};
+
+QTEST_MAIN(TestBatchConclusions)
+#include "test_batch_conclusions.moc"

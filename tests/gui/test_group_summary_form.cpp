@@ -1,0 +1,207 @@
+// "Сводка по группе" on real database files: its rows (latest or all tests), sorting by a
+// column, the group selector, the marked rows without values, printing in landscape and the
+// research export from the window.
+#include "data/MainDataModule.h"
+#include "groupwork/SummaryTable.h"
+#include "groupwork/gui/GroupSummaryForm.h"
+#include "groupwork/gui/SummaryPrinting.h"
+#include "results/gui/ExportFileDialog.h"
+#include "groupwork/ResearchExport.h"
+#include "support/RecordingReporter.h"
+#include "support/SettingsSandbox.h"
+#include "support/SpreadsheetReadBack.h"
+#include "support/TestDatabase.h"
+#include "support/gui/GuiTestSupport.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString WorkedExample =
+    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+
+int columnOf(const QString& caption)
+{
+    const QVector<TSummaryColumn>& columns = summaryColumns();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].Caption == caption)
+            return c;
+    return -1;
+}
+
+QStringList column(const TGroupSummary_Form& form, const QString& caption)
+{
+    QStringList texts;
+    const QAbstractItemModel* model = form.grid()->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts.append(model->data(model->index(r, columnOf(caption))).toString());
+    return texts;
+}
+
+} // namespace
+
+class TestGroupSummaryForm : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SettingsSandbox> sandbox;
+    std::unique_ptr<ScopedRecordingReporter> reporter;
+    std::unique_ptr<TestDatabase> db;
+    int dbId = -1, groupA = -1;
+    QVector<TGroupChoice> choices;
+
+    std::unique_ptr<TGroupSummary_Form> openForm(const TGroupFilter& filter)
+    {
+        auto form = std::make_unique<TGroupSummary_Form>(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}},
+                                                         choices, filter);
+        form->Reload();
+        form->show();
+        return form;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        sandbox = std::make_unique<SettingsSandbox>();
+        reporter = std::make_unique<ScopedRecordingReporter>();
+        db = std::make_unique<TestDatabase>();
+        QVERIFY2(db->isValid(), qPrintable(db->errorString()));
+        dbId = db->addDatabase(QStringLiteral("Школа"));
+        groupA = db->addGroup(QStringLiteral("5А"));
+        const int groupB = db->addGroup(QStringLiteral("5Б"));
+        const QDateTime day(QDate(2025, 3, 14), QTime(9, 30));
+        const int anna = db->addUser(dbId, QStringLiteral("Анна"), QStringLiteral("Ж"), 11, groupA);
+        const int boris = db->addUser(dbId, QStringLiteral("Борис"), QStringLiteral("М"), 10, groupA);
+        db->addUser(dbId, QStringLiteral("Вера"), QStringLiteral("Ж"), 11, groupA);
+        const int gleb = db->addUser(dbId, QStringLiteral("Глеб"), QStringLiteral("М"), 12, groupB);
+        db->addTest(anna, day.addDays(-7), QStringLiteral("300/320/340"), QStringLiteral("300/330/350"));
+        db->addTest(anna, day, WorkedExample, WorkedExample);
+        db->addTest(boris, day, QStringLiteral("250/260/270"), QStringLiteral("250/260"));
+        db->addTest(gleb, day, QStringLiteral("200/210/190/205"), QStringLiteral("220/215/230/210"));
+        Main_DataModule->RefreshUsers(NoKey, dbId, QString());
+        choices = groupChoices(Main_DataModule->Users_IBQuery);
+    }
+
+    void cleanup()
+    {
+        db.reset();
+        reporter.reset();
+        sandbox.reset();
+    }
+
+    void rowsFollowTheGroupAndAllTests()
+    {
+        auto form = openForm(TGroupFilter::group(groupA));
+        QCOMPARE(form->findChild<QComboBox*>("Group_ComboBox")->currentText(), QStringLiteral("5А"));
+        QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")),
+                 (QStringList{QStringLiteral("Анна"), QStringLiteral("Борис"), QStringLiteral("Вера")}));
+        QCOMPARE(column(*form, QStringLiteral("Среднее\n(пр.)")),
+                 (QStringList{QStringLiteral("286"), QString(), QString()}));
+        QCOMPARE(column(*form, QStringLiteral("Устойчивость реакции")),
+                 (QStringList{QStringLiteral("средняя"),
+                              QStringLiteral("Расчёт не выполнен: Не совпадение количества попыток левой и правой руки!"),
+                              QStringLiteral("Нет тестирований")}));
+        const QAbstractItemModel* model = form->grid()->model();
+        QCOMPARE(model->data(model->index(1, summaryResultColumn()), Qt::ForegroundRole).value<QColor>(),
+                 QColor(0x80, 0, 0));
+        QVERIFY(!model->data(model->index(0, summaryResultColumn()), Qt::ForegroundRole).isValid());
+        QCOMPARE(form->countText(), QStringLiteral("Тестируемых: 3; тестирований: 2; без расчёта: 1"));
+
+        form->findChild<QCheckBox*>("AllTests_CheckBox")->setChecked(true);
+        QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).size(), 4);
+        QCOMPARE(column(*form, QStringLiteral("N")).count(QStringLiteral("3")), 1); // Анна's first test
+
+        form->findChild<QComboBox*>("Group_ComboBox")->setCurrentIndex(0); // "Все группы"
+        QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).size(), 5);
+        QCOMPARE(form->heading(), QStringLiteral("Сводка по базе данных «Школа»"));
+    }
+
+    void aHeaderClickSortsByTheColumnsValues()
+    {
+        auto form = openForm(TGroupFilter::allGroups());
+        QHeaderView* header = form->grid()->horizontalHeader();
+        const int mean = columnOf(QStringLiteral("Среднее\n(лев.)"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(mean) + 5, header->height() / 2));
+        // Глеб's 219 before Анна's 286; rows without values after them.
+        QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).mid(0, 2),
+                 (QStringList{QStringLiteral("Глеб"), QStringLiteral("Анна")}));
+        QCOMPARE(form->rowsInViewOrder().first().User.Name, QStringLiteral("Глеб"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(mean) + 5, header->height() / 2));
+        QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).mid(2),
+                 (QStringList{QStringLiteral("Анна"), QStringLiteral("Глеб")}));
+    }
+
+    void printingIsLandscapeAndHoldsTheRows()
+    {
+        auto form = openForm(TGroupFilter::group(groupA));
+        QPageLayout::Orientation orientation = QPageLayout::Portrait;
+        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            orientation = preview->printer()->pageLayout().orientation();
+            preview->reject();
+        });
+        form->findChild<QPushButton*>("Print_But")->click();
+        QCOMPARE(orientation, QPageLayout::Landscape);
+
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+            QSKIP("poppler-utils are not installed");
+        QTemporaryDir dir;
+        QTextDocument document;
+        document.setHtml(summaryDocumentHtml(form->rowsInViewOrder(), form->heading(), form->subheading()));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("summary.pdf")));
+        QVERIFY(needsLandscape(document, printer));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        document.print(&printer);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer.outputFileName(), QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(printed.contains(QStringLiteral("Сводка по группе «5А»")), qPrintable(printed));
+        QVERIFY(printed.contains(QStringLiteral("Правая рука")));
+        QVERIFY(printed.contains(QStringLiteral("Нет тестирований")));
+        QVERIFY(printed.contains(QStringLiteral("286")));
+    }
+
+    void exportWritesTheShownTests()
+    {
+        auto form = openForm(TGroupFilter::group(groupA));
+        form->findChild<QCheckBox*>("AllTests_CheckBox")->setChecked(true);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("сводка"));
+        TExportFileDialog::setNextAnswer(path, researchFilters()[1].Filter);
+        form->findChild<QPushButton*>("Export_But")->click();
+        QFile file(path + QStringLiteral(".csv"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString error;
+        const QList<QStringList> table = parseCsv(file.readAll(), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(table.size(), 4); // the header and Анна's two tests and Борис's refused one
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QVERIFY((*reporter)->messages[0].text.startsWith(QStringLiteral("Сохранено строк: 3.")));
+
+        // A place that cannot be written: the reason, and no file.
+        (*reporter)->messages.clear();
+        TExportFileDialog::setNextAnswer(dir.filePath(QStringLiteral("нет/сводка.xlsx")), researchFilters()[0].Filter);
+        form->findChild<QPushButton*>("Export_But")->click();
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QCOMPARE((*reporter)->messages[0].caption, QStringLiteral("Ошибка"));
+        QVERIFY((*reporter)->messages[0].text.contains(QStringLiteral("сводка.xlsx")));
+    }
+};
+
+QTEST_MAIN(TestGroupSummaryForm)
+#include "test_group_summary_form.moc"

@@ -1,0 +1,189 @@
+#include "support/SpreadsheetReadBack.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+
+QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf)
+{
+    const QString text = QString::fromUtf8(utf8);
+    QList<QStringList> records;
+    QStringList record;
+    QString field;
+    bool quoted = false;
+    bool fieldStarted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            if (fieldStarted && !field.isEmpty()) {
+                if (error)
+                    *error = QStringLiteral("quote inside an unquoted field at %1").arg(i);
+                return {};
+            }
+            quoted = true;
+            fieldStarted = true;
+        } else if (c == u',') {
+            record.append(field);
+            field.clear();
+            fieldStarted = false;
+        } else if (c == u'\r') {
+            if (i + 1 >= text.size() || text[i + 1] != u'\n') {
+                if (error)
+                    *error = QStringLiteral("CR without LF at %1").arg(i);
+                return {};
+            }
+            record.append(field);
+            records.append(record);
+            record.clear();
+            field.clear();
+            fieldStarted = false;
+            ++i;
+        } else if (c == u'\n' && !crlf) {
+            record.append(field);
+            records.append(record);
+            record.clear();
+            field.clear();
+            fieldStarted = false;
+        } else if (c == u'\n') {
+            if (error)
+                *error = QStringLiteral("bare LF outside quotes at %1").arg(i);
+            return {};
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (quoted && error)
+        *error = QStringLiteral("unterminated quote");
+    if (!field.isEmpty() || !record.isEmpty()) {
+        record.append(field);
+        records.append(record);
+    }
+    return records;
+}
+
+bool haveUnzip()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty();
+}
+
+namespace {
+
+QByteArray unzipMember(const QString& path, const QString& member, QString* error)
+{
+    QProcess unzip;
+    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, member});
+    if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
+        if (error)
+            *error = QStringLiteral("unzip %1 %2: %3").arg(path, member, QString::fromLocal8Bit(unzip.readAllStandardError()));
+        return {};
+    }
+    return unzip.readAllStandardOutput();
+}
+
+// "B12" -> column 1 (0-based), row 11.
+void cellPosition(const QString& reference, int& row, int& column)
+{
+    column = 0;
+    qsizetype i = 0;
+    for (; i < reference.size() && reference[i].isLetter(); ++i)
+        column = column * 26 + (reference[i].unicode() - u'A' + 1);
+    column -= 1;
+    row = reference.mid(i).toInt() - 1;
+}
+
+// The text of a string item (<si> or <is>): its <t> elements joined.
+QString itemText(QXmlStreamReader& xml, const QString& end)
+{
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"t")
+            text += xml.readElementText();
+        else if (xml.isEndElement() && xml.name() == end)
+            break;
+    }
+    return text;
+}
+
+} // namespace
+
+XlsxSheet readXlsxSheet(const QString& path)
+{
+    XlsxSheet sheet;
+    QString error;
+    const QByteArray shared = unzipMember(path, QStringLiteral("xl/sharedStrings.xml"), nullptr);
+    const QByteArray data = unzipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error);
+    sheet.stylesXml = QString::fromUtf8(unzipMember(path, QStringLiteral("xl/styles.xml"), nullptr));
+    if (data.isEmpty()) {
+        sheet.error = error;
+        return sheet;
+    }
+    sheet.sheetXml = QString::fromUtf8(data);
+
+    QStringList strings;
+    if (!shared.isEmpty()) {
+        QXmlStreamReader xml(shared);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"si")
+                strings.append(itemText(xml, QStringLiteral("si")));
+        }
+    }
+
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != u"c")
+            continue;
+        const auto attributes = xml.attributes();
+        int row = 0, column = 0;
+        cellPosition(attributes.value(QStringLiteral("r")).toString(), row, column);
+        const QString type = attributes.value(QStringLiteral("t")).toString();
+        const int style = attributes.value(QStringLiteral("s")).toInt();
+        QString value;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == u"v")
+                value = xml.readElementText();
+            else if (xml.isStartElement() && xml.name() == u"is")
+                value = itemText(xml, QStringLiteral("is"));
+            else if (xml.isEndElement() && xml.name() == u"c")
+                break;
+        }
+        if (type == u"s")
+            value = strings.value(value.toInt());
+        while (sheet.cells.size() <= row) {
+            sheet.cells.append(QStringList());
+            sheet.isNumber.append(QList<bool>());
+            sheet.style.append(QList<int>());
+        }
+        while (sheet.cells[row].size() <= column) {
+            sheet.cells[row].append(QString());
+            sheet.isNumber[row].append(false);
+            sheet.style[row].append(0);
+        }
+        sheet.cells[row][column] = value;
+        sheet.isNumber[row][column] = type.isEmpty() || type == u"n";
+        sheet.style[row][column] = style;
+    }
+    if (xml.hasError()) {
+        sheet.error = xml.errorString();
+        return sheet;
+    }
+    sheet.read = true;
+    return sheet;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Reads the research export back as a statistics program would.
+
+// RFC 4180 CSV: records end with CRLF (or LF when crlf is false), fields separated by commas,
+// quoted fields with doubled quotes and line breaks inside. error is set for text that breaks
+// the rules.
+QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf = true);
+
+// One sheet of an XLSX workbook, unpacked with unzip and read as XML.
+struct XlsxSheet {
+    bool read = false;
+    QString error;
+    QList<QStringList> cells;         // row by row from A1; numbers as their stored text
+    QList<QList<bool>> isNumber;      // the cell holds a number (no string type)
+    QList<QList<int>> style;          // the cell's style index (0 when none)
+    QString sheetXml;                 // the worksheet's XML, for layout checks
+    QString stylesXml;
+};
+
+XlsxSheet readXlsxSheet(const QString& path);
+
+// Whether unzip is installed.
+bool haveUnzip();
