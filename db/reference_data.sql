@@ -5,7 +5,10 @@
 -- The templates are well-formed XHTML in the subset Qt's rich-text view shows. The three table
 -- templates are filled by position: "react" rows 1-5 (child 0 of each row is its label),
 -- cells 1-20, "distr" row 1 cells 0-18 (labels in row 0), "meas" rows 1-4 (left, right, mean,
--- difference) cells 1-9. Every filled cell holds a <span/> that receives the value.
+-- difference) cells 1-9. Every filled cell holds a <span/> that receives the value. In "concl",
+-- an element marked class="optional" is left out whole when a placeholder in it has no value
+-- ($Institution$ and $Psychologist$ from the psychologist's settings, the tester's age, sex and
+-- group, the note when it is empty or not to be printed).
 --
 -- The file is UTF-8, every character of the texts is within WIN1251. Each statement ends with
 -- a semicolon at the end of its last line. The texts themselves hold no semicolon (and so no
@@ -24,15 +27,17 @@ th { background-color: #e6e6f0 }
 </style>
 </head>
 <body>
+<p align="center" class="optional"><b>$Institution$</b></p>
 <h1 align="center">Методика «Тельва»</h1>
 <h2 align="center">Заключение по результатам исследования простой зрительно-моторной реакции</h2>
 <table border="0" cellspacing="0" cellpadding="3">
 <tr><td><b>Ф. И. О.:</b></td><td>$FIO$</td></tr>
-<tr><td><b>Возраст:</b></td><td>$AGE$</td></tr>
-<tr><td><b>Пол:</b></td><td>$Sex$</td></tr>
-<tr><td><b>Группа:</b></td><td>$Group$</td></tr>
+<tr class="optional"><td><b>Возраст:</b></td><td>$AGE$</td></tr>
+<tr class="optional"><td><b>Пол:</b></td><td>$Sex$</td></tr>
+<tr class="optional"><td><b>Группа:</b></td><td>$Group$</td></tr>
 <tr><td><b>Дата тестирования:</b></td><td>$DateT$</td></tr>
-<tr><td><b>Примечание:</b></td><td>$Comments$</td></tr>
+<tr class="optional"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>
+<tr class="optional"><td><b>Примечание:</b></td><td>$Comments$</td></tr>
 </table>
 <h3>Заключение</h3>
 $Concl$

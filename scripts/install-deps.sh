@@ -12,7 +12,7 @@ run_packages=(
 )
 test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
-    firebird3.0-server poppler-utils unzip
+    firebird3.0-server poppler-utils unzip libreoffice-writer-nogui chromium
     dpkg-dev file lintian
 )
 

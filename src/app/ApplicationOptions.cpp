@@ -18,6 +18,9 @@ const QString LeftKeyName = QStringLiteral("LeftKey");
 const QString RigthKeyName = QStringLiteral("RigthKey");
 const QString TimeStimName = QStringLiteral("TimeStim");
 const QString IsShowDetailResultName = QStringLiteral("IsShowDetailResult");
+const QString InstitutionName = QStringLiteral("Institution");
+const QString PsychologistName = QStringLiteral("Psychologist");
+const QString IsPrintCommentsName = QStringLiteral("IsPrintComments");
 
 constexpr int SystemColourCount = 31; // system colour indexes 0..30
 
@@ -95,6 +98,13 @@ void TApplicationOptions::Read()
     }
     if (auto v = store.readDword(IsShowDetailResultName))
         IsShowDetailResult = *v != 0;
+    // The head's texts go into every printed conclusion: one line each, of a sane length.
+    if (auto v = store.readString(InstitutionName))
+        Institution = v->simplified().left(MaxHeadTextLength);
+    if (auto v = store.readString(PsychologistName))
+        Psychologist = v->simplified().left(MaxHeadTextLength);
+    if (auto v = store.readDword(IsPrintCommentsName))
+        IsPrintComments = *v != 0;
 
     NumStim = clampInt(NumStim, SafeMinNumStim, SafeMaxNumStim);
     BeginInterval = clampInt(BeginInterval, SafeMinInterval, SafeMaxInterval);
@@ -120,5 +130,8 @@ bool TApplicationOptions::Write()
     store.writeString(RigthKeyName, RigthKey);
     store.writeBinary(TimeStimName, encodeDouble(TimeStim));
     store.writeDword(IsShowDetailResultName, IsShowDetailResult ? 1u : 0u);
+    store.writeString(InstitutionName, Institution);
+    store.writeString(PsychologistName, Psychologist);
+    store.writeDword(IsPrintCommentsName, IsPrintComments ? 1u : 0u);
     return store.sync();
 }

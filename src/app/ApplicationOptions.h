@@ -43,7 +43,7 @@ public:
 
     // Loads the stored values over the current ones (see the .cpp for what is accepted).
     void Read();
-    // Stores all nine values; true when they reached permanent storage.
+    // Stores every value; true when they reached permanent storage.
     bool Write();
 
     const QString& programName() const { return m_programName; }
@@ -60,6 +60,13 @@ public:
     QString RigthKey = DefaultRigthKey;
     double TimeStim = DefaultTimeStim;
     bool IsShowDetailResult = false;
+
+    // The conclusion document's head (options dialog, page "Результаты"): the institution and
+    // the psychologist shown when not empty, and whether the test's note is printed.
+    static constexpr int MaxHeadTextLength = 200;
+    QString Institution;
+    QString Psychologist;
+    bool IsPrintComments = true;
 
 private:
     QString m_programName;

@@ -5,7 +5,9 @@
 #include "results/TestResult.h"
 
 #include <QDomDocument>
+#include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 
 namespace ConclusionDocument {
@@ -18,6 +20,41 @@ QString ReplaceFirst(const QString& text, const QString& placeholder, const QStr
     QString result = text;
     result.replace(pos, placeholder.size(), value);
     return result;
+}
+
+QString SexText(const QString& sex)
+{
+    if (sex == SexMale)
+        return QStringLiteral("мужской");
+    if (sex == SexFemale)
+        return QStringLiteral("женский");
+    return sex;
+}
+
+QString DropOptionalParts(const QString& text, const QStringList& emptyPlaceholders)
+{
+    static const QRegularExpression optional(
+        QStringLiteral("<(\\w+)\\b[^>]*\\bclass\\s*=\\s*\"optional\"[^>]*>.*?</\\1\\s*>[ \\t]*(\\r?\\n)?"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString result;
+    qsizetype copied = 0;
+    for (auto it = optional.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString part = match.captured(0);
+        const bool empty = std::any_of(emptyPlaceholders.begin(), emptyPlaceholders.end(),
+                                       [&](const QString& p) { return part.contains(p, Qt::CaseInsensitive); });
+        if (!empty)
+            continue;
+        result += QStringView(text).mid(copied, match.capturedStart(0) - copied);
+        copied = match.capturedEnd(0);
+    }
+    result += QStringView(text).mid(copied);
+    return result;
+}
+
+QString FooterText(const QString& name, const QDateTime& date)
+{
+    return QStringLiteral("%1, %2").arg(name.simplified(), FormatTestDate(date));
 }
 
 QString EscapeText(const QString& text)
@@ -199,17 +236,31 @@ QString NoConclusionText(const QString& reason)
 using namespace ConclusionDocument;
 
 QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData,
-                                         const QString& ADir, bool IsShowDetail, ReferenceData& data)
+                                         const QString& ADir, bool IsShowDetail, ReferenceData& data,
+                                         const TConclusionHead& Head)
 {
-    QString document = data.GetHTMLTemplates(QStringLiteral("concl"));
+    const QString age = User.Age == NoAge ? QString() : QString::number(User.Age);
+    const QString comments = Head.PrintComments ? ATestData.Comments : QString();
+    const std::pair<QString, QString> optionalValues[] = {
+        {QStringLiteral("$Institution$"), Head.Institution}, {QStringLiteral("$Psychologist$"), Head.Psychologist},
+        {QStringLiteral("$AGE$"), age},         {QStringLiteral("$Group$"), User.Group_Name},
+        {QStringLiteral("$Sex$"), User.Sex},    {QStringLiteral("$Comments$"), comments},
+    };
+    QStringList empty;
+    for (const auto& [placeholder, value] : optionalValues)
+        if (value.trimmed().isEmpty())
+            empty << placeholder;
+
+    QString document = DropOptionalParts(data.GetHTMLTemplates(QStringLiteral("concl")), empty);
+    document = ReplaceFirst(document, QStringLiteral("$Institution$"), EscapeText(Head.Institution.trimmed()));
+    document = ReplaceFirst(document, QStringLiteral("$Psychologist$"), EscapeText(Head.Psychologist.trimmed()));
     document = ReplaceFirst(document, QStringLiteral("$FIO$"), EscapeText(User.Name));
-    document = ReplaceFirst(document, QStringLiteral("$AGE$"),
-                            User.Age == NoAge ? QString() : QString::number(User.Age));
+    document = ReplaceFirst(document, QStringLiteral("$AGE$"), age);
     document = ReplaceFirst(document, QStringLiteral("$Group$"), EscapeText(User.Group_Name));
-    document = ReplaceFirst(document, QStringLiteral("$Sex$"), EscapeText(User.Sex));
+    document = ReplaceFirst(document, QStringLiteral("$Sex$"), EscapeText(SexText(User.Sex)));
     document = ReplaceFirst(document, QStringLiteral("$DateT$"),
                             EscapeText(FormatTestDate(ATestData.DateTest)));
-    document = ReplaceFirst(document, QStringLiteral("$Comments$"), EscapeText(ATestData.Comments));
+    document = ReplaceFirst(document, QStringLiteral("$Comments$"), EscapeText(comments));
 
     const int key = m_lastSucceeded ? conclusionKey() : 0;
     const QString conclusion = key != 0 ? data.GetConlText(key) : NoConclusionText(noConclusionReason());

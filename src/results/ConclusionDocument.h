@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 class TTestResult;
 
@@ -14,6 +15,17 @@ namespace ConclusionDocument {
 // Replaces the first occurrence of the placeholder, letter case ignored; the value goes in
 // unchanged. Text without the placeholder comes back as it was.
 QString ReplaceFirst(const QString& text, const QString& placeholder, const QString& value);
+
+// The tester's sex written out: "мужской" for "М", "женский" for "Ж"; any other text unchanged.
+QString SexText(const QString& sex);
+
+// Leaves out the optional parts of a template: every element marked class="optional" (a row
+// of the tester's data, the institution's line) that holds one of the given placeholders
+// (letter case ignored) is removed whole, with the line break after it.
+QString DropOptionalParts(const QString& text, const QStringList& emptyPlaceholders);
+
+// The footer of the printed conclusion's pages: the tester's name and the test's date.
+QString FooterText(const QString& name, const QDateTime& date);
 
 // Outside text (tester and test data) made safe for the document: HTML special characters
 // escaped, line breaks kept.

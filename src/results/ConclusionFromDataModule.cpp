@@ -5,8 +5,9 @@
 #include "results/TestResult.h"
 
 QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData,
-                                         const QString& ADir, bool IsShowDetail)
+                                         const QString& ADir, bool IsShowDetail,
+                                         const TConclusionHead& Head)
 {
     MainDataModuleReferenceData data(Main_DataModule);
-    return CreateConcusionFile(User, ATestData, ADir, IsShowDetail, data);
+    return CreateConcusionFile(User, ATestData, ADir, IsShowDetail, data, Head);
 }

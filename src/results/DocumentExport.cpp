@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPdfWriter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -87,22 +85,15 @@ QString checkPdfComplete(const QString& path)
     return {};
 }
 
-// Renders the document into the PDF file at path.
-QString renderPdf(const QTextDocument& document, const QString& fileName)
+// Renders the document into the PDF file at path, laid out as the printed pages.
+QString renderPdf(const QTextDocument& document, const QString& fileName, const TPageOptions& pages)
 {
     QPdfWriter writer(fileName);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+    writer.setPageLayout(conclusionPageLayout());
     writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
     writer.setCreator(QStringLiteral("Telva"));
-    std::unique_ptr<QTextDocument> copy(document.clone());
-    // Pictures are resources of the original; the copy needs them too.
-    for (const QString& name : imageNames(document)) {
-        const QImage image = documentImage(document, name);
-        if (!image.isNull())
-            copy->addResource(QTextDocument::ImageResource, QUrl(name), image);
-    }
-    copy->print(&writer);
+    if (!printDocument(document, writer, pages))
+        return QStringLiteral("документ PDF не удалось сформировать");
     return {};
 }
 
@@ -152,13 +143,13 @@ QString withExportSuffix(const QString& fileName, TExportFormat format)
 }
 
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
-                    QString* error)
+                    QString* error, const TPageOptions& pages)
 {
     FileWriteBatch batch;
     bool written = false;
     switch (format) {
     case TExportFormat::Rtf:
-        written = batch.add(fileName, TRtfWriter::toRtf(document));
+        written = batch.add(fileName, TRtfWriter::toRtf(document, pages));
         break;
     case TExportFormat::HtmlWithStyles:
     case TExportFormat::PlainHtml: {
@@ -173,7 +164,7 @@ bool exportDocument(const QTextDocument& document, const QString& fileName, TExp
     }
     case TExportFormat::Pdf:
         written = batch.addThroughPath(
-            fileName, [&document](const QString& path) { return renderPdf(document, path); }, checkPdfComplete);
+            fileName, [&](const QString& path) { return renderPdf(document, path, pages); }, checkPdfComplete);
         break;
     }
     if (written && batch.commit())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/PagedDocument.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -29,7 +31,9 @@ QString withExportSuffix(const QString& fileName, TExportFormat format);
 
 // Writes the document: the one way the program saves a conclusion. An HTML export writes the
 // document's pictures beside the file as PNG files whose names start with "img" and refers to
-// them by file name. Every file is checked to its end and private to the user (FileWriting.h);
-// on failure nothing new is left and *error holds the Russian message with the system's reason.
+// them by file name; a PDF holds the pages exactly as print preview and printing lay them out
+// (conclusionPageLayout(), with the footer of pages). Every file is checked to its end and
+// private to the user (FileWriting.h); on failure nothing new is left and *error holds the
+// Russian message with the system's reason.
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
-                    QString* error);
+                    QString* error, const TPageOptions& pages = {});

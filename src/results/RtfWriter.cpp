@@ -1,11 +1,13 @@
 #include "results/RtfWriter.h"
 
 #include "results/DocumentImages.h"
+#include "results/DocumentItems.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -22,16 +24,31 @@ constexpr int MarginTwips = 1134;       // 2 cm
 constexpr int TextWidthTwips = PageWidthTwips - 2 * MarginTwips;
 constexpr int MaxHeadingLevel = 6;
 constexpr int CellGapTwips = 40;        // text to cell border, each side
-constexpr int TwipsPerCharacter = 130;  // a character of 10-point Arial, about
+constexpr int BorderTwips = 10;
+constexpr int TwipsPerPoint = 20;
+// The width of an average character (Cyrillic letters, digits) in ems, in the widest of the
+// fonts a word processor may put in for Arial (DejaVu Sans), so that a word given this room
+// never has to break.
+constexpr double RegularEm = 0.66;
+constexpr double BoldEm = 0.8;
+constexpr double MinTablePoints = 6;
+constexpr int KeptTableRows = 25;       // longer tables may run over pages
 
 int twips(double pixels) { return qRound(pixels * TwipsPerPixel); }
 
 class Writer {
 public:
-    explicit Writer(const QTextDocument& document)
-        : m_document(document), m_defaultFont(document.defaultFont())
+    Writer(const QTextDocument& document, const TPageOptions& pages)
+        : m_document(document), m_defaultFont(document.defaultFont()), m_pages(pages)
     {
+        // Text without a size of its own is set as on the printed pages, not as on the screen.
+        m_defaultFont.setPointSizeF(PrintBodyPointSize);
         fontIndex(m_defaultFont.family());
+        // Headings and captions stay on the page of what follows them, as on printed pages.
+        const QVector<TDocumentItem> items = documentItems(document);
+        for (int i = 0; i < items.size(); ++i)
+            if (keepsWithNext(items, i))
+                m_keepWithNext.insert(items[i].Block.blockNumber());
     }
 
     QByteArray run()
@@ -44,12 +61,30 @@ public:
             + "\\margr" + QByteArray::number(MarginTwips) + "\\margt"
             + QByteArray::number(MarginTwips) + "\\margb" + QByteArray::number(MarginTwips)
             + "\n";
+        out += footer();
         out += m_body;
         out += "}\n";
         return out;
     }
 
 private:
+    // The footer of the printed pages: the text on the left, the page number on the right,
+    // from FirstFooterPage on (the first page can go without it, later ones cannot).
+    QByteArray footer()
+    {
+        if (m_pages.FirstFooterPage <= 0)
+            return {};
+        const QByteArray format = "\\pard\\plain\\ql\\tqr\\tx" + QByteArray::number(TextWidthTwips)
+            + "\\f0\\fs16 ";
+        QByteArray out;
+        if (m_pages.FirstFooterPage > 1)
+            out += "\\titlepg{\\footerf" + format + "\\par}\n";
+        out += "{\\footer" + format + escape(m_pages.FooterText) + "\\tab " + escape(QStringLiteral("Страница "))
+            + "{\\field{\\*\\fldinst PAGE}{\\fldrslt 2}}" + escape(QStringLiteral(" из "))
+            + "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 2}}\\par}\n";
+        return out;
+    }
+
     // --- tables of the header ----------------------------------------------------------------
 
     int fontIndex(const QString& family)
@@ -142,7 +177,8 @@ private:
         return out;
     }
 
-    QByteArray characterFormat(const QTextCharFormat& format)
+    // maxPoints: when above 0, no text is set larger (a table's text made to fit the page).
+    QByteArray characterFormat(const QTextCharFormat& format, double maxPoints = 0)
     {
         const QFont font = format.font().resolve(m_defaultFont);
         QByteArray out = "\\f" + QByteArray::number(fontIndex(font.family()));
@@ -160,6 +196,8 @@ private:
                 base = m_defaultFont.pixelSize() > 0 ? m_defaultFont.pixelSize() * 0.75 : 10;
             points = base * steps[step];
         }
+        if (maxPoints > 0 && (points <= 0 || points > maxPoints))
+            points = maxPoints;
         if (points > 0)
             out += "\\fs" + QByteArray::number(qRound(points * 2));
         if (font.bold())
@@ -181,12 +219,14 @@ private:
         return out;
     }
 
-    QByteArray paragraphFormat(const QTextBlock& block, bool inTable)
+    QByteArray paragraphFormat(const QTextBlock& block, bool inTable, bool keepWithNext)
     {
         const QTextBlockFormat format = block.blockFormat();
         QByteArray out = "\\pard\\plain";
         if (inTable)
             out += "\\intbl";
+        if (keepWithNext)
+            out += "\\keepn";
         const int heading = format.headingLevel();
         out += "\\s" + QByteArray::number(heading >= 1 && heading <= MaxHeadingLevel ? heading : 0);
         const Qt::Alignment align = format.alignment() & Qt::AlignHorizontal_Mask;
@@ -235,9 +275,11 @@ private:
     }
 
     // One paragraph; ends with \par, or with nothing when the caller closes it (table cells).
-    void writeBlock(const QTextBlock& block, bool inTable, bool closeParagraph)
+    void writeBlock(const QTextBlock& block, bool inTable, bool closeParagraph, bool keepWithNext = false,
+                    double maxPoints = 0)
     {
-        m_body += paragraphFormat(block, inTable) + "\n";
+        m_body += paragraphFormat(block, inTable, keepWithNext || m_keepWithNext.contains(block.blockNumber()))
+            + "\n";
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
@@ -249,7 +291,7 @@ private:
                     m_body += picture(image);
                 continue;
             }
-            m_body += "{" + characterFormat(format) + " " + escape(fragment.text()) + "}";
+            m_body += "{" + characterFormat(format, maxPoints) + " " + escape(fragment.text()) + "}";
         }
         if (closeParagraph)
             m_body += "\\par\n";
@@ -269,40 +311,71 @@ private:
         }
     }
 
-    // How much room a column's text asks for, in characters: with the table's width given, its
-    // longest word and at least a short line; for a table as wide as its text, its longest cell.
-    static int columnWeight(QTextTable* table, int column, bool naturalWidth)
+    // What a column's text asks for, in ems of its font: its longest word (less room would
+    // break it) and its text up to a short line (the room it is given when there is more).
+    struct ColumnText {
+        double longestWord = 1;
+        double shortLine = 1;
+    };
+
+    ColumnText columnText(QTextTable* table, int column, bool naturalWidth) const
     {
         constexpr int ShortLine = 12;
-        int longestWord = 2;
-        int longestCell = 2;
+        ColumnText text;
         for (int row = 0; row < table->rows(); ++row) {
             const QTextTableCell cell = table->cellAt(row, column);
             if (cell.column() != column || cell.columnSpan() > 1 || cell.row() != row)
                 continue;
             QTextCursor cursor = cell.firstCursorPosition();
+            const double em = cursor.charFormat().font().resolve(m_defaultFont).bold() ? BoldEm : RegularEm;
             cursor.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
-            const QString text = cursor.selectedText();
-            for (const QString& line : text.split(QChar(0x2029)))
-                longestCell = std::max<int>(longestCell, line.size());
-            for (const QString& word : text.split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")),
-                                                  Qt::SkipEmptyParts))
-                longestWord = std::max<int>(longestWord, word.size());
+            const QString content = cursor.selectedText();
+            qsizetype longestCell = 0;
+            for (const QString& line : content.split(QChar(0x2029)))
+                longestCell = std::max(longestCell, line.size());
+            for (const QString& word : content.split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")),
+                                                     Qt::SkipEmptyParts))
+                text.longestWord = std::max(text.longestWord, word.size() * em);
+            text.shortLine = std::max(text.shortLine,
+                                      (naturalWidth ? longestCell : std::min<qsizetype>(longestCell, ShortLine)) * em);
         }
-        return (naturalWidth ? longestCell : std::max(longestWord, std::min(longestCell, ShortLine))) + 1;
+        text.shortLine = std::max(text.shortLine, text.longestWord);
+        return text;
     }
 
-    // Right edges of the columns in twips: fixed and percentage widths as given, the other
-    // columns share the rest of the table's width by the length of their words.
-    QVector<int> columnEdges(QTextTable* table) const
+    // The point size of the table's text: the document's, or less (down to 6 points) where its
+    // longest words would not fit the page's width otherwise.
+    double tablePoints(const QVector<ColumnText>& texts, double width) const
+    {
+        double points = m_defaultFont.pointSizeF() > 0 ? m_defaultFont.pointSizeF() : 10;
+        const auto needed = [&](double size) {
+            double sum = 0;
+            for (const ColumnText& text : texts)
+                sum += text.longestWord * size * TwipsPerPoint + 2 * CellGapTwips + BorderTwips;
+            return sum;
+        };
+        while (needed(points) > width && points - 0.5 >= MinTablePoints)
+            points -= 0.5;
+        return points;
+    }
+
+    struct TableLayout {
+        QVector<int> edges; // right edges of the columns, twips
+        double points = 0;  // the size of the table's text
+    };
+
+    // Fixed and percentage widths as given; the other columns get room for their longest word,
+    // and what is left of the table's width is shared by how much text they hold.
+    TableLayout tableLayout(QTextTable* table) const
     {
         const int columns = table->columns();
         const QTextTableFormat format = table->format();
         const QVector<QTextLength> constraints = format.columnWidthConstraints();
+        const bool naturalWidth = format.width().type() == QTextLength::VariableLength;
         QVector<double> widths(columns, -1);
-        QVector<int> weights(columns, 0);
+        QVector<ColumnText> texts;
+        QVector<int> free;
         double fixed = 0;
-        int weightSum = 0;
         for (int c = 0; c < columns; ++c) {
             const QTextLength length = c < constraints.size() ? constraints[c] : QTextLength();
             if (length.type() == QTextLength::FixedLength)
@@ -312,9 +385,20 @@ private:
             if (widths[c] >= 0) {
                 fixed += widths[c];
             } else {
-                weights[c] = columnWeight(table, c, format.width().type() == QTextLength::VariableLength);
-                weightSum += weights[c];
+                free.append(c);
+                texts.append(columnText(table, c, naturalWidth));
             }
+        }
+        TableLayout layout;
+        layout.points = tablePoints(texts, std::max(TextWidthTwips - fixed, 0.0));
+        QVector<double> least, wanted;
+        double leastSum = 0, wantedSum = 0;
+        for (const ColumnText& text : texts) {
+            const double gaps = 2 * CellGapTwips + BorderTwips;
+            least.append(text.longestWord * layout.points * TwipsPerPoint + gaps);
+            wanted.append(text.shortLine * layout.points * TwipsPerPoint + gaps);
+            leastSum += least.last();
+            wantedSum += wanted.last();
         }
         double total = TextWidthTwips;
         if (format.width().type() == QTextLength::FixedLength)
@@ -322,23 +406,33 @@ private:
         else if (format.width().type() == QTextLength::PercentageLength)
             total = TextWidthTwips * format.width().rawValue() / 100.0;
         else // as wide as the text asks, at most the page
-            total = std::min<double>(TextWidthTwips, fixed + weightSum * TwipsPerCharacter + columns * 2 * CellGapTwips);
+            total = std::min<double>(TextWidthTwips, fixed + wantedSum);
         const double rest = std::max(total - fixed, 0.0);
-        QVector<int> edges;
+        for (int i = 0; i < free.size(); ++i) {
+            if (rest < leastSum) // squeezed: each column by its share of the least room
+                widths[free[i]] = leastSum > 0 ? rest * least[i] / leastSum : 0;
+            else if (rest < wantedSum) // words fit; the rest goes where lines are longer
+                widths[free[i]] = least[i] + (rest - leastSum) * (wanted[i] - least[i]) / (wantedSum - leastSum);
+            else
+                widths[free[i]] = wanted[i] + (wantedSum > 0 ? (rest - wantedSum) * wanted[i] / wantedSum : 0);
+        }
         double position = 0;
         for (int c = 0; c < columns; ++c) {
-            position += widths[c] >= 0 ? widths[c] : (weightSum > 0 ? rest * weights[c] / weightSum : 0);
-            edges.append(qRound(std::max(position, 100.0 * (c + 1))));
+            position += widths[c];
+            layout.edges.append(qRound(std::max(position, 100.0 * (c + 1))));
         }
-        return edges;
+        return layout;
     }
 
     void writeTable(QTextTable* table)
     {
-        const QVector<int> edges = columnEdges(table);
+        const TableLayout layout = tableLayout(table);
         const bool bordered = table->format().border() > 0;
+        // A table that fits on a page is kept on one page, a longer one keeps its first two
+        // rows together; no row is split.
+        const int keptRows = table->rows() <= KeptTableRows ? table->rows() : 2;
         for (int row = 0; row < table->rows(); ++row) {
-            QByteArray rowHeader = "\\trowd\\trgaph" + QByteArray::number(CellGapTwips) + "\\trleft0";
+            QByteArray rowHeader = "\\trowd\\trgaph" + QByteArray::number(CellGapTwips) + "\\trleft0\\trkeep";
             QVector<QTextTableCell> cells;
             for (int column = 0; column < table->columns();) {
                 const QTextTableCell cell = table->cellAt(row, column);
@@ -354,24 +448,25 @@ private:
                     rowHeader += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
                 const int last = std::min(cell.column() + std::max(cell.columnSpan(), 1),
                                           table->columns()) - 1;
-                rowHeader += "\\cellx" + QByteArray::number(edges[last]);
+                rowHeader += "\\cellx" + QByteArray::number(layout.edges[last]);
                 cells.append(cell);
                 column = last + 1;
             }
             m_body += rowHeader + "\n";
+            const bool keepWithNext = row + 1 < keptRows;
             for (const QTextTableCell& cell : cells) {
                 if (cell.row() < row) {
                     m_body += "\\pard\\intbl\\cell\n";
                     continue;
                 }
-                writeCell(cell);
+                writeCell(cell, keepWithNext, layout.points);
             }
             m_body += "\\row\n";
         }
         m_body += "\\pard\n";
     }
 
-    void writeCell(const QTextTableCell& cell)
+    void writeCell(const QTextTableCell& cell, bool keepWithNext, double points)
     {
         QVector<QTextBlock> blocks;
         for (auto it = cell.begin(); !it.atEnd(); ++it) {
@@ -384,7 +479,7 @@ private:
             }
         }
         for (int i = 0; i < blocks.size(); ++i)
-            writeBlock(blocks[i], true, i + 1 < blocks.size());
+            writeBlock(blocks[i], true, i + 1 < blocks.size(), keepWithNext, points);
         if (blocks.isEmpty())
             m_body += "\\pard\\intbl";
         m_body += "\\cell\n";
@@ -392,6 +487,8 @@ private:
 
     const QTextDocument& m_document;
     QFont m_defaultFont;
+    TPageOptions m_pages;
+    QSet<int> m_keepWithNext; // numbers of the blocks that stay with what follows them
     QStringList m_fonts;
     QVector<QRgb> m_colors;
     QByteArray m_body;
@@ -399,7 +496,7 @@ private:
 
 } // namespace
 
-QByteArray TRtfWriter::toRtf(const QTextDocument& document)
+QByteArray TRtfWriter::toRtf(const QTextDocument& document, const TPageOptions& pages)
 {
-    return Writer(document).run();
+    return Writer(document, pages).run();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "results/PagedDocument.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -9,8 +11,10 @@ class QTextDocument;
 // heading paragraph styles, alignment, indents and spacing; font, size, bold, italic,
 // underline, strike-out and colour of the text; every character outside ASCII as a Unicode
 // escape with a code-page 1251 fallback; tables with spanned cells, cell colours and borders;
-// pictures embedded as PNG.
+// pictures embedded as PNG. On A4 with 20 mm margins, as the printed pages: a table's text set
+// smaller where its words would not fit the width otherwise, headings and captions kept with
+// what follows them, short tables not split, the footer of the pages (text and page number).
 class TRtfWriter {
 public:
-    static QByteArray toRtf(const QTextDocument& document);
+    static QByteArray toRtf(const QTextDocument& document, const TPageOptions& pages = {});
 };

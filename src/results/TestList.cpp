@@ -29,14 +29,18 @@ std::optional<double> meanUROfTest(const TTestData& test)
     return (calculator.URRight + calculator.URLeft) / 2;
 }
 
-QString refusedTestDocument(const TUser& user, const TTestData& test, const QString& reason)
+QString refusedTestDocument(const TUser& user, const TTestData& test, const QString& reason,
+                            const TConclusionHead& head)
 {
     QString html = QStringLiteral("<html><head><title>Результаты тестирования</title></head><body>");
+    if (!head.Institution.trimmed().isEmpty())
+        html += QStringLiteral("<p align=\"center\"><b>") + head.Institution.trimmed().toHtmlEscaped()
+            + QStringLiteral("</b></p>");
     html += QStringLiteral("<h2 align=\"center\">Результаты тестирования</h2>");
     html += QStringLiteral("<p><b>Ф. И. О.:</b> ") + user.Name.toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("<p><b>Дата тестирования:</b> ") + testDateTimeLabel(test.DateTest).toHtmlEscaped()
         + QStringLiteral("</p>");
-    if (!test.Comments.isEmpty())
+    if (head.PrintComments && !test.Comments.isEmpty())
         html += QStringLiteral("<p><b>Примечание:</b> ") + test.Comments.toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("<p><font color=\"#800000\"><b>") + reason.toHtmlEscaped()
         + QStringLiteral("</b></font></p>");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "results/ConclusionHead.h"
 
 #include <QString>
 #include <QVector>
@@ -18,5 +19,7 @@ QVector<TTestData> loadTestList(TMain_DataModule& dataModule, int userId);
 std::optional<double> meanUROfTest(const TTestData& test);
 
 // The document shown instead of a conclusion for a test whose reactions could not be
-// calculated: who and when, and the reason, with no values at all.
-QString refusedTestDocument(const TUser& user, const TTestData& test, const QString& reason);
+// calculated: who and when, and the reason, with no values at all. The head adds the
+// institution and says whether the note is shown.
+QString refusedTestDocument(const TUser& user, const TTestData& test, const QString& reason,
+                            const TConclusionHead& head = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "results/ConclusionHead.h"
 #include "results/ReactionMeasures.h"
 
 #include <QString>
@@ -39,11 +40,13 @@ public:
 
     // The conclusion document of the last calculated test, built from the reference data
     // (conclusion templates and texts); ADir is the folder of the chart pictures, ending with
-    // a separator. The first form reads the reference data through the program's data module.
+    // a separator; Head adds the institution and the psychologist and says whether the test's
+    // note is shown. The first form reads the reference data through the program's data module.
     QString CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir,
-                                bool IsShowDetail);
+                                bool IsShowDetail, const TConclusionHead& Head = {});
     QString CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir,
-                                bool IsShowDetail, ReferenceData& data);
+                                bool IsShowDetail, ReferenceData& data,
+                                const TConclusionHead& Head = {});
 
     // The conclusion key 1-5 chosen by the mean of the two UR values, or 0 when that mean has
     // no value (the test cannot be interpreted).

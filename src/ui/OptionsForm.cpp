@@ -65,6 +65,9 @@ public:
         RigthKey_Edit->setText(options.RigthKey);
         TimeStim_Edit->setValue(options.TimeStim);
         IsShowDetailResult_CheckBox->setChecked(options.IsShowDetailResult);
+        Institution_Edit->setText(options.Institution);
+        Psychologist_Edit->setText(options.Psychologist);
+        IsPrintComments_CheckBox->setChecked(options.IsPrintComments);
         Options_PageControl->setCurrentIndex(0);
     }
 
@@ -81,6 +84,9 @@ public:
     QLineEdit* LeftKey_Edit;
     QLineEdit* RigthKey_Edit;
     QCheckBox* IsShowDetailResult_CheckBox;
+    QLineEdit* Institution_Edit;
+    QLineEdit* Psychologist_Edit;
+    QCheckBox* IsPrintComments_CheckBox;
     QPushButton* OK_But;
     QPushButton* Cancel_But;
 
@@ -207,8 +213,30 @@ private:
         page->setObjectName(QStringLiteral("Results_Page"));
         IsShowDetailResult_CheckBox = new QCheckBox(QStringLiteral("Всегда отображать подробное заключение"), page);
         IsShowDetailResult_CheckBox->setObjectName(QStringLiteral("IsShowDetailResult_CheckBox"));
+        // The head of the printed conclusion.
+        const auto headEdit = [page](const QString& name) {
+            auto* edit = new QLineEdit(page);
+            edit->setObjectName(name);
+            edit->setMaxLength(TApplicationOptions::MaxHeadTextLength);
+            return edit;
+        };
+        Institution_Edit = headEdit(QStringLiteral("Institution_Edit"));
+        Psychologist_Edit = headEdit(QStringLiteral("Psychologist_Edit"));
+        IsPrintComments_CheckBox = new QCheckBox(QStringLiteral("Печатать примечание"), page);
+        IsPrintComments_CheckBox->setObjectName(QStringLiteral("IsPrintComments_CheckBox"));
+        auto* head = new QGridLayout;
+        auto* institutionLabel = new QLabel(QStringLiteral("Учреждение:"), page);
+        institutionLabel->setBuddy(Institution_Edit);
+        auto* psychologistLabel = new QLabel(QStringLiteral("Психолог:"), page);
+        psychologistLabel->setBuddy(Psychologist_Edit);
+        head->addWidget(institutionLabel, 0, 0);
+        head->addWidget(Institution_Edit, 0, 1);
+        head->addWidget(psychologistLabel, 1, 0);
+        head->addWidget(Psychologist_Edit, 1, 1);
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(IsShowDetailResult_CheckBox);
+        layout->addLayout(head);
+        layout->addWidget(IsPrintComments_CheckBox);
         layout->addStretch();
         return page;
     }
@@ -271,6 +299,9 @@ private:
         options.RigthKey = RigthKey_Edit->text();
         options.TimeStim = TimeStim_Edit->value();
         options.IsShowDetailResult = IsShowDetailResult_CheckBox->isChecked();
+        options.Institution = Institution_Edit->text().simplified();
+        options.Psychologist = Psychologist_Edit->text().simplified();
+        options.IsPrintComments = IsPrintComments_CheckBox->isChecked();
         options.Write();
     }
 

@@ -1,6 +1,7 @@
 // The real conclusion document (program templates, calculator, chart pictures) exported in
 // every offered format and read back: tester, conclusion text, every measure and the pictures.
 #include "results/ChartData.h"
+#include "results/ConclusionDocument.h"
 #include "results/DocumentExport.h"
 #include "results/PictureFolder.h"
 #include "results/TestResult.h"
@@ -9,6 +10,7 @@
 #include "support/RecordingReporter.h"
 #include "support/gui/ExportReadBack.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -79,8 +81,13 @@ private Q_SLOTS:
         user.Sex = QStringLiteral("Ж");
         TTestData test;
         test.DateTest = QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9));
+        TConclusionHead head;
+        head.Institution = QStringLiteral("Центр психолого-педагогической помощи «Ладога»");
+        head.Psychologist = QStringLiteral("Иванова Ирина Игоревна");
         QTextDocument document;
-        document.setHtml(result.CreateConcusionFile(user, test, pictures.path(), true, data));
+        document.setHtml(result.CreateConcusionFile(user, test, pictures.path(), true, data, head));
+        TPageOptions pageOptions;
+        pageOptions.FooterText = ConclusionDocument::FooterText(user.Name, test.DateTest);
         const QList<QStringList> measures = measuresRows(documentTableCells(document));
         QCOMPARE(measures.size(), 4);
         QCOMPARE(measures[0].value(7), QStringLiteral("1,61")); // UR of the worked example (left)
@@ -90,11 +97,21 @@ private Q_SLOTS:
         QTemporaryDir dir;
         const auto exportFormat = TExportFormat(format);
         const QString path = withExportSuffix(dir.filePath(QStringLiteral("заключение")), exportFormat);
-        QVERIFY2(exportDocument(document, path, exportFormat, &error), qPrintable(error));
-        // For a look in a word processor or browser: TELVA_EXPORT_SAMPLES=<folder> keeps a copy.
+        QVERIFY2(exportDocument(document, path, exportFormat, &error, pageOptions), qPrintable(error));
+        // For a look in a word processor or browser: TELVA_EXPORT_SAMPLES=<folder> keeps a copy,
+        // and conclusion-expected.txt what it must show: the name, the start of the conclusion
+        // and every word of every table cell, one a line.
         const QString samples = qEnvironmentVariable("TELVA_EXPORT_SAMPLES");
-        if (!samples.isEmpty())
-            QVERIFY(exportDocument(document, withExportSuffix(samples + "/conclusion-" + QTest::currentDataTag(), exportFormat), exportFormat, &error));
+        if (!samples.isEmpty()) {
+            const QString sample = withExportSuffix(samples + "/conclusion-" + QTest::currentDataTag(), exportFormat);
+            QVERIFY(exportDocument(document, sample, exportFormat, &error, pageOptions));
+            QFile expected(samples + "/conclusion-expected.txt");
+            QVERIFY(expected.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QStringList lines{user.Name, conclusion};
+            for (const QString& cell : documentTableCells(document))
+                lines += cell.split(u' ', Qt::SkipEmptyParts);
+            expected.write((lines.join(u'\n') + u'\n').toUtf8());
+        }
         if (exportFormat == TExportFormat::Pdf && !havePdfTools())
             QSKIP("poppler-utils are not installed");
         const ExportedDocument exported = readExportedDocument(path, exportFormat);

@@ -168,12 +168,17 @@ private Q_SLOTS:
         QCOMPARE(got.isNull() ? QString() : QString(got), letter);
     }
 
-    void okWithUntouchedControlsWritesAllNineValues()
+    void okWithUntouchedControlsWritesEveryValue()
     {
-        onDialog("Options_Form", [](QDialog* dialog) { click(dialog, "OK_But"); });
+        bool printCommentsTicked = false;
+        onDialog("Options_Form", [&](QDialog* dialog) {
+            printCommentsTicked = child<QCheckBox>(dialog, "IsPrintComments_CheckBox")->isChecked();
+            click(dialog, "OK_But");
+        });
         QVERIFY(ShowOptions(app.get()));
+        QVERIFY(printCommentsTicked);
         SettingsStore store(Program);
-        QCOMPARE(store.valueNames().size(), 9);
+        QCOMPARE(store.valueNames().size(), 12);
         QCOMPARE(store.readDword("FirstGridRowColor").value_or(0), uint32_t(0xFF000018));
         QCOMPARE(store.readDword("SecondGridRowColor").value_or(0), uint32_t(0x00FFFFFF));
         QCOMPARE(store.readDword("NumStim").value_or(0), 50u);
@@ -183,6 +188,9 @@ private Q_SLOTS:
         QCOMPARE(store.readString("RigthKey").value_or(""), QString("P"));
         QCOMPARE(store.readBinary("TimeStim").value_or("").size(), 8);
         QCOMPARE(store.readDword("IsShowDetailResult").value_or(9), 0u);
+        QCOMPARE(store.readString("Institution").value_or("?"), QString());
+        QCOMPARE(store.readString("Psychologist").value_or("?"), QString());
+        QCOMPARE(store.readDword("IsPrintComments").value_or(9), 1u);
     }
 
     void editedValuesAreWrittenAndReadBack()
@@ -193,6 +201,10 @@ private Q_SLOTS:
             child<QSpinBox>(dialog, "BeginInterval_Edit")->setValue(4);
             child<QSpinBox>(dialog, "EndInterval_Edit")->setValue(4);
             child<QCheckBox>(dialog, "IsShowDetailResult_CheckBox")->setChecked(true);
+            // The document head, typed as a user would; spaces at the ends are not kept.
+            typeText(child<QLineEdit>(dialog, "Institution_Edit"), " ЦППМСП «Ладога» ");
+            typeText(child<QLineEdit>(dialog, "Psychologist_Edit"), "Иванова И. И.");
+            QTest::mouseClick(child<QCheckBox>(dialog, "IsPrintComments_CheckBox"), Qt::LeftButton);
             // Pick a row colour from the button's menu.
             auto* first = child<TColorButton>(dialog, "FirstColor_Edit");
             for (QAction* action : first->menu()->actions())
@@ -209,6 +221,9 @@ private Q_SLOTS:
         QCOMPARE(stored.BeginInterval, 4);
         QCOMPARE(stored.EndInterval, 4);
         QVERIFY(stored.IsShowDetailResult);
+        QCOMPARE(stored.Institution, QString("ЦППМСП «Ладога»"));
+        QCOMPARE(stored.Psychologist, QString("Иванова И. И."));
+        QVERIFY(!stored.IsPrintComments);
         QCOMPARE(stored.FirstLineColor, TColor(0x000000FF));
         QCOMPARE(stored.SecondLineColor, TColor(0x00FFFFFF));
     }

@@ -6,6 +6,7 @@
 #include "platform/SettingsStore.h"
 #include "results/ChartData.h"
 #include "results/DocumentExport.h"
+#include "results/PagedDocument.h"
 #include "results/TestResult.h"
 #include "results/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
@@ -26,6 +27,7 @@
 #include <QLocale>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -191,6 +193,35 @@ private Q_SLOTS:
             QCOMPARE(child<QCheckBox>(form.get(), "IsShowDetails_CheckBox")->isChecked(), setting);
             QCOMPARE(text(*form).contains(DetailsHeading), setting);
         }
+    }
+
+    // The head of the document follows the psychologist's settings: institution and
+    // psychologist when set, the note only when it is to be printed; sex written out.
+    void headFollowsTheSettings()
+    {
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 0)), QStringLiteral("личное наблюдение"));
+        QTemporaryDir programDir;
+        TSevrinApplication app(programDir.filePath(QStringLiteral("telva")));
+        {
+            auto form = openForm(&app);
+            const QString shown = text(*form);
+            QVERIFY(shown.contains(QStringLiteral("женский")));
+            QVERIFY(shown.contains(QStringLiteral("личное наблюдение")));
+            QVERIFY(!shown.contains(QStringLiteral("Психолог:")));
+        }
+        app.Options->Institution = QStringLiteral("ЦППМСП «Ладога»");
+        app.Options->Psychologist = QStringLiteral("Иванова И. И.");
+        app.Options->IsPrintComments = false;
+        auto form = openForm(&app);
+        const QString shown = text(*form);
+        QVERIFY(shown.startsWith(QStringLiteral("ЦППМСП «Ладога»")));
+        QVERIFY(shown.contains(QStringLiteral("Психолог:")));
+        QVERIFY(shown.contains(QStringLiteral("Иванова И. И.")));
+        QVERIFY(!shown.contains(QStringLiteral("личное наблюдение")));
+        QVERIFY(!shown.contains(QStringLiteral("Примечание")));
+        QVERIFY(form->pageOptions().FooterText.contains(TesterName));
+        QVERIFY(form->pageOptions().FooterText.contains(QStringLiteral("05.03.2026")));
     }
 
     void editingSecondTestKeepsItSelected()
@@ -430,18 +461,44 @@ private Q_SLOTS:
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
-    void printOpensThePreview()
+    // Print preview and PDF export share one layout: A4 with 20 mm margins, the same pages.
+    void previewShowsThePagesOfThePdf()
     {
         newTester();
         addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
         auto form = openForm();
         int pages = 0;
-        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&pages](QPrintPreviewDialog* preview) {
-            pages = preview->findChild<QPrintPreviewWidget*>()->pageCount();
+        QPageLayout layout;
+        const QString previewPicture = qEnvironmentVariable("TELVA_PREVIEW_SCREENSHOT");
+        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            auto* widget = preview->findChild<QPrintPreviewWidget*>();
+            pages = widget->pageCount();
+            layout = preview->printer()->pageLayout();
+            if (!previewPicture.isEmpty()) {
+                // For the docs: the preview of the first two pages side by side.
+                widget->setViewMode(QPrintPreviewWidget::FacingPagesView);
+                widget->fitInView();
+                QTest::qWait(300);
+                preview->grab().save(previewPicture);
+            }
             preview->reject();
         });
         trigger(form.get(), "Print_Action");
         QVERIFY2(pages >= 2, "the whole conclusion with its details is laid out on pages");
+        QCOMPARE(layout.pageSize().id(), QPageSize::A4);
+        QCOMPARE(layout.orientation(), QPageLayout::Portrait);
+        QCOMPARE(layout.margins(QPageLayout::Millimeter), QMarginsF(20, 20, 20, 20));
+
+        const TPagedDocument paged(*form->document(), layout, form->pageOptions());
+        QCOMPARE(paged.pageCount(), pages);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("заключение.pdf"));
+        TExportFileDialog::setNextAnswer(pdf, exportFilters()[3].Filter);
+        ScopedRecordingReporter reporter;
+        trigger(form.get(), "Save_Action");
+        if (!havePdfTools())
+            QSKIP("poppler-utils are not installed");
+        QCOMPARE(pdfPageCount(pdf), pages);
     }
 
     // Not a check: with TELVA_RESULTS_SCREENSHOT=<file.png> (run under a real X display) the

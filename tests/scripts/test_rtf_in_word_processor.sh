@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Opens the exported conclusion (RTF) in LibreOffice Writer, as a user's word processor would,
-# and checks the text, the measures table and the three pictures in what Writer makes of it.
+# converts it to PDF there and checks what Writer makes of it: the tester's name, the start of
+# the conclusion, every word of every table cell (no number broken), the three pictures at their
+# sizes, A4 pages with the footer from page 2 on.
+# TELVA_KEEP_RENDERS=<folder> keeps the first page Writer laid out as writer-page-1.png.
 # Skipped (77) where LibreOffice Writer or poppler's tools are not installed.
 set -euo pipefail
 build="$1"
-for tool in soffice pdftotext pdfimages; do
+for tool in soffice pdftotext pdfimages pdfinfo; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed"; exit 77; }
 done
+here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/export" "$work/writer"
@@ -21,12 +25,20 @@ HOME="$work" timeout 300 soffice --headless --norestore "-env:UserInstallation=f
 pdf="$work/writer/conclusion-rtf.pdf"
 [ -s "$pdf" ] || { echo "Writer did not open the RTF"; cat "$work/writer.log"; exit 1; }
 
-text="$(pdftotext -layout "$pdf" -)"
 status=0
-for expected in "Смирнова Ольга Петровна" "Показатели простой зрительно-моторной реакции" "Разность" "1,61" "2,88"; do
-    grep -qF "$expected" <<<"$text" || { echo "missing in Writer's view: $expected"; status=1; }
+bash "$here/check_rendered_pdf.sh" "$pdf" "$work/export/conclusion-expected.txt" "Writer" || status=1
+
+pages="$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')"
+size="$(pdfinfo "$pdf" | awk '/^Page size:/ {print int($3 + 0.5) "x" int($5 + 0.5)}')"
+[ "$size" = "595x842" ] || { echo "Writer's page is not A4: $size"; status=1; }
+for page in $(seq 1 "$pages"); do
+    footer="$(pdftotext -f "$page" -l "$page" "$pdf" - | grep -c "Страница $page из $pages" || true)"
+    if [ "$page" -eq 1 ] && [ "$footer" -ne 0 ]; then echo "a footer on page 1"; status=1; fi
+    if [ "$page" -gt 1 ] && [ "$footer" -eq 0 ]; then echo "no footer on page $page"; status=1; fi
 done
-pictures="$(pdfimages -list "$pdf" | tail -n +3 | awk '{print $4 "x" $5}' | sort | tr '\n' ' ')"
-[ "$pictures" = "620x200 620x200 620x380 " ] || { echo "pictures in Writer's view: $pictures"; status=1; }
-[ $status -eq 0 ] && echo "Writer shows the text, the measures and the three pictures"
+if [ -n "${TELVA_KEEP_RENDERS:-}" ]; then
+    pdftoppm -r 75 -png -f 1 -l 1 "$pdf" "$work/writer/page"
+    cp "$work/writer/page-1.png" "$TELVA_KEEP_RENDERS/writer-page-1.png"
+fi
+[ $status -eq 0 ] && echo "Writer shows the name, the conclusion, every value, the pictures and the footer on $pages A4 pages"
 exit $status

@@ -6,7 +6,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "results/ChartData.h"
+#include "results/ConclusionDocument.h"
 #include "results/DocumentExport.h"
+#include "results/PagedDocument.h"
 #include "results/ResultLabels.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
@@ -64,6 +66,18 @@ QAction* newAction(QWidget* parent, const QString& name, const QString& text, co
     }
     parent->addAction(action);
     return action;
+}
+
+// The psychologist's additions to the document head, from the settings.
+TConclusionHead conclusionHead(const TSevrinApplication* app)
+{
+    TConclusionHead head;
+    if (app && app->Options) {
+        head.Institution = app->Options->Institution;
+        head.Psychologist = app->Options->Psychologist;
+        head.PrintComments = app->Options->IsPrintComments;
+    }
+    return head;
 }
 
 QString programName(const TSevrinApplication* app)
@@ -218,6 +232,7 @@ void TResult_Form::FillList()
 void TResult_Form::ShowSelectedTest()
 {
     m_showsRefusal = false;
+    m_footerText.clear();
     if (TestList_ComboBox->count() == 0) {
         setDocument(QString());
         return;
@@ -230,13 +245,15 @@ void TResult_Form::ShowSelectedTest()
     FillHistograms(calculated);
     FillAllResChart();
     SaveChartFiles();
+    const TConclusionHead head = conclusionHead(App);
+    m_footerText = ConclusionDocument::FooterText(User.Name, test.DateTest);
     if (calculated) {
         setDocument(TestResult->CreateConcusionFile(User, test, m_tempDir,
-                                                    IsShowDetails_CheckBox->isChecked()));
+                                                    IsShowDetails_CheckBox->isChecked(), head));
     } else {
         // The calculator still holds an earlier test's values: show why there are none instead.
         m_showsRefusal = true;
-        setDocument(refusedTestDocument(User, test, TestResult->noConclusionReason()));
+        setDocument(refusedTestDocument(User, test, TestResult->noConclusionReason(), head));
     }
 }
 
@@ -307,7 +324,7 @@ void TResult_Form::Save_ActionExecute()
     const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withExportSuffix(answer.FileName, format);
     QString error;
-    if (!exportDocument(*document(), fileName, format, &error)) {
+    if (!exportDocument(*document(), fileName, format, &error, pageOptions())) {
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
         return;
     }
@@ -321,12 +338,21 @@ void TResult_Form::Print_ActionExecute()
     if (TestList_ComboBox->count() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    // The pages of a PDF export, unless the page set-up of the preview changes them.
+    printer.setPageLayout(conclusionPageLayout());
     QPrintPreviewDialog preview(&printer, this);
     preview.setObjectName(QStringLiteral("rvActionPrintPreview1"));
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { document()->print(target); });
+            [this](QPrinter* target) { printDocument(*document(), *target, pageOptions()); });
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
+}
+
+TPageOptions TResult_Form::pageOptions() const
+{
+    TPageOptions options;
+    options.FooterText = m_footerText;
+    return options;
 }
 
 void TResult_Form::EditTest_ActionExecute()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "results/PagedDocument.h"
 #include "results/PictureFolder.h"
 
 #include <QDialog>
@@ -43,6 +44,8 @@ public:
     // The folder of the chart pictures, ending with a separator.
     const QString& TempDir() const { return m_tempDir; }
     const TResultCharts& charts() const { return *m_charts; }
+    // How the document goes on paper and into PDF: the footer names the tester and the test.
+    TPageOptions pageOptions() const;
 
     TUser User;
     TSevrinApplication* App = nullptr;
@@ -92,6 +95,7 @@ private:
     QString m_tempDir;
     std::unique_ptr<TResultCharts> m_charts;
     bool m_showsRefusal = false;
+    QString m_footerText;
 };
 
 // Shows the results window modally for the tester; true when a test was edited or deleted.

@@ -40,6 +40,9 @@ TEST_F(ApplicationOptionsTest, FirstStartGivesDefaultsAndCreatesAnEmptyKey)
     EXPECT_EQ(options.RigthKey, QStringLiteral("P"));
     EXPECT_EQ(options.TimeStim, 1.0);
     EXPECT_FALSE(options.IsShowDetailResult);
+    EXPECT_TRUE(options.Institution.isEmpty());
+    EXPECT_TRUE(options.Psychologist.isEmpty());
+    EXPECT_TRUE(options.IsPrintComments);
 
     SettingsStore store(Program);
     EXPECT_TRUE(QFileInfo::exists(store.fileName())) << "reading creates the key";
@@ -77,6 +80,9 @@ TEST_F(ApplicationOptionsTest, WriteThenReadKeepsEveryValueAndTimeStimBitForBit)
     written.RigthKey = QStringLiteral("Z");
     written.TimeStim = 0.7000000000000001; // not 0.7: every bit must survive
     written.IsShowDetailResult = true;
+    written.Institution = QStringLiteral("МБОУ «Школа № 5» г. Твери");
+    written.Psychologist = QStringLiteral("Петрова А. В.");
+    written.IsPrintComments = false;
     ASSERT_TRUE(written.Write());
 
     SettingsStore store(Program);
@@ -95,6 +101,25 @@ TEST_F(ApplicationOptionsTest, WriteThenReadKeepsEveryValueAndTimeStimBitForBit)
     EXPECT_EQ(read.RigthKey, QStringLiteral("Z"));
     EXPECT_EQ(std::memcmp(&read.TimeStim, &written.TimeStim, sizeof(double)), 0);
     EXPECT_TRUE(read.IsShowDetailResult);
+    EXPECT_EQ(read.Institution, written.Institution);
+    EXPECT_EQ(read.Psychologist, written.Psychologist);
+    EXPECT_FALSE(read.IsPrintComments);
+}
+
+TEST_F(ApplicationOptionsTest, HeadTextsAreReadAsOneLineOfSaneLength)
+{
+    {
+        SettingsStore store(Program);
+        store.writeString(QStringLiteral("Institution"), QStringLiteral("  Центр\nпомощи  ") + QString(300, u'я'));
+        store.writeString(QStringLiteral("Psychologist"), QStringLiteral("\tИванова  И. И. "));
+        store.writeDword(QStringLiteral("IsPrintComments"), 0);
+    }
+    TApplicationOptions options(Program);
+    options.Read();
+    EXPECT_TRUE(options.Institution.startsWith(QStringLiteral("Центр помощи яяя")));
+    EXPECT_EQ(options.Institution.size(), TApplicationOptions::MaxHeadTextLength);
+    EXPECT_EQ(options.Psychologist, QStringLiteral("Иванова И. И."));
+    EXPECT_FALSE(options.IsPrintComments);
 }
 
 TEST_F(ApplicationOptionsTest, AnotherProgramNameUsesAnotherKey)

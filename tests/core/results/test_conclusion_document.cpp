@@ -151,7 +151,7 @@ TEST_F(ConclusionDocumentTest, WithoutDetailsNoTableTemplateIsRead)
     EXPECT_TRUE(document.contains(QStringLiteral("Иванова Мария Петровна")));
     EXPECT_TRUE(document.contains(QStringLiteral("<td>34</td>")));
     EXPECT_TRUE(document.contains(QStringLiteral("Диспетчеры")));
-    EXPECT_TRUE(document.contains(QStringLiteral("<td>Ж</td>")));
+    EXPECT_TRUE(document.contains(QStringLiteral("<td>женский</td>")));
     EXPECT_TRUE(document.contains(QStringLiteral("12.03.2024 10:15:30")));
     EXPECT_TRUE(document.contains(QStringLiteral("После ночной смены")));
     EXPECT_TRUE(document.contains(data.texts[3]));
@@ -206,7 +206,56 @@ TEST_F(ConclusionDocumentTest, TesterDataCannotChangeTheDocument)
     EXPECT_TRUE(document.contains(QStringLiteral("&lt;img src=x&gt;")));
     EXPECT_TRUE(document.contains(QStringLiteral("первая строка<br/>вторая &lt;i&gt;")));
     EXPECT_FALSE(document.contains(QStringLiteral("<b>Smith")));
-    EXPECT_TRUE(document.contains(QStringLiteral("<td></td>"))); // no age given, not "-1"
+    EXPECT_FALSE(document.contains(QStringLiteral("Возраст"))); // no age given: no row, not "-1"
+}
+
+TEST_F(ConclusionDocumentTest, HeadShowsWhatIsSetAndLeavesOutTheRest)
+{
+    FakeReferenceData data = realReferenceData();
+    TConclusionHead head;
+    head.Institution = QStringLiteral("МБОУ «Школа № 5»");
+    head.Psychologist = QStringLiteral("Петрова А. В.");
+    const QString full = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), false, data, head);
+    EXPECT_FALSE(full.contains(u'$'));
+    EXPECT_TRUE(full.contains(QStringLiteral("<b>МБОУ «Школа № 5»</b>")));
+    EXPECT_LT(full.indexOf(QStringLiteral("МБОУ")), full.indexOf(QStringLiteral("Методика")));
+    EXPECT_TRUE(full.contains(QStringLiteral("<td>Петрова А. В.</td>")));
+    EXPECT_TRUE(full.contains(QStringLiteral("После ночной смены")));
+
+    // Nothing set, the note not to be printed, a tester without age, sex or group: only the
+    // name and the date remain of the head.
+    TUser user = tester();
+    user.Age = NoAge;
+    user.Sex.clear();
+    user.Group_Name.clear();
+    head = TConclusionHead();
+    head.PrintComments = false;
+    const QString bare = result.CreateConcusionFile(user, testData(), QStringLiteral("/tmp/"), false, data, head);
+    EXPECT_FALSE(bare.contains(u'$'));
+    for (const char* gone : {"Возраст", "Пол:", "Группа", "Психолог:", "Примечание", "После ночной смены", "class=\"optional\""})
+        EXPECT_FALSE(bare.contains(QString::fromUtf8(gone))) << gone;
+    EXPECT_TRUE(bare.contains(QStringLiteral("Иванова Мария Петровна")));
+    EXPECT_TRUE(bare.contains(QStringLiteral("12.03.2024 10:15:30")));
+    EXPECT_TRUE(bare.startsWith(full.left(full.indexOf(QStringLiteral("<p align")))));
+}
+
+TEST_F(ConclusionDocumentTest, SexWrittenOutOptionalPartsDroppedFooterNamed)
+{
+    EXPECT_EQ(SexText(SexMale), QStringLiteral("мужской"));
+    EXPECT_EQ(SexText(SexFemale), QStringLiteral("женский"));
+    EXPECT_EQ(SexText(QString()), QString());
+    EXPECT_EQ(SexText(QStringLiteral("?")), QStringLiteral("?"));
+
+    const QString text = QStringLiteral("<table>\n<tr class=\"optional\"><td>A:</td><td>$A$</td></tr>\n"
+                                        "<TR CLASS=\"optional\"><td>B:</td><td>$b$</td></TR>\n"
+                                        "<tr><td>C:</td><td>$C$</td></tr>\n</table>\n"
+                                        "<p align=\"center\" class=\"optional\"><b>$D$</b></p>\n");
+    EXPECT_EQ(DropOptionalParts(text, {QStringLiteral("$B$"), QStringLiteral("$C$"), QStringLiteral("$D$")}),
+              QStringLiteral("<table>\n<tr class=\"optional\"><td>A:</td><td>$A$</td></tr>\n"
+                             "<tr><td>C:</td><td>$C$</td></tr>\n</table>\n"));
+    EXPECT_EQ(DropOptionalParts(text, {}), text);
+    EXPECT_EQ(FooterText(QStringLiteral(" Иванова  Мария "), QDateTime(QDate(2024, 3, 12), QTime(10, 15, 30))),
+              QStringLiteral("Иванова Мария, 12.03.2024 10:15:30"));
 }
 
 TEST_F(ConclusionDocumentTest, TestThatCannotBeInterpretedSaysWhy)

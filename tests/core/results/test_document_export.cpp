@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -95,6 +97,68 @@ TEST(RtfWriter, writesStylesAndCyrillicFallback)
         ASSERT_GE(uchar(c), 0) << "raw byte";
     for (char c : rtf)
         ASSERT_LT(uchar(c), 0x80);
+}
+
+// The pages a word processor lays out follow the printed ones: a 21-column table of 3-digit
+// values set small enough for its words to fit the width, headings and captions kept with the
+// table, the table kept together, the footer from page 2 on.
+TEST(RtfWriter, laysOutPagesAsPrinted)
+{
+    QString row = QStringLiteral("<tr><th>Стимулы</th>");
+    for (int c = 1; c <= 20; ++c)
+        row += QStringLiteral("<th>%1</th>").arg(c);
+    QString html = QStringLiteral("<h3>Подробные результаты</h3><p><b>Время реакции</b></p>"
+                                  "<table border=\"1\" width=\"100%\">") + row + QStringLiteral("</tr>");
+    for (int r = 0; r < 5; ++r) {
+        html += QStringLiteral("<tr><th>81–100</th>");
+        for (int c = 1; c <= 20; ++c)
+            html += QStringLiteral("<td>%1</td>").arg(100 + r * 20 + c * 17);
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table><p>Психолог</p>");
+    QTextDocument document;
+    document.setHtml(html);
+    TPageOptions pages;
+    pages.FooterText = QStringLiteral("Иванова Анна, 12.03.2024");
+    const QByteArray rtf = TRtfWriter::toRtf(document, pages);
+    ASSERT_TRUE(readRtf(rtf).wellFormed);
+
+    const qsizetype tableStart = rtf.indexOf("\\trowd");
+    ASSERT_GT(tableStart, 0);
+    const QByteArray table = rtf.mid(tableStart, rtf.lastIndexOf("\\row") - tableStart);
+    // The text before the table: the heading and the caption stay with it, the last paragraph not.
+    EXPECT_EQ(rtf.left(tableStart).count("\\keepn"), 2);
+    EXPECT_FALSE(rtf.mid(rtf.lastIndexOf("\\row")).contains("\\keepn"));
+    // Rows 1-5 keep with the next, the last row ends the table; no row is split.
+    EXPECT_EQ(table.count("\\keepn"), 5 * 21);
+    EXPECT_EQ(table.count("\\trkeep"), 6);
+
+    // One smaller size for the whole table, and room for every word at that size.
+    QSet<int> sizes;
+    for (auto it = QRegularExpression(QStringLiteral("\\\\fs(\\d+)")).globalMatch(QString::fromLatin1(table)); it.hasNext();)
+        sizes.insert(it.next().captured(1).toInt());
+    ASSERT_EQ(sizes.size(), 1);
+    const double points = *sizes.begin() / 2.0;
+    EXPECT_LT(points, 10.5);
+    EXPECT_GE(points, 6);
+    QList<int> edges;
+    const QByteArray firstRow = table.left(table.indexOf("\\cell\n"));
+    for (auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(QString::fromLatin1(firstRow)); it.hasNext();)
+        edges << it.next().captured(1).toInt();
+    ASSERT_EQ(edges.size(), 21);
+    EXPECT_LE(edges.last(), 11906 - 2 * 1134) << "within the page's text width";
+    const auto roomFor = [&](int characters, double em) { return characters * em * points * 20 + 90; };
+    EXPECT_GE(edges[0], roomFor(7, 0.8)) << "\"Стимулы\" in bold";
+    for (int c = 1; c < 21; ++c)
+        EXPECT_GE(edges[c] - edges[c - 1], roomFor(3, 0.66)) << c;
+
+    // The footer: none on the title page, the text and the page number on the others.
+    EXPECT_TRUE(rtf.contains("\\titlepg{\\footerf"));
+    EXPECT_TRUE(rtf.contains("{\\footer\\pard"));
+    EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst PAGE}"));
+    EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst NUMPAGES}"));
+    pages.FirstFooterPage = 0;
+    EXPECT_FALSE(TRtfWriter::toRtf(document, pages).contains("{\\footer")) << "no footer asked for, none written";
 }
 
 TEST(DocumentExport, offersFormatsAndAddsSuffix)

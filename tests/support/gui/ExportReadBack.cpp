@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -109,6 +110,47 @@ ExportedDocument readExportedDocument(const QString& path, TExportFormat format)
     }
     }
     return result;
+}
+
+PdfWords readPdfWords(const QString& path)
+{
+    PdfWords result;
+    if (!havePdfTools())
+        return result;
+    bool ok = false;
+    const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &ok);
+    if (!ok)
+        return result;
+    static const QRegularExpression item(QStringLiteral(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (auto it = item.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!m.captured(1).isEmpty()) {
+            if (result.pages == 0)
+                result.pageSize = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+            ++result.pages;
+            continue;
+        }
+        PdfWord word;
+        word.page = result.pages - 1;
+        const double x0 = m.captured(3).toDouble(), y0 = m.captured(4).toDouble();
+        word.box = QRectF(QPointF(x0, y0), QPointF(m.captured(5).toDouble(), m.captured(6).toDouble()));
+        word.text = m.captured(7)
+                        .replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+                        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+                        .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+                        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        result.words.append(word);
+    }
+    result.read = result.pages > 0;
+    return result;
+}
+
+int pdfPageCount(const QString& path)
+{
+    return readPdfWords(path).pages;
 }
 
 QStringList documentTableCells(const QTextDocument& document)

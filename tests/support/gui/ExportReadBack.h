@@ -3,6 +3,8 @@
 #include "results/DocumentExport.h"
 
 #include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -29,3 +31,21 @@ QList<QStringList> measuresRows(const QStringList& cells);
 
 // True when the PDF tools of poppler are installed.
 bool havePdfTools();
+
+// The words of a PDF as poppler places them (pdftotext -bbox), in reading order, with their
+// page (from 0) and box in points from the page's top left.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    QRectF box;
+};
+struct PdfWords {
+    bool read = false;
+    QSizeF pageSize;          // of the first page, points
+    int pages = 0;
+    QList<PdfWord> words;
+};
+PdfWords readPdfWords(const QString& path);
+
+// The number of pages of a PDF (0 when it cannot be read).
+int pdfPageCount(const QString& path);
