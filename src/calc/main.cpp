@@ -5,11 +5,14 @@
 //
 // Prints every value of both hands per test; a refused test prints its refusal (also on the
 // standard error) and makes the exit code 1 without stopping the others. Usage and file errors
-// give exit code 2.
+// give exit code 2. A reaction string may begin with a minus sign: it is a value, not an option.
+// Only the first 100 values of a hand are scored (the program's own limit); more are reported
+// on the standard error.
 #include "CsvReader.h"
 #include "ScoreOutput.h"
 
 #include "platform/MessageReporter.h"
+#include "results/ReactionMeasures.h"
 #include "results/TestResult.h"
 
 #include <QCommandLineParser>
@@ -102,6 +105,54 @@ bool readCsvTests(const QString& path, QList<Input>& tests, QString& error)
     return true;
 }
 
+// An argument such as "-5/300" is a reaction string, not an option.
+bool isNegativeValue(const QString& argument)
+{
+    return argument.size() > 1 && argument.at(0) == u'-' && argument.at(1).isDigit();
+}
+
+// Reaction strings that begin with a minus sign stand in the parser's list as placeholders (which
+// do not begin with one); valueOf turns a placeholder back into the string.
+struct ShieldedArguments {
+    QStringList arguments;
+    QStringList values;
+
+    explicit ShieldedArguments(const QStringList& given)
+    {
+        for (const QString& argument : given) {
+            if (isNegativeValue(argument)) {
+                arguments.append(QStringLiteral("\x01%1").arg(values.size()));
+                values.append(argument);
+            } else {
+                arguments.append(argument);
+            }
+        }
+    }
+
+    QString valueOf(const QString& argument) const
+    {
+        if (argument.startsWith(u'\x01'))
+            return values.value(argument.mid(1).toInt());
+        return argument;
+    }
+};
+
+// The number of values in a reaction string (the words between "/").
+int valueCount(const QString& reactions)
+{
+    return static_cast<int>(reactions.split(u'/', Qt::SkipEmptyParts).size());
+}
+
+void warnAboutCutValues(const Input& input)
+{
+    for (const auto& [hand, reactions] : {std::pair{"right", &input.right}, std::pair{"left", &input.left}}) {
+        const int count = valueCount(*reactions);
+        if (count > MaxReactions)
+            std::fprintf(stderr, "telva-calc: test %s: the %s hand has %d values; only the first %d are scored\n",
+                         input.name.toUtf8().constData(), hand, count, MaxReactions);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -125,7 +176,21 @@ int main(int argc, char* argv[])
     parser.addOption(csvOption);
     parser.addPositionalArgument(QStringLiteral("right"), QStringLiteral("Right-hand reaction string."));
     parser.addPositionalArgument(QStringLiteral("left"), QStringLiteral("Left-hand reaction string."));
-    parser.process(app);
+    // Not process(): it ends a usage error with exit code 1, which here means a refused test.
+    const ShieldedArguments shielded(QCoreApplication::arguments());
+    if (!parser.parse(shielded.arguments)) {
+        std::fputs(qPrintable(QStringLiteral("telva-calc: ") + parser.errorText() + u'\n'), stderr);
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("telva-calc %s\n", TELVA_VERSION);
+        return 0;
+    }
 
     const QString format = parser.value(formatOption).toLower();
     if (format != u"json" && format != u"csv") {
@@ -134,14 +199,16 @@ int main(int argc, char* argv[])
     }
 
     QList<Input> tests;
-    const QStringList arguments = parser.positionalArguments();
+    QStringList arguments;
+    for (const QString& argument : parser.positionalArguments())
+        arguments.append(shielded.valueOf(argument));
     if (parser.isSet(csvOption)) {
         if (!arguments.isEmpty()) {
             std::fputs("telva-calc: give either --csv FILE or the two reaction strings\n", stderr);
             return 2;
         }
         QString error;
-        if (!readCsvTests(parser.value(csvOption), tests, error)) {
+        if (!readCsvTests(shielded.valueOf(parser.value(csvOption)), tests, error)) {
             std::fputs(qPrintable(QStringLiteral("telva-calc: ") + error + u'\n'), stderr);
             return 2;
         }
@@ -159,6 +226,7 @@ int main(int argc, char* argv[])
         print(CsvHeader());
     int exitCode = 0;
     for (const Input& input : tests) {
+        warnAboutCutValues(input);
         TTestResult result;
         reporter->lastText.clear();
         ScoredTest scored;

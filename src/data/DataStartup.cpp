@@ -4,6 +4,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/MainDataModule.h"
+#include "data/MainDatabaseCheck.h"
 #include "data/MainSchemaCheck.h"
 #include "platform/MessageReporter.h"
 
@@ -56,10 +57,17 @@ void DestroyDataModule()
 
 bool ConnectDatabases(const QString& dataFolder)
 {
+    return ConnectDatabaseFolder(DatabaseFolder(dataFolder));
+}
+
+bool ConnectDatabaseFolder(const QString& folder)
+{
+    QString dbFolder = QDir::fromNativeSeparators(folder);
+    if (!dbFolder.endsWith(u'/'))
+        dbFolder.append(u'/');
     DestroyDataModule();
     Main_DataModule = new TMain_DataModule();
 
-    const QString dbFolder = DatabaseFolder(dataFolder);
     const QString mainFile = dbFolder + DatabaseCreator::MainFileName;
     const QString referenceFile = dbFolder + DatabaseCreator::ReferenceFileName;
     const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
@@ -79,6 +87,17 @@ bool ConnectDatabases(const QString& dataFolder)
         Main_DataModule->ConnectMain(mainName, settings.userName, settings.password);
     } catch (const std::exception& error) {
         qWarning("Opening %s failed: %s", qPrintable(mainName), error.what());
+        return fail(openFailure(mainName));
+    }
+    // A file without the program's tables (a reference file restored under the main name, say)
+    // would fail later with a bare "Table unknown": say what it is at once.
+    try {
+        fb::Attachment probe = fb::Attachment::open(mainName, {settings.userName, settings.password});
+        const MainDatabaseShape shape = inspectMainDatabase(probe);
+        if (!shape.isComplete())
+            return fail(notAMainDatabaseText(mainName, shape));
+    } catch (const std::exception& error) {
+        qWarning("Reading the tables of %s failed: %s", qPrintable(mainName), error.what());
         return fail(openFailure(mainName));
     }
     // An older main file is upgraded (after a backup beside it), a newer one refused.

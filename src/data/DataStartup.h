@@ -7,6 +7,8 @@
 // Creates the data module and opens both database files under <dataFolder>/DB; on failure it
 // has shown its one message (caption "Ошибка", error icon) and returns false.
 bool ConnectDatabases(const QString& dataFolder);
+// The same for the database folder itself (the folder that holds Telva.FDB).
+bool ConnectDatabaseFolder(const QString& dbFolder);
 // Destroys the data module (closing its connections); harmless when none exists.
 void DestroyDataModule();
 

@@ -1,86 +1,150 @@
 #include "data/DatabaseBackup.h"
 
-#include <QByteArray>
+#include "data/FbService.h"
+#include "platform/FileWriting.h"
+
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <firebird/Interface.h>
+#include <QTemporaryFile>
 #include <ibase.h>
 
-using namespace Firebird;
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-QString statusText(IStatus* status)
+// The last step each action reports when it ran to its end (the engine's messages are English
+// in every installation).
+const QString BackupFinished = QStringLiteral("closing file, committing, and finishing");
+const QString RestoreFinished = QStringLiteral("finishing, closing, and going home");
+
+// Runs one action to its end and returns the lines it reported. Throws DatabaseError.
+QStringList runService(const ServiceConnection& connection, const fb::ServiceRequest& request)
 {
-    char buffer[2048];
-    fb_get_master_interface()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
-    return QString::fromLocal8Bit(buffer);
+    fb::Service service = fb::Service::attach(connection.host, connection.user, connection.password);
+    service.start(request);
+    QStringList lines = service.drainLines();
+    service.detach();
+    return lines;
 }
 
-QString serviceManagerName(const ServiceConnection& connection)
+// "gbak: ERROR:..." and "ERROR: ..." lines; names of tables in the other lines may hold the word.
+bool isErrorLine(QString line)
 {
-    if (connection.host.isEmpty())
-        return QStringLiteral("service_mgr");
-    return connection.host + QStringLiteral(":service_mgr");
+    line = line.trimmed();
+    if (line.startsWith(QLatin1String("gbak:")))
+        line = line.mid(5).trimmed();
+    return line.startsWith(QLatin1String("ERROR"));
 }
 
-// Runs one service action to its end. The service only finishes when its output is read.
-bool runService(const ServiceConnection& connection, unsigned char action,
-                const QList<QPair<unsigned char, QString>>& strings, int options, QString* error)
+// An empty text when the report shows the action went to its end, else what went wrong.
+QString checkReport(const QStringList& lines, const QString& finished, const QString& console = {})
 {
-    IMaster* master = fb_get_master_interface();
-    IUtil* util = master->getUtilInterface();
-    ThrowStatusWrapper status(master->getStatus());
-    IXpbBuilder* attachSpb = nullptr;
-    IXpbBuilder* startSpb = nullptr;
-    IService* service = nullptr;
-    IProvider* provider = master->getDispatcher();
-    bool ok = false;
+    for (const QString& line : lines)
+        if (isErrorLine(line))
+            return line;
+    for (const QString& line : lines)
+        if (line.contains(finished))
+            return {};
+    // The engine's restore writes some failures (a backup that ends early) to the console
+    // instead of its report.
+    for (const QString& line : console.split(u'\n'))
+        if (isErrorLine(line))
+            return QStringLiteral("служба Firebird остановилась, не дойдя до конца (%1)").arg(line.trimmed());
+    return QStringLiteral("служба Firebird остановилась, не дойдя до конца%1")
+        .arg(lines.isEmpty() ? QString() : QStringLiteral(" (последний шаг: %1)").arg(lines.last()));
+}
+
+// The engine's reason, led by the Russian words for the one users meet most (the engine removes
+// its cut-off file, so the disk no longer looks full afterwards).
+QString engineReason(const DatabaseError& failure)
+{
+    QString text = failure.text();
+    text.replace(u'\n', u' ');
+    if (text.contains(QLatin1String("free disk space exhausted")))
+        return systemErrorText(ENOSPC) + QStringLiteral(" (") + text + u')';
+    return text;
+}
+
+QString backupInto(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile)
+{
     try {
-        attachSpb = util->getXpbBuilder(&status, IXpbBuilder::SPB_ATTACH, nullptr, 0);
-        attachSpb->insertString(&status, isc_spb_user_name, connection.user.toUtf8().constData());
-        attachSpb->insertString(&status, isc_spb_password, connection.password.toUtf8().constData());
-        const QByteArray name = serviceManagerName(connection).toUtf8();
-        service = provider->attachServiceManager(&status, name.constData(),
-                                                 attachSpb->getBufferLength(&status),
-                                                 attachSpb->getBuffer(&status));
-
-        startSpb = util->getXpbBuilder(&status, IXpbBuilder::SPB_START, nullptr, 0);
-        startSpb->insertTag(&status, action);
-        for (const auto& [tag, value] : strings)
-            startSpb->insertString(&status, tag, value.toLocal8Bit().constData());
-        if (options != 0)
-            startSpb->insertInt(&status, isc_spb_options, options);
-        service->start(&status, startSpb->getBufferLength(&status), startSpb->getBuffer(&status));
-
-        const unsigned char items[] = {isc_info_svc_line};
-        unsigned char buffer[16384];
-        for (;;) {
-            service->query(&status, 0, nullptr, sizeof items, items, sizeof buffer, buffer);
-            if (buffer[0] != isc_info_svc_line)
-                break;
-            const unsigned length = static_cast<unsigned>(isc_portable_integer(buffer + 1, 2));
-            if (length == 0)
-                break; // the service has ended
-        }
-        ok = true;
-    } catch (const FbException& failure) {
-        if (error)
-            *error = statusText(failure.getStatus());
+        return checkReport(runService(connection, {isc_action_svc_backup,
+                                                   {{isc_spb_dbname, databasePath}, {isc_spb_bkp_file, backupFile}},
+                                                   0,
+                                                   true}),
+                           BackupFinished);
+    } catch (const DatabaseError& failure) {
+        return engineReason(failure);
     }
-    if (startSpb)
-        startSpb->dispose();
-    if (attachSpb)
-        attachSpb->dispose();
-    if (service) {
-        try {
-            service->detach(&status);
-        } catch (const FbException&) {
-            service->release();
+}
+
+// While the embedded engine restores in this process, a backup that ends early makes it ask on
+// the console for the next volume and print its error there. It gets no answer (standard input
+// reads nothing) and what it prints is kept for the error message instead of reaching the user's
+// terminal.
+class ConsoleCapture {
+public:
+    ConsoleCapture()
+    {
+        std::fflush(stdout);
+        m_savedIn = ::dup(STDIN_FILENO);
+        m_savedOut = ::dup(STDOUT_FILENO);
+        const int nothing = ::open("/dev/null", O_RDONLY);
+        if (nothing >= 0) {
+            ::dup2(nothing, STDIN_FILENO);
+            ::close(nothing);
+        }
+        std::clearerr(stdin);
+        if (m_output.open()) {
+            ::dup2(m_output.handle(), STDOUT_FILENO);
         }
     }
-    status.dispose();
-    provider->release();
-    return ok;
+
+    ~ConsoleCapture() { restore(); }
+
+    QString text()
+    {
+        restore();
+        m_output.seek(0);
+        return QString::fromLocal8Bit(m_output.readAll());
+    }
+
+private:
+    void restore()
+    {
+        std::fflush(stdout);
+        if (m_savedOut >= 0) {
+            ::dup2(m_savedOut, STDOUT_FILENO);
+            ::close(m_savedOut);
+            m_savedOut = -1;
+        }
+        if (m_savedIn >= 0) {
+            ::dup2(m_savedIn, STDIN_FILENO);
+            ::close(m_savedIn);
+            m_savedIn = -1;
+            std::clearerr(stdin);
+        }
+    }
+
+    QTemporaryFile m_output;
+    int m_savedIn = -1;
+    int m_savedOut = -1;
+};
+
+// A name beside path that no file has yet.
+QString freeNameBeside(const QString& path)
+{
+    const QFileInfo info(path);
+    QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName()
+                                                     + QStringLiteral(".restoring-XXXXXX")));
+    probe.setAutoRemove(true);
+    if (!probe.open())
+        return {};
+    return probe.fileName(); // removed when probe goes; the engine then creates it
 }
 
 } // namespace
@@ -88,20 +152,72 @@ bool runService(const ServiceConnection& connection, unsigned char action,
 bool backupDatabase(const ServiceConnection& connection, const QString& databasePath,
                     const QString& backupFile, QString* error)
 {
-    return runService(connection, isc_action_svc_backup,
-                      {{isc_spb_dbname, databasePath}, {isc_spb_bkp_file, backupFile}}, 0, error);
+    if (!connection.host.isEmpty()) {
+        // The server writes the file on its own machine: only its report can be checked.
+        const QString problem = backupInto(connection, databasePath, backupFile);
+        if (!problem.isEmpty() && error)
+            *error = problem;
+        return problem.isEmpty();
+    }
+    FileWriteBatch batch;
+    if (batch.addThroughPath(backupFile, [&](const QString& temporary) {
+            return backupInto(connection, databasePath, temporary);
+        }) && batch.commit())
+        return true;
+    if (error)
+        *error = batch.reason();
+    return false;
 }
 
 bool restoreDatabase(const ServiceConnection& connection, const QString& backupFile,
-                     const QString& databasePath, QString* error)
+                     const QString& databasePath, QString* error, const RestoredDatabaseCheck& check)
 {
-    if (connection.host.isEmpty() && QFileInfo::exists(databasePath)) {
+    const auto failed = [error](const QString& reason) {
         if (error)
-            *error = QStringLiteral("Файл %1 уже существует: восстановление не заменяет существующую базу данных.")
-                         .arg(databasePath);
+            *error = reason;
         return false;
+    };
+    const fb::ServiceRequest request{isc_action_svc_restore,
+                                     {{isc_spb_bkp_file, backupFile}, {isc_spb_dbname, databasePath}},
+                                     isc_spb_res_create,
+                                     true};
+    if (!connection.host.isEmpty()) {
+        // On a server the file is the server's: its report is all that can be checked here.
+        try {
+            const QString problem = checkReport(runService(connection, request), RestoreFinished);
+            return problem.isEmpty() || failed(problem);
+        } catch (const DatabaseError& failure) {
+            return failed(failure.text());
+        }
     }
-    return runService(connection, isc_action_svc_restore,
-                      {{isc_spb_bkp_file, backupFile}, {isc_spb_dbname, databasePath}},
-                      isc_spb_res_create, error);
+
+    if (QFileInfo::exists(databasePath))
+        return failed(QStringLiteral("Файл %1 уже существует: восстановление не заменяет существующую базу данных.")
+                          .arg(QDir::toNativeSeparators(databasePath)));
+    const QString building = freeNameBeside(databasePath);
+    if (building.isEmpty())
+        return failed(QStringLiteral("Не удалось создать файл в папке %1.")
+                          .arg(QDir::toNativeSeparators(QFileInfo(databasePath).absolutePath())));
+    fb::ServiceRequest buildRequest = request;
+    buildRequest.texts[1].second = building;
+    QString problem;
+    try {
+        ConsoleCapture console;
+        QStringList lines = runService(connection, buildRequest);
+        problem = checkReport(lines, RestoreFinished, console.text());
+    } catch (const DatabaseError& failure) {
+        problem = failure.text();
+    }
+    if (problem.isEmpty() && check)
+        problem = check(building);
+    // QFile::rename never replaces an existing file.
+    QFile restored(building);
+    if (problem.isEmpty() && !restored.rename(databasePath))
+        problem = QStringLiteral("Файл %1 не удалось переместить на место: %2")
+                      .arg(QDir::toNativeSeparators(databasePath), restored.errorString());
+    if (!problem.isEmpty()) {
+        QFile::remove(building);
+        return failed(problem);
+    }
+    return true;
 }

@@ -21,13 +21,8 @@ Firebird::IUtil* util()
 
 Status::Status()
     : m_status(master()->getStatus())
-    , m_wrapper(m_status)
+    , m_wrapper(m_status.get())
 {
-}
-
-Status::~Status()
-{
-    m_status->dispose();
 }
 
 namespace {
@@ -37,62 +32,61 @@ std::vector<unsigned char> connectionBlock(const ConnectionParams& params, bool 
 {
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
-        Firebird::IXpbBuilder* dpb = util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
-        try {
-            dpb->insertString(st, isc_dpb_user_name, params.userName.toUtf8().constData());
-            dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
-            dpb->insertString(st, isc_dpb_lc_ctype, "WIN1251");
-            dpb->insertTag(st, isc_dpb_utf8_filename);
-            if (params.forcedWrites >= 0)
-                dpb->insertInt(st, isc_dpb_force_write, params.forcedWrites);
-            if (forCreate) {
-                dpb->insertString(st, isc_dpb_set_db_charset, "WIN1251");
-                dpb->insertInt(st, isc_dpb_sql_dialect, 3);
-                dpb->insertInt(st, isc_dpb_page_size, 8192);
-            }
-            const unsigned char* buffer = dpb->getBuffer(st);
-            std::vector<unsigned char> block(buffer, buffer + dpb->getBufferLength(st));
-            dpb->dispose();
-            return block;
-        } catch (...) {
-            dpb->dispose();
-            throw;
+        const Disposable<Firebird::IXpbBuilder> dpb(
+            util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(st, isc_dpb_user_name, params.userName.toUtf8().constData());
+        dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
+        dpb->insertString(st, isc_dpb_lc_ctype, "WIN1251");
+        dpb->insertTag(st, isc_dpb_utf8_filename);
+        if (params.forcedWrites >= 0)
+            dpb->insertInt(st, isc_dpb_force_write, params.forcedWrites);
+        if (forCreate) {
+            dpb->insertString(st, isc_dpb_set_db_charset, "WIN1251");
+            dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+            dpb->insertInt(st, isc_dpb_page_size, 8192);
         }
+        const unsigned char* buffer = dpb->getBuffer(st);
+        return std::vector<unsigned char>(buffer, buffer + dpb->getBufferLength(st));
     });
 }
 
 } // namespace
 
+Attachment::Attachment() = default;
+
+Attachment::Attachment(Firebird::IAttachment* handle)
+    : m_handle(handle)
+{
+}
+
 Attachment::~Attachment()
 {
-    if (m_handle) {
-        Status status;
-        try {
-            status([&](Firebird::ThrowStatusWrapper* st) { m_handle->detach(st); });
-            m_handle = nullptr;
-        } catch (const DatabaseError&) {
-            m_handle->release();
-        }
+    detachQuietly();
+}
+
+void Attachment::detachQuietly() noexcept
+{
+    try {
+        close();
+    } catch (...) {
+        m_handle.reset(); // a connection that is already gone: only the reference is left
     }
 }
 
-Attachment::Attachment(Attachment&& other) noexcept
-    : m_handle(std::exchange(other.m_handle, nullptr))
-{
-}
+Attachment::Attachment(Attachment&& other) noexcept = default;
 
 Attachment& Attachment::operator=(Attachment&& other) noexcept
 {
     if (this != &other) {
-        Attachment old(std::move(*this));
-        m_handle = std::exchange(other.m_handle, nullptr);
+        detachQuietly();
+        m_handle = std::move(other.m_handle);
     }
     return *this;
 }
 
 namespace {
 
-// Attaches to or creates a database through the dispatcher, releasing it in every case.
+// Attaches to or creates a database through the dispatcher.
 using ProviderCall = Firebird::IAttachment* (Firebird::IProvider::*)(Firebird::ThrowStatusWrapper*,
                                                                      const char*, unsigned,
                                                                      const unsigned char*);
@@ -100,16 +94,9 @@ using ProviderCall = Firebird::IAttachment* (Firebird::IProvider::*)(Firebird::T
 Firebird::IAttachment* callProvider(Firebird::ThrowStatusWrapper* st, ProviderCall call,
                                     const QString& database, const std::vector<unsigned char>& dpb)
 {
-    Firebird::IProvider* provider = master()->getDispatcher();
-    try {
-        Firebird::IAttachment* handle = (provider->*call)(st, database.toUtf8().constData(),
-                                                          static_cast<unsigned>(dpb.size()), dpb.data());
-        provider->release();
-        return handle;
-    } catch (...) {
-        provider->release();
-        throw;
-    }
+    const Ref<Firebird::IProvider> provider(master()->getDispatcher());
+    return (provider.get()->*call)(st, database.toUtf8().constData(), static_cast<unsigned>(dpb.size()),
+                                   dpb.data());
 }
 
 } // namespace
@@ -136,20 +123,18 @@ Attachment Attachment::create(const QString& database, const ConnectionParams& p
 
 void Attachment::close()
 {
-    if (!m_handle)
-        return;
     Status status;
-    status([&](Firebird::ThrowStatusWrapper* st) { m_handle->detach(st); });
-    m_handle = nullptr;
+    finishWith(m_handle, [&](Firebird::IAttachment* attachment) {
+        status([&](Firebird::ThrowStatusWrapper* st) { attachment->detach(st); });
+    });
 }
 
 void Attachment::dropDatabase()
 {
-    if (!m_handle)
-        return;
     Status status;
-    status([&](Firebird::ThrowStatusWrapper* st) { m_handle->dropDatabase(st); });
-    m_handle = nullptr;
+    finishWith(m_handle, [&](Firebird::IAttachment* attachment) {
+        status([&](Firebird::ThrowStatusWrapper* st) { attachment->dropDatabase(st); });
+    });
 }
 
 Transaction::Transaction(Attachment& attachment, Mode mode)
@@ -165,9 +150,9 @@ Transaction::Transaction(Attachment& attachment, Mode mode)
         isc_tpb_nowait,
     };
     Status status;
-    m_handle = status([&](Firebird::ThrowStatusWrapper* st) {
+    m_handle.reset(status([&](Firebird::ThrowStatusWrapper* st) {
         return attachment.handle()->startTransaction(st, sizeof tpb, tpb);
-    });
+    }));
 }
 
 Transaction::~Transaction()
@@ -180,28 +165,25 @@ void Transaction::commit()
     if (!m_handle)
         throw DatabaseError(QStringLiteral("The transaction is not active."));
     Status status;
-    status([&](Firebird::ThrowStatusWrapper* st) { m_handle->commit(st); });
-    m_handle = nullptr;
+    finishWith(m_handle, [&](Firebird::ITransaction* transaction) {
+        status([&](Firebird::ThrowStatusWrapper* st) { transaction->commit(st); });
+    });
 }
 
 void Transaction::rollback()
 {
-    if (!m_handle)
-        return;
     Status status;
-    status([&](Firebird::ThrowStatusWrapper* st) { m_handle->rollback(st); });
-    m_handle = nullptr;
+    finishWith(m_handle, [&](Firebird::ITransaction* transaction) {
+        status([&](Firebird::ThrowStatusWrapper* st) { transaction->rollback(st); });
+    });
 }
 
 void Transaction::rollbackQuietly() noexcept
 {
-    if (!m_handle)
-        return;
     try {
         rollback();
     } catch (...) {
-        m_handle->release();
-        m_handle = nullptr;
+        m_handle.reset(); // the connection is gone and the transaction with it
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatabaseError.h"
+#include "data/FbRef.h"
 
 #include <QString>
 
@@ -28,7 +29,7 @@ struct ConnectionParams {
 
 class Attachment {
 public:
-    Attachment() = default;
+    Attachment();
     ~Attachment();
     Attachment(Attachment&& other) noexcept;
     Attachment& operator=(Attachment&& other) noexcept;
@@ -45,11 +46,12 @@ public:
     bool isOpen() const { return m_handle != nullptr; }
     void close();      // detaches; throws on failure
     void dropDatabase(); // removes the database file; the attachment is gone afterwards
-    Firebird::IAttachment* handle() const { return m_handle; }
+    Firebird::IAttachment* handle() const { return m_handle.get(); }
 
 private:
-    explicit Attachment(Firebird::IAttachment* handle) : m_handle(handle) {}
-    Firebird::IAttachment* m_handle = nullptr;
+    explicit Attachment(Firebird::IAttachment* handle);
+    void detachQuietly() noexcept;
+    Ref<Firebird::IAttachment> m_handle;
 };
 
 // read_committed, rec_version, nowait; read-only transactions add "read", the others "write".
@@ -69,11 +71,11 @@ public:
     void rollbackQuietly() noexcept;
 
     Attachment& attachment() const { return m_attachment; }
-    Firebird::ITransaction* handle() const { return m_handle; }
+    Firebird::ITransaction* handle() const { return m_handle.get(); }
 
 private:
     Attachment& m_attachment;
-    Firebird::ITransaction* m_handle = nullptr;
+    Ref<Firebird::ITransaction> m_handle;
 };
 
 } // namespace fb

@@ -90,16 +90,6 @@ struct Field {
     unsigned nullOffset = 0;
 };
 
-// Releases a metadata object however the owner is left.
-struct MetadataHolder {
-    Firebird::IMessageMetadata* meta = nullptr;
-    ~MetadataHolder()
-    {
-        if (meta)
-            meta->release();
-    }
-};
-
 template <typename T>
 T readAt(const unsigned char* buffer, unsigned offset)
 {
@@ -165,10 +155,10 @@ QVariant scaled(qint64 raw, int scale, bool wide)
 
 struct Statement::Impl {
     Transaction& transaction;
-    Firebird::IStatement* statement = nullptr;
-    Firebird::IResultSet* cursor = nullptr;
-    MetadataHolder inMeta;
-    MetadataHolder outMeta;
+    Ref<Firebird::IStatement> statement;
+    Ref<Firebird::IResultSet> cursor;
+    Ref<Firebird::IMessageMetadata> inMeta;
+    Ref<Firebird::IMessageMetadata> outMeta;
     QVector<Field> inputs;
     QVector<Field> outputs;
     QStringList names;
@@ -179,13 +169,26 @@ struct Statement::Impl {
     explicit Impl(Transaction& tx) : transaction(tx) {}
     ~Impl()
     {
-        if (statement) {
+        closeCursor();
+        try {
             Status status;
-            try {
-                status([&](Firebird::ThrowStatusWrapper* st) { statement->free(st); });
-            } catch (const DatabaseError&) {
-                statement->release();
-            }
+            finishWith(statement, [&](Firebird::IStatement* prepared) {
+                status([&](Firebird::ThrowStatusWrapper* st) { prepared->free(st); });
+            });
+        } catch (...) {
+            // The reference still owns the statement and releases it.
+        }
+    }
+
+    void closeCursor() noexcept
+    {
+        try {
+            Status status;
+            finishWith(cursor, [&](Firebird::IResultSet* open) {
+                status([&](Firebird::ThrowStatusWrapper* st) { open->close(st); });
+            });
+        } catch (...) {
+            cursor.reset();
         }
     }
 
@@ -194,40 +197,30 @@ struct Statement::Impl {
     ISC_QUAD writeBlob(Firebird::ThrowStatusWrapper* st, const QByteArray& bytes)
     {
         ISC_QUAD id {};
-        Firebird::IBlob* blob = attachment()->createBlob(st, transaction.handle(), &id, 0, nullptr);
-        try {
-            constexpr qsizetype segment = 32768;
-            for (qsizetype pos = 0; pos < bytes.size(); pos += segment) {
-                const qsizetype size = qMin(segment, bytes.size() - pos);
-                blob->putSegment(st, static_cast<unsigned>(size), bytes.constData() + pos);
-            }
-            blob->close(st);
-        } catch (...) {
-            blob->release();
-            throw;
+        Ref<Firebird::IBlob> blob(attachment()->createBlob(st, transaction.handle(), &id, 0, nullptr));
+        constexpr qsizetype segment = 32768;
+        for (qsizetype pos = 0; pos < bytes.size(); pos += segment) {
+            const qsizetype size = qMin(segment, bytes.size() - pos);
+            blob->putSegment(st, static_cast<unsigned>(size), bytes.constData() + pos);
         }
+        finishWith(blob, [st](Firebird::IBlob* written) { written->close(st); });
         return id;
     }
 
     QByteArray readBlob(Firebird::ThrowStatusWrapper* st, ISC_QUAD id)
     {
         QByteArray bytes;
-        Firebird::IBlob* blob = attachment()->openBlob(st, transaction.handle(), &id, 0, nullptr);
-        try {
-            char chunk[32768];
-            for (;;) {
-                unsigned got = 0;
-                const int result = blob->getSegment(st, sizeof chunk, chunk, &got);
-                if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT)
-                    bytes.append(chunk, static_cast<qsizetype>(got));
-                else
-                    break;
-            }
-            blob->close(st);
-        } catch (...) {
-            blob->release();
-            throw;
+        Ref<Firebird::IBlob> blob(attachment()->openBlob(st, transaction.handle(), &id, 0, nullptr));
+        char chunk[32768];
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(st, sizeof chunk, chunk, &got);
+            if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT)
+                bytes.append(chunk, static_cast<qsizetype>(got));
+            else
+                break;
         }
+        finishWith(blob, [st](Firebird::IBlob* read) { read->close(st); });
         return bytes;
     }
 
@@ -426,15 +419,15 @@ Statement::Statement(Transaction& transaction, const QString& sql)
     const QByteArray text = win1251::encode(positional.text);
     Status status;
     status([&](Firebird::ThrowStatusWrapper* st) {
-        d->statement = d->attachment()->prepare(st, transaction.handle(), static_cast<unsigned>(text.size()),
-                                                text.constData(), 3,
-                                                Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        d->inMeta.meta = d->statement->getInputMetadata(st);
-        d->outMeta.meta = d->statement->getOutputMetadata(st);
-        d->inputs = describe(st, d->inMeta.meta);
-        d->outputs = describe(st, d->outMeta.meta);
-        d->inBuffer.assign(d->inMeta.meta->getMessageLength(st), 0);
-        d->outBuffer.assign(d->outMeta.meta->getMessageLength(st), 0);
+        d->statement.reset(d->attachment()->prepare(st, transaction.handle(), static_cast<unsigned>(text.size()),
+                                                    text.constData(), 3,
+                                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        d->inMeta.reset(d->statement->getInputMetadata(st));
+        d->outMeta.reset(d->statement->getOutputMetadata(st));
+        d->inputs = describe(st, d->inMeta.get());
+        d->outputs = describe(st, d->outMeta.get());
+        d->inBuffer.assign(d->inMeta->getMessageLength(st), 0);
+        d->outBuffer.assign(d->outMeta->getMessageLength(st), 0);
     });
     d->values.resize(d->inputs.size());
     if (d->names.size() != d->inputs.size()) {
@@ -444,10 +437,7 @@ Statement::Statement(Transaction& transaction, const QString& sql)
     }
 }
 
-Statement::~Statement()
-{
-    closeCursor(); // the statement itself is freed with d
-}
+Statement::~Statement() = default; // the cursor is closed and the statement freed with d
 
 bool Statement::hasParameter(const QString& name) const
 {
@@ -481,8 +471,8 @@ QVector<QVariant> Statement::execute()
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
         d->fillInput(st);
-        d->statement->execute(st, d->transaction.handle(), d->inMeta.meta, d->inBuffer.data(),
-                              d->outputs.isEmpty() ? nullptr : d->outMeta.meta,
+        d->statement->execute(st, d->transaction.handle(), d->inMeta.get(), d->inBuffer.data(),
+                              d->outputs.isEmpty() ? nullptr : d->outMeta.get(),
                               d->outputs.isEmpty() ? nullptr : d->outBuffer.data());
         return d->outputs.isEmpty() ? QVector<QVariant>() : d->readRow(st);
     });
@@ -494,8 +484,8 @@ void Statement::open()
     Status status;
     status([&](Firebird::ThrowStatusWrapper* st) {
         d->fillInput(st);
-        d->cursor = d->statement->openCursor(st, d->transaction.handle(), d->inMeta.meta,
-                                             d->inBuffer.data(), d->outMeta.meta, 0);
+        d->cursor.reset(d->statement->openCursor(st, d->transaction.handle(), d->inMeta.get(),
+                                                 d->inBuffer.data(), d->outMeta.get(), 0));
     });
 }
 
@@ -514,15 +504,7 @@ bool Statement::fetch(QVector<QVariant>& row)
 
 void Statement::closeCursor()
 {
-    if (!d->cursor)
-        return;
-    Status status;
-    try {
-        status([&](Firebird::ThrowStatusWrapper* st) { d->cursor->close(st); });
-    } catch (const DatabaseError&) {
-        d->cursor->release();
-    }
-    d->cursor = nullptr;
+    d->closeCursor();
 }
 
 QVector<QVector<QVariant>> Statement::fetchAll()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/DatabaseError.h"
+#include "data/FbRef.h"
 
 #include <firebird/Interface.h>
 
@@ -13,7 +14,6 @@ namespace fb {
 class Status {
 public:
     Status();
-    ~Status();
     Status(const Status&) = delete;
     Status& operator=(const Status&) = delete;
 
@@ -28,7 +28,7 @@ public:
     }
 
 private:
-    Firebird::IStatus* m_status;
+    Disposable<Firebird::IStatus> m_status;
     Firebird::ThrowStatusWrapper m_wrapper;
 };
 

@@ -46,12 +46,14 @@ QString withBackupSuffix(const QString& fileName)
 MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backupFile)
 {
     if (!plan.refusal.isEmpty())
-        return {false, plan.refusal};
+        return {false, plan.refusal, {}};
     const QString target = QFileInfo(backupFile).absoluteFilePath();
     QString error;
     if (!backupDatabase(plan.connection, plan.databasePath, target, &error))
-        return {false, QStringLiteral("Не удалось сохранить резервную копию базы данных в файле %1:\n%2")
-                           .arg(QDir::toNativeSeparators(target), error.trimmed())};
-    return {true, QStringLiteral("Резервная копия базы данных сохранена в файле %1")
-                      .arg(QDir::toNativeSeparators(target))};
+        return {false,
+                QStringLiteral("Не удалось сохранить резервную копию базы данных в файле %1:\n%2")
+                    .arg(QDir::toNativeSeparators(target), error.trimmed()),
+                target};
+    return {true, QStringLiteral("Резервная копия базы данных сохранена в файле %1").arg(QDir::toNativeSeparators(target)),
+            target};
 }

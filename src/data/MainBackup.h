@@ -31,7 +31,9 @@ QString withBackupSuffix(const QString& fileName);
 struct MainBackupOutcome {
     bool ok = false;
     QString message; // what to tell the user
+    QString file;    // the backup file's full path
 };
 
-// Writes the backup of plan into backupFile (an existing file is replaced).
+// Writes the backup of plan into backupFile (an existing file is replaced), private to the user
+// and checked to its end; a failure leaves no new file.
 MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backupFile);

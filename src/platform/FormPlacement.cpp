@@ -2,6 +2,8 @@
 
 #include "platform/SettingsStore.h"
 
+#include <algorithm>
+
 namespace {
 
 std::optional<int> readInt(const SettingsStore& store, const QString& name)
@@ -26,6 +28,34 @@ std::optional<TFormPlacement> readFormPlacement(const QString& programName, cons
     if (!left || !top || !width || !height || *width <= 0 || *height <= 0)
         return std::nullopt;
     return TFormPlacement{*left, *top, *width, *height, state.value_or(0)};
+}
+
+QRect placedOnScreens(const QPoint& topLeft, const QSize& size, const QList<QRect>& screens)
+{
+    if (screens.isEmpty())
+        return QRect(topLeft, size);
+    // In 64 bits: a stored size may be as large as an int holds.
+    const auto overlapOf = [&](const QRect& screen) {
+        const qint64 width = std::min<qint64>(qint64(topLeft.x()) + size.width(), qint64(screen.x()) + screen.width())
+                             - std::max<qint64>(topLeft.x(), screen.x());
+        const qint64 height = std::min<qint64>(qint64(topLeft.y()) + size.height(), qint64(screen.y()) + screen.height())
+                              - std::max<qint64>(topLeft.y(), screen.y());
+        return width > 0 && height > 0 ? width * height : 0;
+    };
+    QRect screen = screens.first();
+    qint64 bestOverlap = 0;
+    for (const QRect& candidate : screens) {
+        const qint64 area = overlapOf(candidate);
+        if (area > bestOverlap) {
+            bestOverlap = area;
+            screen = candidate;
+        }
+    }
+    const int width = qBound(1, size.width(), screen.width());
+    const int height = qBound(1, size.height(), screen.height());
+    const int left = qBound(screen.left(), topLeft.x(), screen.left() + screen.width() - width);
+    const int top = qBound(screen.top(), topLeft.y(), screen.top() + screen.height() - height);
+    return QRect(left, top, width, height);
 }
 
 void writeFormPlacement(const QString& programName, const QString& path, const TFormPlacement& placement)

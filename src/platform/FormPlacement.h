@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <optional>
 
@@ -19,3 +23,10 @@ struct TFormPlacement {
 // Nothing when no complete, usable placement is stored.
 std::optional<TFormPlacement> readFormPlacement(const QString& programName, const QString& path);
 void writeFormPlacement(const QString& programName, const QString& path, const TFormPlacement& placement);
+
+// A stored window rectangle brought onto the screens (their available areas, the primary one
+// first): onto the screen it overlaps most, or the primary one when it overlaps none, shrunk to
+// that screen's size where larger and moved until it lies wholly on it. A rectangle already on a
+// screen stays as it is. With no screens known it is returned unchanged.
+// (Given as corner and size: a stored size may be as large as an int holds.)
+QRect placedOnScreens(const QPoint& topLeft, const QSize& size, const QList<QRect>& screens);

@@ -20,6 +20,14 @@ public:
     // A modal Yes/No question; No is the default button.
     virtual MessageAnswer askYesNo(const QString& text, const QString& caption,
                                    MessageIcon icon = MessageIcon::Question) = 0;
+
+    // Tells where a file the user asked for was written; the message box adds a button
+    // "Открыть папку" that opens the file's folder. Without one it is a plain information message.
+    virtual void showSavedFile(const QString& text, const QString& caption, const QString& filePath)
+    {
+        (void)filePath;
+        showMessage(text, caption, MessageIcon::Information);
+    }
 };
 
 // The reporter in force; never null (a silent one until the program installs its own).

@@ -1,29 +1,29 @@
 #include "results/DocumentExport.h"
 
+#include "platform/FileWriting.h"
 #include "results/DocumentImages.h"
 #include "results/PlainHtmlWriter.h"
 #include "results/RtfWriter.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 
 namespace {
 
-bool writeText(const QString& fileName, const QString& text, QString* error)
+QByteArray pngBytes(const QImage& image)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 // The names of the document's pictures, each once, in document order.
@@ -43,9 +43,10 @@ QStringList imageNames(const QTextDocument& document)
     return names;
 }
 
-// Writes the pictures beside the HTML file; returns the src to write for each picture name.
-bool writeHtmlImages(const QTextDocument& document, const QString& fileName,
-                     QHash<QString, QString>* sources, QString* error)
+// Adds the pictures beside the HTML file to the batch; returns the src to write for each
+// picture name.
+bool writeHtmlImages(const QTextDocument& document, const QString& fileName, FileWriteBatch& batch,
+                     QHash<QString, QString>* sources)
 {
     const QFileInfo info(fileName);
     const QStringList names = imageNames(document);
@@ -55,12 +56,8 @@ bool writeHtmlImages(const QTextDocument& document, const QString& fileName,
             continue;
         const QString imageName =
             QStringLiteral("img_%1_%2.png").arg(info.completeBaseName()).arg(i + 1);
-        const QString path = info.dir().filePath(imageName);
-        if (!image.save(path, "PNG")) {
-            if (error)
-                *error = QStringLiteral("Cannot write %1").arg(path);
+        if (!batch.add(info.dir().filePath(imageName), pngBytes(image)))
             return false;
-        }
         sources->insert(names[i], imageName);
     }
     return true;
@@ -75,19 +72,29 @@ QString htmlWithStyles(const QTextDocument& document, const QHash<QString, QStri
     return html;
 }
 
-bool writePdf(const QTextDocument& document, const QString& fileName, const TPageOptions& pages,
-              QString* error)
+// A PDF file ends with its trailer; a writer that ran out of room leaves it out.
+QString checkPdfComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("документ PDF не создан");
+    if (file.size() > 1024)
+        file.seek(file.size() - 1024);
+    if (!file.readAll().contains("%%EOF"))
+        return QStringLiteral("документ PDF записан не полностью");
+    return {};
+}
+
+// Renders the document into the PDF file at path, laid out as the printed pages.
+QString renderPdf(const QTextDocument& document, const QString& fileName, const TPageOptions& pages)
 {
     QPdfWriter writer(fileName);
     writer.setPageLayout(conclusionPageLayout());
     writer.setTitle(document.metaInformation(QTextDocument::DocumentTitle));
     writer.setCreator(QStringLiteral("Telva"));
-    if (!printDocument(document, writer, pages) || !QFileInfo::exists(fileName)) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1").arg(fileName);
-        return false;
-    }
-    return true;
+    if (!printDocument(document, writer, pages))
+        return QStringLiteral("документ PDF не удалось сформировать");
+    return {};
 }
 
 } // namespace
@@ -138,21 +145,31 @@ QString withExportSuffix(const QString& fileName, TExportFormat format)
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
                     QString* error, const TPageOptions& pages)
 {
+    FileWriteBatch batch;
+    bool written = false;
     switch (format) {
     case TExportFormat::Rtf:
-        return TRtfWriter::writeFile(document, fileName, error, pages);
+        written = batch.add(fileName, TRtfWriter::toRtf(document, pages));
+        break;
     case TExportFormat::HtmlWithStyles:
     case TExportFormat::PlainHtml: {
         QHash<QString, QString> sources;
-        if (!writeHtmlImages(document, fileName, &sources, error))
-            return false;
+        if (!writeHtmlImages(document, fileName, batch, &sources))
+            break;
         const QString html = format == TExportFormat::PlainHtml
             ? documentToPlainHtml(document, sources)
             : htmlWithStyles(document, sources);
-        return writeText(fileName, html, error);
+        written = batch.add(fileName, html.toUtf8()); // last: it refers to the pictures
+        break;
     }
     case TExportFormat::Pdf:
-        return writePdf(document, fileName, pages, error);
+        written = batch.addThroughPath(
+            fileName, [&](const QString& path) { return renderPdf(document, path, pages); }, checkPdfComplete);
+        break;
     }
+    if (written && batch.commit())
+        return true;
+    if (error)
+        *error = batch.errorText();
     return false;
 }

@@ -29,9 +29,11 @@ TExportFormat exportFormatFor(const QString& filterText, const QString& fileName
 // fileName with the format's suffix added when it has none.
 QString withExportSuffix(const QString& fileName, TExportFormat format);
 
-// Writes the document. An HTML export writes the document's pictures beside the file as PNG
-// files whose names start with "img" and refers to them by file name; a PDF holds the pages
-// exactly as print preview and printing lay them out (conclusionPageLayout(), with the footer
-// of pages). False with the reason in *error when something could not be written.
+// Writes the document: the one way the program saves a conclusion. An HTML export writes the
+// document's pictures beside the file as PNG files whose names start with "img" and refers to
+// them by file name; a PDF holds the pages exactly as print preview and printing lay them out
+// (conclusionPageLayout(), with the footer of pages). Every file is checked to its end and
+// private to the user (FileWriting.h); on failure nothing new is left and *error holds the
+// Russian message with the system's reason.
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
                     QString* error, const TPageOptions& pages = {});

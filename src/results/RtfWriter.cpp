@@ -8,7 +8,6 @@
 #include <QFont>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSaveFile>
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -500,16 +499,4 @@ private:
 QByteArray TRtfWriter::toRtf(const QTextDocument& document, const TPageOptions& pages)
 {
     return Writer(document, pages).run();
-}
-
-bool TRtfWriter::writeFile(const QTextDocument& document, const QString& path, QString* error,
-                           const TPageOptions& pages)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(toRtf(document, pages)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
 }

@@ -17,8 +17,4 @@ class QTextDocument;
 class TRtfWriter {
 public:
     static QByteArray toRtf(const QTextDocument& document, const TPageOptions& pages = {});
-
-    // Writes the file; false with the reason in *error when it could not be written.
-    static bool writeFile(const QTextDocument& document, const QString& path, QString* error,
-                          const TPageOptions& pages = {});
 };

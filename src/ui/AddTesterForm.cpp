@@ -91,8 +91,12 @@ public:
         } else {
             setWindowTitle(QStringLiteral("Корректировка данных тестируемого"));
             FIO_Edit->setText(User.Name);
+            // A tester stored without an age keeps none unless the user gives one: showing the
+            // initial 20 would store it on OK without the user ever touching the field.
             if (User.Age != NoAge)
                 Age_Edit->setValue(User.Age);
+            else
+                Age_Edit->clearValue();
             if (User.Sex == SexMale)
                 Sex_ComboBox->setCurrentIndex(0);
             else if (User.Sex == SexFemale)

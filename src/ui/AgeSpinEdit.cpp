@@ -9,6 +9,12 @@ TAgeSpinEdit::TAgeSpinEdit(QWidget* parent)
     connect(lineEdit(), &QLineEdit::textEdited, this, [this](const QString& text) { m_empty = text.isEmpty(); });
 }
 
+void TAgeSpinEdit::clearValue()
+{
+    m_empty = true;
+    lineEdit()->clear();
+}
+
 void TAgeSpinEdit::stepBy(int steps)
 {
     if (m_empty) {

@@ -11,6 +11,8 @@ public:
     explicit TAgeSpinEdit(QWidget* parent = nullptr);
 
     bool isEmpty() const { return m_empty; }
+    // Empties the text ("not given"); the value stays for an arrow press to bring back.
+    void clearValue();
     void stepBy(int steps) override;
 
 protected:

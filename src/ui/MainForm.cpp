@@ -13,6 +13,7 @@
 #include "platform/FormPlacement.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
 #include "results/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
@@ -185,8 +186,12 @@ void TMain_Form::restorePlacement()
         resize(731, 442);
         return;
     }
-    move(placement->Left, placement->Top);
-    resize(placement->Width, placement->Height);
+    // A place stored on a screen that is gone (or written by hand) is brought onto a screen.
+    const QRect placed = placedOnAvailableScreens(QPoint(placement->Left, placement->Top),
+                                                  QSize(placement->Width, placement->Height));
+    move(placed.topLeft());
+    resize(placed.size());
+    placeFrameOnScreensWhenShown(this);
     if (placement->WindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -288,7 +293,7 @@ void TMain_Form::BackupDBExecute()
         outcome = runMainBackup(plan, fileName);
     }
     if (outcome.ok)
-        messageReporter().showMessage(outcome.message, Information, MessageIcon::Information);
+        messageReporter().showSavedFile(outcome.message, Information, outcome.file);
     else
         messageReporter().showMessage(outcome.message, QStringLiteral("Ошибка"), MessageIcon::Error);
 }

@@ -150,7 +150,10 @@ private Q_SLOTS:
         QCOMPARE(message.text, QStringLiteral("Резервная копия базы данных сохранена в файле ")
                                    + QDir::toNativeSeparators(backupFile));
         QCOMPARE(message.icon, MessageIcon::Information);
+        QCOMPARE(message.savedFile, backupFile); // "Открыть папку" opens its folder
         QVERIFY(QFileInfo(backupFile).size() > 0);
+        QCOMPARE(QFileInfo(backupFile).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         // The program goes on with its open database; what comes later is not in the backup.
         QVERIFY(db->addUser(dbId, QStringLiteral("Поздний Тестируемый")) > 0);

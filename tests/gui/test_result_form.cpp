@@ -2,6 +2,7 @@
 // export and printing, driven through its widgets and actions.
 #include "app/SevrinApplication.h"
 #include "data/MainDataModule.h"
+#include "platform/FileWriting.h"
 #include "platform/SettingsStore.h"
 #include "results/ChartData.h"
 #include "results/DocumentExport.h"
@@ -13,6 +14,7 @@
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
+#include "support/TinyFilesystem.h"
 #include "support/gui/ExportReadBack.h"
 #include "support/gui/GuiTestSupport.h"
 
@@ -35,6 +37,7 @@
 #include <QTextFrame>
 #include <QTextTable>
 #include <QtTest>
+#include <cerrno>
 
 namespace {
 
@@ -422,9 +425,15 @@ private Q_SLOTS:
         TExportFileDialog::setNextAnswer(dir.filePath(QStringLiteral("заключение")), filter);
         ScopedRecordingReporter reporter;
         trigger(form.get(), "Save_Action");
-        QVERIFY(reporter->messages.isEmpty());
         const QString path = withExportSuffix(dir.filePath(QStringLiteral("заключение")), exportFormat);
         QVERIFY(QFileInfo::exists(path));
+        // The user is told where the file went, with a way to open its folder.
+        QCOMPARE(reporter->messages.size(), 1);
+        QCOMPARE(reporter->messages[0].text, QStringLiteral("Заключение сохранено в файле ") + QDir::toNativeSeparators(path));
+        QCOMPARE(reporter->messages[0].caption, QStringLiteral("Сохранение заключения"));
+        QCOMPARE(reporter->messages[0].savedFile, path);
+        QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         if (exportFormat == TExportFormat::Pdf && !havePdfTools())
             QSKIP("poppler-utils are not installed");
         const ExportedDocument exported = readExportedDocument(path, exportFormat);
@@ -440,6 +449,58 @@ private Q_SLOTS:
         } else {
             QCOMPARE(measuresRows(exported.cells), measures);
         }
+    }
+
+    // A save that cannot be written says why, in Russian, and leaves no file: with a failure
+    // injected in the middle of writing, and on a real file system with no room left.
+    void failedExportSaysWhyAndLeavesNoFile_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<int>("format");
+        QTest::newRow("RTF, write fails") << false << int(TExportFormat::Rtf);
+        QTest::newRow("HTML, write fails") << false << int(TExportFormat::HtmlWithStyles);
+        QTest::newRow("PDF, disk full") << true << int(TExportFormat::Pdf);
+        QTest::newRow("RTF, disk full") << true << int(TExportFormat::Rtf);
+    }
+
+    void failedExportSaysWhyAndLeavesNoFile()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(int, format);
+        const auto exportFormat = TExportFormat(format);
+        TinyFilesystem disk(512);
+        if (fullDisk && !disk.isMounted())
+            QSKIP(qPrintable(disk.skipReason()));
+        QTemporaryDir ordinary;
+        const QString folder = fullDisk ? disk.path() : ordinary.path();
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("после отдыха"));
+        auto form = openForm();
+        QString filter;
+        for (const TExportFilter& f : exportFilters())
+            if (f.Format == exportFormat)
+                filter = f.Filter;
+        const QString path = withExportSuffix(QDir(folder).filePath(QStringLiteral("заключение")), exportFormat);
+        if (fullDisk)
+            disk.fillLeaving(8 * 1024);
+        else
+            setFileWriteFault([path](FileWriteStep step, const QString& target) {
+                return step == FileWriteStep::Write && target == path ? ENOSPC : 0;
+            });
+        TExportFileDialog::setNextAnswer(QDir(folder).filePath(QStringLiteral("заключение")), filter);
+        ScopedRecordingReporter reporter;
+        trigger(form.get(), "Save_Action");
+        setFileWriteFault({});
+        QCOMPARE(reporter->messages.size(), 1);
+        QCOMPARE(reporter->messages[0].caption, QStringLiteral("Ошибка"));
+        QCOMPARE(reporter->messages[0].icon, MessageIcon::Error);
+        QVERIFY2(reporter->messages[0].text.startsWith(QStringLiteral("Не удалось записать файл ")),
+                 qPrintable(reporter->messages[0].text));
+        QVERIFY2(reporter->messages[0].text.contains(QStringLiteral(": на диске нет свободного места")),
+                 qPrintable(reporter->messages[0].text));
+        const QStringList left = fullDisk ? disk.entries()
+                                          : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
     // Print preview and PDF export share one layout: A4 with 20 mm margins, the same pages.

@@ -125,27 +125,67 @@ private Q_SLOTS:
         QVERIFY(stored("GROUP_ID", id).isNull());
     }
 
-    void editingATesterWithoutAgeShows20AndOkStores20()
+    // A tester stored without an age keeps none through the editor unless the user gives one
+    // (an older behaviour showed 20 and stored it on OK, an age nobody entered).
+    void editingATesterWithoutAgeKeepsItEmptyUnlessGiven_data()
     {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<int>("age");
+        QTest::newRow("untouched") << QString() << int(NoAge);
+        QTest::newRow("arrow up brings the initial value") << QString("up") << 20;
+        QTest::newRow("typed") << QString("45") << 45;
+    }
+
+    void editingATesterWithoutAgeKeepsItEmptyUnlessGiven()
+    {
+        QFETCH(QString, edit);
+        QFETCH(int, age);
         const int group = db->addGroup("Вторая");
         db->addGroup("Третья");
         const int id = db->addUser(dbId, "Петрова Анна", "Ж", NoAge, group);
         TUser user{id, dbId, "Петрова Анна", "Вторая", group, NoAge, "Ж", false};
-        onDialog("AddTester_Form", [group](QDialog* dialog) {
+        QString shown;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Корректировка данных тестируемого"));
             QCOMPARE(child<QLineEdit>(dialog, "FIO_Edit")->text(), QString("Петрова Анна"));
             QCOMPARE(child<QComboBox>(dialog, "Sex_ComboBox")->currentText(), QString("Женский"));
-            QCOMPARE(child<TAgeSpinEdit>(dialog, "Age_Edit")->text(), QString("20"));
             QCOMPARE(child<QComboBox>(dialog, "Group_ComboBox")->currentData().toInt(), group);
+            auto* ageEdit = child<TAgeSpinEdit>(dialog, "Age_Edit");
+            shown = ageEdit->text();
+            if (edit == "up") {
+                ageEdit->setFocus();
+                QTest::keyClick(ageEdit, Qt::Key_Up);
+            } else if (!edit.isEmpty()) {
+                typeText(ageEdit, edit);
+            }
+            QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
+        });
+        bool groupsChanged = false;
+        QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
+        QCOMPARE(user.Age, age);
+        QCOMPARE(user.Sex, QString("Ж"));
+        QCOMPARE(user.Group_ID, group);
+        QVERIFY(Main_DataModule->UpdateUser(TypeActionUpdate, user) != NoKey);
+        if (age == NoAge)
+            QVERIFY(stored("AGE", id).isNull());
+        else
+            QCOMPARE(stored("AGE", id).toInt(), age);
+    }
+
+    void editingATesterWithAnAgeShowsIt()
+    {
+        const int id = db->addUser(dbId, "Сидоров Пётр", "М", 35);
+        TUser user{id, dbId, "Сидоров Пётр", QString(), NoKey, 35, "М", false};
+        QString shown;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
+            shown = child<TAgeSpinEdit>(dialog, "Age_Edit")->text();
             click(dialog, "Ok_But");
         });
         bool groupsChanged = false;
         QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
-        QCOMPARE(user.Age, 20);
-        QCOMPARE(user.Sex, QString("Ж"));
-        QCOMPARE(user.Group_ID, group);
-        QVERIFY(Main_DataModule->UpdateUser(TypeActionUpdate, user) != NoKey);
-        QCOMPARE(stored("AGE", id).toInt(), 20);
+        QCOMPARE(shown, QString("35"));
+        QCOMPARE(user.Age, 35);
     }
 
     void emptyAgeStoresNoAgeAndBlanksOnlyNameIsAccepted()

@@ -121,6 +121,20 @@ keys_until_window() { # $1 title, then the keys
     done
     fail "no window \"$title\" after sending $*"
 }
+# Waits for a window with the given title, then sends keys until it is gone.
+keys_until_gone() { # $1 title, then the keys
+    local title="$1"
+    shift
+    wait_window "$title" >/dev/null
+    for _ in 1 2 3 4 5; do
+        keys "$@"
+        for _ in $(seq 15); do
+            xdotool search --onlyvisible --name "^$title" >/dev/null 2>&1 || return 0
+            sleep 0.2
+        done
+    done
+    fail "window \"$title\" still open after sending $*"
+}
 # The message boxes the program showed, one "caption: text" line each.
 messages() { grep -v '^qt\.\|^QStandardPaths' "$work/telva.err" 2>/dev/null; }
 
@@ -214,6 +228,9 @@ export_as() { # $1 file name, $2 the filter's place in the dialog's list (0 = RT
         [ $SECONDS -le $deadline ] || fail "no exported file $1"
         sleep 0.2
     done
+    # The program says where the file went; OK (its default button) closes the message.
+    keys_until_gone "Сохранение заключения" Return
+    messages | grep -qF "Заключение сохранено в файле $work/out/$1" || fail "no message naming $1"
 }
 export_as conclusion.rtf 0
 export_as conclusion.htm 1

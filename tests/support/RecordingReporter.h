@@ -14,10 +14,12 @@ public:
         QString caption;
         MessageIcon icon;
         bool question;
+        QString savedFile; // the file a "saved" message points at (its "Открыть папку")
     };
 
     void showMessage(const QString& text, const QString& caption, MessageIcon icon) override;
     MessageAnswer askYesNo(const QString& text, const QString& caption, MessageIcon icon) override;
+    void showSavedFile(const QString& text, const QString& caption, const QString& filePath) override;
 
     QList<Message> messages;
     QList<MessageAnswer> answers;

@@ -17,17 +17,6 @@
 
 namespace {
 
-// One lock folder for every database a test process opens (the embedded engine reads it once);
-// it outlives the temporary folders of single tests.
-void useProcessLockFolder()
-{
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
-        return;
-    const QString folder = QDir::temp().filePath(QStringLiteral("telva-test-locks-%1").arg(getuid()));
-    QDir().mkpath(folder);
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
-}
-
 // The files of <folder> this process still holds open (Linux: its descriptor table).
 QStringList filesHeldOpen(const QString& folder)
 {
@@ -107,6 +96,17 @@ Templates& templates()
 }
 
 } // namespace
+
+// One lock folder for every database a test process opens; it outlives the temporary folders of
+// single tests.
+void TestDatabase::useProcessLockFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD_LOCK"))
+        return;
+    const QString folder = QDir::temp().filePath(QStringLiteral("telva-test-locks-%1").arg(getuid()));
+    QDir().mkpath(folder);
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(folder));
+}
 
 QString TestDatabase::createFiles(const QString& dbFolder)
 {

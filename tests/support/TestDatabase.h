@@ -69,6 +69,10 @@ public:
     // the embedded engine (missing local files, local-drive checks) skip themselves.
     static bool usesServer();
 
+    // Points FIREBIRD_LOCK at one lock folder for the whole test process (the embedded engine
+    // reads it once), unless it names one already. Every TestDatabase does this itself.
+    static void useProcessLockFolder();
+
 private:
     QTemporaryDir m_dir;
     QString m_error;

@@ -1,8 +1,11 @@
 #include "platform/gui/MessageBoxReporter.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -48,6 +51,18 @@ MessageAnswer MessageBoxReporter::askYesNo(const QString& text, const QString& c
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+void MessageBoxReporter::showSavedFile(const QString& text, const QString& caption, const QString& filePath)
+{
+    logShown(caption, text);
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    QPushButton* openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == openFolder)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(filePath).absolutePath()));
 }
 
 void installMessageBoxReporter()

@@ -1,8 +1,11 @@
 #include "results/gui/ResultCharts.h"
 
+#include "platform/FileWriting.h"
+
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -247,11 +250,12 @@ bool TResultCharts::SaveChartFiles(const QString& dir, QString* error)
         {renderAllRes(), AllResPictureName},
     };
     for (const auto& [image, name] : pictures) {
-        if (!image.save(dir + name, "BMP")) {
-            if (error)
-                *error = QStringLiteral("Cannot write %1").arg(dir + name);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        if (!writeFileChecked(dir + name, bytes, error))
             return false;
-        }
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/ScreenPlacement.h"
 #include "results/ChartData.h"
 #include "results/ConclusionDocument.h"
 #include "results/DocumentExport.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewDialog>
@@ -36,7 +38,7 @@ namespace {
 
 const QString PlacementKey = QStringLiteral("ResForm");
 const QString PlacementValue = QStringLiteral("Placement");
-const QString ErrorCaption = QStringLiteral("Error");
+const QString ErrorCaption = QStringLiteral("Ошибка");
 
 // A push button that stands for an action: its click triggers the action and it is enabled
 // exactly when the action is.
@@ -286,7 +288,9 @@ void TResult_Form::SaveChartFiles()
     QString error;
     if (m_tempDir.isEmpty()) {
         // Without the private folder the pictures are left out rather than written elsewhere.
-        messageReporter().showMessage(m_pictureFolder.errorString(), ErrorCaption, MessageIcon::Error);
+        messageReporter().showMessage(QStringLiteral("Не удалось создать временную папку для рисунков: %1")
+                                          .arg(m_pictureFolder.errorString()),
+                                      ErrorCaption, MessageIcon::Error);
         return;
     }
     DeleteChartFiles(m_tempDir);
@@ -330,8 +334,13 @@ void TResult_Form::Save_ActionExecute()
     const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withExportSuffix(answer.FileName, format);
     QString error;
-    if (!exportDocument(*document(), fileName, format, &error, pageOptions()))
+    if (!exportDocument(*document(), fileName, format, &error, pageOptions())) {
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
+        return;
+    }
+    messageReporter().showSavedFile(
+        QStringLiteral("Заключение сохранено в файле %1").arg(QDir::toNativeSeparators(fileName)),
+        QStringLiteral("Сохранение заключения"), fileName);
 }
 
 void TResult_Form::Print_ActionExecute()
@@ -409,8 +418,11 @@ void TResult_Form::restorePlacement()
 {
     SettingsStore settings(programName(App));
     settings.beginGroup(PlacementKey);
-    if (const auto placement = settings.readBinary(PlacementValue))
+    if (const auto placement = settings.readBinary(PlacementValue)) {
         restoreGeometry(*placement);
+        setGeometry(placedOnAvailableScreens(geometry().topLeft(), geometry().size()));
+        placeFrameOnScreensWhenShown(this);
+    }
 }
 
 void TResult_Form::storePlacement()

@@ -15,6 +15,7 @@
 #include "data/DatabaseBackup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
+#include "data/MainDatabaseCheck.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
@@ -73,12 +74,19 @@ int main(int argc, char* argv[])
                 return 1;
             }
             const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
+            // Restored under a temporary name, checked to be a main database of the program, and
+            // only then moved into place: a failure leaves no file behind.
+            const auto isMainDatabase = [&settings](const QString& restored) {
+                const QString missing = checkMainDatabaseFile(restored, {settings.userName, settings.password});
+                if (missing.isEmpty())
+                    return QString();
+                return QStringLiteral("это не резервная копия основной базы данных программы (%1)").arg(missing);
+            };
             QString error;
             if (!restoreDatabase({QString(), settings.userName, settings.password},
-                                 QFileInfo(backupFile).absoluteFilePath(), mainFile, &error)) {
+                                 QFileInfo(backupFile).absoluteFilePath(), mainFile, &error, isMainDatabase)) {
                 std::fprintf(stderr, "telva-mkdb: restoring %s failed: %s\n", qPrintable(backupFile),
                              qPrintable(error.trimmed()));
-                QFile::remove(mainFile); // nothing half restored is left behind
                 return 1;
             }
             std::printf("%s: restored from %s\n", qPrintable(QDir::toNativeSeparators(mainFile)),
@@ -99,8 +107,7 @@ int main(int argc, char* argv[])
 
     if (check) {
         setMessageReporter(std::make_shared<StandardErrorReporter>());
-        const QString dataFolder = QFileInfo(dbFolder).absolutePath();
-        const bool connected = ConnectDatabases(dataFolder);
+        const bool connected = ConnectDatabaseFolder(dbFolder);
         DestroyDataModule();
         if (!connected)
             return 1;

@@ -2,11 +2,14 @@
 #include "results/DocumentExport.h"
 #include "results/RtfWriter.h"
 #include "support/RtfReader.h"
+#include "support/TinyFilesystem.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFont>
+#include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -219,12 +222,70 @@ TEST(DocumentExport, rtfFileReadsBack)
 
 }
 
-TEST(DocumentExport, unwritableFileIsReported)
+// PDF needs fonts, hence a GUI application: its checks are in the results window's tests.
+const TExportFormat AllFormats[] = {TExportFormat::Rtf, TExportFormat::HtmlWithStyles, TExportFormat::PlainHtml};
+
+TEST(DocumentExport, unwritableFileIsReportedInRussianWithTheReason)
 {
     const auto document = sampleDocument();
-    for (const TExportFormat format : {TExportFormat::Rtf, TExportFormat::PlainHtml}) {
+    for (const TExportFormat format : AllFormats) {
         QString error;
         EXPECT_FALSE(exportDocument(*document, "/nonexistent-folder/x.out", format, &error));
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл /nonexistent-folder/")))
+            << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QStringLiteral(": папка не найдена."))) << error.toStdString();
     }
+}
+
+TEST(DocumentExport, exportedFilesArePrivate)
+{
+    QTemporaryDir dir;
+    const auto document = sampleDocument();
+    for (const TExportFormat format : AllFormats) {
+        const QString path = withExportSuffix(dir.filePath(QStringLiteral("private%1").arg(int(format))), format);
+        QString error;
+        ASSERT_TRUE(exportDocument(*document, path, format, &error)) << error.toStdString();
+    }
+    const QFileInfoList files = QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), 3 + 2) << "three documents and the pictures of the two HTML pages";
+    for (const QFileInfo& file : files)
+        EXPECT_EQ(file.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+            << file.fileName().toStdString();
+}
+
+// On a real file system with little room left: no format leaves a cut-off file (or pictures
+// without their page) behind, each says why, and an older export of the same name stays whole.
+TEST(DocumentExport, aFullDiskLeavesNoCutOffFileInAnyFormat)
+{
+    TinyFilesystem disk(512);
+    if (!disk.isMounted())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const auto document = sampleDocument();
+    // A picture of noise does not compress: far more than the room left.
+    QImage noise(400, 300, QImage::Format_RGB32);
+    QRandomGenerator random(13);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate());
+    document->addResource(QTextDocument::ImageResource, QUrl(PictureName), noise);
+
+    const QString older = disk.filePath(QStringLiteral("older.rtf"));
+    QString error;
+    ASSERT_TRUE(exportDocument(*sampleDocument(), older, TExportFormat::Rtf, &error)) << error.toStdString();
+    const qint64 olderSize = QFileInfo(older).size();
+    disk.fillLeaving(64 * 1024);
+    for (const TExportFormat format : AllFormats) {
+        const QString path = format == TExportFormat::Rtf ? older
+                                                          : withExportSuffix(disk.filePath(QStringLiteral("заключение")), format);
+        EXPECT_FALSE(exportDocument(*document, path, format, &error)) << int(format);
+        // An HTML page's pictures are written first: the first of them is what did not fit.
+        const bool html = format == TExportFormat::HtmlWithStyles || format == TExportFormat::PlainHtml;
+        const QString failed = html ? disk.filePath(QStringLiteral("img_заключение_1.png")) : path;
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Не удалось записать файл %1: на диске нет свободного места")
+                                         .arg(QDir::toNativeSeparators(failed))))
+            << error.toStdString();
+        EXPECT_EQ(disk.entries(), QStringList{QStringLiteral("older.rtf")}) << int(format);
+    }
+    EXPECT_EQ(QFileInfo(older).size(), olderSize);
 }

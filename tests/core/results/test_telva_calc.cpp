@@ -112,7 +112,59 @@ TEST(TelvaCalc, RefusedTestsDoNotStopTheOthers)
 
 TEST(TelvaCalc, UsageErrorsExitWithTwo)
 {
-    EXPECT_EQ(runCalc({WorkedExample}).exitCode, 2);
-    EXPECT_EQ(runCalc({QStringLiteral("--format"), QStringLiteral("xml"), WorkedExample, WorkedExample}).exitCode, 2);
-    EXPECT_EQ(runCalc({QStringLiteral("--csv"), QStringLiteral("/nonexistent/tests.csv")}).exitCode, 2);
+    const QList<QStringList> usageErrors = {
+        {WorkedExample},
+        {QStringLiteral("--format"), QStringLiteral("xml"), WorkedExample, WorkedExample},
+        {QStringLiteral("--csv"), QStringLiteral("/nonexistent/tests.csv")},
+        {QStringLiteral("--colour"), WorkedExample, WorkedExample},
+        {QStringLiteral("-x"), WorkedExample, WorkedExample},
+        {QStringLiteral("--format")},
+        {WorkedExample, WorkedExample, WorkedExample},
+    };
+    for (const QStringList& arguments : usageErrors) {
+        const CalcRun run = runCalc(arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(u' ').left(60).toStdString();
+        EXPECT_TRUE(run.out.isEmpty()) << arguments.join(u' ').left(60).toStdString();
+        EXPECT_FALSE(run.err.isEmpty());
+    }
+    EXPECT_EQ(runCalc({QStringLiteral("--help")}).exitCode, 0);
+    EXPECT_EQ(runCalc({QStringLiteral("--version")}).exitCode, 0);
+}
+
+// A reaction string that begins with a minus sign is a value (the calculator then judges it),
+// with or without "--" before it, in either hand and with options on either side.
+TEST(TelvaCalc, NegativeTimesAreValuesNotOptions)
+{
+    const QString negative = QStringLiteral("-5/") + WorkedExample;
+    const QList<QStringList> cases = {
+        {negative, negative},
+        {QStringLiteral("--format"), QStringLiteral("csv"), negative, negative},
+        {negative, negative, QStringLiteral("--format"), QStringLiteral("csv")},
+        {QStringLiteral("--"), negative, negative},
+        {WorkedExample + QStringLiteral("/-5"), WorkedExample + QStringLiteral("/-5")},
+    };
+    for (const QStringList& arguments : cases) {
+        const CalcRun run = runCalc(arguments);
+        EXPECT_EQ(run.exitCode, 0) << arguments.join(u' ').left(40).toStdString() << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.contains(arguments.contains(QStringLiteral("csv")) ? QStringLiteral("1,1,21,")
+                                                                               : QStringLiteral("\"N\":21")))
+            << run.out.toStdString();
+    }
+}
+
+// The calculator scores at most 100 values a hand; more are cut, and the standard error says so.
+TEST(TelvaCalc, ValuesBeyondTheLimitAreCutWithAWord)
+{
+    const QString many = QStringLiteral("300/").repeated(9999) + QStringLiteral("300");
+    const QString hundred = QStringLiteral("300/").repeated(99) + QStringLiteral("300");
+    const CalcRun run = runCalc({many, many});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QJsonDocument::fromJson(run.out.toUtf8()).object()[u"right"].toObject()[u"N"].toInt(), 100);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the right hand has 10000 values; only the first 100 are scored")))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("the left hand has 10000 values"))) << run.err.toStdString();
+
+    const CalcRun exact = runCalc({hundred, hundred});
+    EXPECT_EQ(exact.exitCode, 0);
+    EXPECT_TRUE(exact.err.isEmpty()) << exact.err.toStdString();
 }
