@@ -22,12 +22,6 @@ namespace {
 
 constexpr int MaxHtmlPictures = 9;
 
-bool isUnsafe(char32_t c)
-{
-    return c < 0x20 || c == 0x7F || c == u'/' || c == u'\\' || c == u':' || c == u'*' || c == u'?' || c == u'"'
-        || c == u'<' || c == u'>' || c == u'|';
-}
-
 QString htmlPictureName(const QString& fileName, int n)
 {
     return QStringLiteral("img_%1_%2.png").arg(QFileInfo(fileName).completeBaseName()).arg(n);
@@ -106,35 +100,6 @@ bool placeConclusion(const QDir& work, const QDir& folder, const QString& fileNa
 }
 
 } // namespace
-
-QString safeFileNamePart(const QString& text, int maxBytes)
-{
-    QList<uint> codes = text.toUcs4();
-    for (uint& c : codes)
-        if (isUnsafe(c))
-            c = u'_';
-    QString safe = QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
-    const auto trimEnds = [](QString& s) {
-        while (!s.isEmpty() && (s.front().isSpace() || s.front() == u'.'))
-            s.remove(0, 1);
-        while (!s.isEmpty() && s.back().isSpace())
-            s.chop(1);
-    };
-    trimEnds(safe);
-    while (safe.toUtf8().size() > maxBytes) {
-        safe.chop(safe.size() >= 2 && safe.back().isLowSurrogate() ? 2 : 1);
-        trimEnds(safe);
-    }
-    return safe.isEmpty() ? QStringLiteral("_") : safe;
-}
-
-QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number)
-{
-    QString name = safeFileNamePart(fio) + u'_' + date.toString(QStringLiteral("dd.MM.yyyy"));
-    if (number > 1)
-        name += QStringLiteral(" (%1)").arg(number);
-    return name + u'.' + suffix;
-}
 
 TBatchPlan planBatch(const QVector<TSummaryRow>& rows)
 {

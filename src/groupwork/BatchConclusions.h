@@ -1,6 +1,7 @@
 #pragma once
 
 #include "groupwork/GroupSummary.h"
+#include "results/ConclusionFileName.h"
 #include "results/DocumentExport.h"
 
 #include <QDate>
@@ -14,15 +15,6 @@ class TTestResult;
 
 // Conclusions of many testers at once: the latest test of each, written as one PDF (each
 // tester from a new page) or as one file per tester named "<Ф.И.О.>_<дата>.<ext>".
-
-// A file name part made safe: characters a file name cannot hold on Linux or Windows
-// (/ \ : * ? " < > | and control characters) become "_", leading blanks and dots (a hidden
-// file) and trailing blanks go, and the result is cut to fit a file name (at most maxBytes in
-// UTF-8). Empty text gives "_".
-QString safeFileNamePart(const QString& text, int maxBytes = 180);
-
-// "<Ф.И.О.>_<dd.MM.yyyy>.<suffix>", with " (n)" before the dot for number n > 1.
-QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number = 1);
 
 struct TBatchEntry {
     TUser User;

@@ -134,12 +134,22 @@ TExportFormat exportFormatFor(const QString& filterText, const QString& fileName
 
 QString withExportSuffix(const QString& fileName, TExportFormat format)
 {
-    if (!QFileInfo(fileName).suffix().isEmpty())
-        return fileName;
-    for (const TExportFilter& filter : exportFilters())
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const auto isHtml = [](TExportFormat f) { return f == TExportFormat::HtmlWithStyles || f == TExportFormat::PlainHtml; };
+    QString formatSuffix;
+    bool otherFormat = false; // the name ends in the suffix of another format
+    for (const TExportFilter& filter : exportFilters()) {
+        const bool same = filter.Format == format || (isHtml(filter.Format) && isHtml(format));
+        const bool matches = suffix == filter.Suffix || (isHtml(filter.Format) && suffix == QLatin1String("html"));
+        if (same && matches)
+            return fileName;
         if (filter.Format == format)
-            return fileName + QLatin1Char('.') + filter.Suffix;
-    return fileName;
+            formatSuffix = filter.Suffix;
+        otherFormat = otherFormat || matches;
+    }
+    // "Иванов_05.03.2026" has no suffix of ours: the date's last part is not one.
+    const QString stem = otherFormat ? fileName.left(fileName.size() - suffix.size() - 1) : fileName;
+    return stem + QLatin1Char('.') + formatSuffix;
 }
 
 bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,

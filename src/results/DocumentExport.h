@@ -26,7 +26,9 @@ QStringList exportFilterTexts();
 // suffix, and RTF when that is unknown too.
 TExportFormat exportFormatFor(const QString& filterText, const QString& fileName);
 
-// fileName with the format's suffix added when it has none.
+// fileName ending in a suffix of the format: kept when it does ("a.html" for HTML), the suffix of
+// another format replaced ("a.rtf" saved as PDF gives "a.pdf"), any other ending kept and the
+// format's suffix added ("Иванов_05.03.2026" gives "Иванов_05.03.2026.rtf").
 QString withExportSuffix(const QString& fileName, TExportFormat format);
 
 // Writes the document: the one way the program saves a conclusion. An HTML export writes the

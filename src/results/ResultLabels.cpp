@@ -15,7 +15,10 @@ constexpr int NoteShownLength = 12;
 
 QString testListItemText(const TTestData& test)
 {
-    QString text = QLocale().toString(test.DateTest.date(), QLocale::ShortFormat);
+    // With the time: two tests of one day must not read alike.
+    const QLocale locale;
+    QString text = locale.toString(test.DateTest.date(), QLocale::ShortFormat) + u' '
+        + locale.toString(test.DateTest.time(), QLocale::ShortFormat);
     if (!test.Comments.isEmpty()) {
         text += QStringLiteral(" (") + test.Comments.left(NoteShownLength);
         if (test.Comments.size() > NoteShownLength)

@@ -11,6 +11,7 @@
 // format (without a time-zone name); the blank and the time are left out at exactly midnight.
 QString testDateTimeLabel(const QDateTime& dateTime);
 
-// The item text of the test list: the short date, then, when the note is not empty, " (",
+// The item text of the test list: the short date and the short time, then, when the note is not
+// empty, " (",
 // its first 12 characters, "..." when it is longer, and ")".
 QString testListItemText(const TTestData& test);

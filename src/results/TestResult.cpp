@@ -5,11 +5,11 @@
 namespace {
 
 const QString EmptyAnswersText = QStringLiteral("Ответы пустые!");
-const QString EmptyAnswersCaption = QStringLiteral("Ошибка расчет");
+const QString EmptyAnswersCaption = QStringLiteral("Ошибка расчёта");
 const QString CountMismatchText =
     QStringLiteral("Не совпадение количества попыток левой и правой руки!");
 const QString CountMismatchCaption = QStringLiteral("Ошибка");
-const QString DamagedDataCaption = QStringLiteral("Ошибка расчет");
+const QString DamagedDataCaption = QStringLiteral("Ошибка расчёта");
 
 QString testPhrase(const QString& testName)
 {

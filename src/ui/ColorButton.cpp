@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <algorithm>
 
 namespace {
 
@@ -40,8 +41,8 @@ TColorButton::TColorButton(QWidget* parent)
     , m_menu(new QMenu(this))
 {
     setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setIconSize(QSize(48, 14));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(32, 14));
     setMenu(m_menu);
     rebuildMenu();
     updateFace();
@@ -93,10 +94,16 @@ void TColorButton::rebuildMenu()
     };
     for (const NamedColor& entry : StandardColors)
         addColor(entry.value, QString::fromUtf8(entry.name));
-    if (!m_customColors.isEmpty()) {
-        m_menu->addSeparator();
-        for (TColor value : m_customColors)
-            addColor(value, QString::number(value));
+    // A custom colour that is one of the named ones above is not offered twice.
+    bool separated = false;
+    for (TColor value : m_customColors) {
+        if (std::any_of(std::begin(StandardColors), std::end(StandardColors),
+                        [value](const NamedColor& entry) { return entry.value == value; }))
+            continue;
+        if (!separated)
+            m_menu->addSeparator();
+        separated = true;
+        addColor(value, colorName(value));
     }
     m_menu->addSeparator();
     QAction* other = m_menu->addAction(QStringLiteral("&Другой..."));
@@ -123,11 +130,31 @@ void TColorButton::pickOther()
 
 void TColorButton::updateFace()
 {
-    QPixmap pixmap(48, 14);
+    QPixmap pixmap(32, 14);
     pixmap.fill(toQColor(m_value));
     QPainter painter(&pixmap);
     painter.setPen(Qt::darkGray);
-    painter.drawRect(0, 0, 47, 13);
+    painter.drawRect(0, 0, 31, 13);
     painter.end();
     setIcon(QIcon(pixmap));
+    setText(colorName(m_value));
+}
+
+QString TColorButton::colorName(TColor value)
+{
+    for (const NamedColor& entry : StandardColors)
+        if (entry.value == value)
+            return QString::fromUtf8(entry.name);
+    if ((value & 0xFF000000u) == 0xFF000000u) {
+        switch (value & 0xFFu) {
+        case 5: return QStringLiteral("Фон окна");
+        case 8: return QStringLiteral("Цвет текста");
+        case 13: return QStringLiteral("Цвет выделения");
+        case 14: return QStringLiteral("Текст выделения");
+        case 15: return QStringLiteral("Цвет кнопки");
+        case 23: return QStringLiteral("Текст подсказки");
+        default: return QStringLiteral("Системный цвет");
+        }
+    }
+    return QStringLiteral("Другой (%1)").arg(toQColor(value).name(QColor::HexRgb).toUpper());
 }

@@ -8,7 +8,7 @@
 
 class QMenu;
 
-// A button that shows a colour and offers a menu of colours, the custom colours and
+// A button that shows a colour (a swatch and its name) and offers a menu of colours, the custom colours and
 // "&Другой..." for any other colour. It keeps the colour in the settings' 32-bit encoding, so
 // a system colour stays a system colour until the user picks another.
 class TColorButton final : public QToolButton {
@@ -27,6 +27,9 @@ public:
     // The colour to paint for a settings value (system colours from the application palette).
     static QColor toQColor(TColor value);
     static TColor fromQColor(const QColor& color);
+    // The name the button and its menu show: the named colour's, a system colour's role, or
+    // "Другой (#RRGGBB)".
+    static QString colorName(TColor value);
 
 private:
     void rebuildMenu();

@@ -1,5 +1,6 @@
 #include "ui/DataTestForm.h"
 
+#include "platform/MessageReporter.h"
 #include "ui/DialogKit.h"
 
 #include <QDateEdit>
@@ -73,6 +74,16 @@ public:
 private:
     void OK_ButClick()
     {
+        // A test cannot have been taken on a day still to come.
+        if (DateTest_Edit->date() > QDate::currentDate()) {
+            messageReporter().showMessage(
+                QStringLiteral("Дата тестирования (%1) позже сегодняшней (%2). Повторите ввод.")
+                    .arg(DateTest_Edit->date().toString(QStringLiteral("dd.MM.yyyy")),
+                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))),
+                DialogKit::InputErrorCaption, MessageIcon::Information);
+            DateTest_Edit->setFocus();
+            return;
+        }
         const QString note = NoteTest_Edit->toPlainText();
         if (!DialogKit::checkStorableText(note, QStringLiteral("Примечание")))
             return;

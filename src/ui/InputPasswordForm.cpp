@@ -22,12 +22,14 @@ constexpr int PsychologistPasswordLength = 30;
 
 class TInputPassword_Form final : public QDialog {
 public:
-    TInputPassword_Form(const QString& caption, int maxLength)
+    // prompt: the line above the field that says which password is asked for and why.
+    TInputPassword_Form(const QString& caption, int maxLength, const QString& prompt = QStringLiteral("Введите пароль"))
     {
         setObjectName(QStringLiteral("InputPassword_Form"));
         DialogKit::setupToolDialog(this, caption);
 
-        auto* box = new QGroupBox(QStringLiteral("Введите пароль"), this);
+        auto* box = new QGroupBox(prompt, this);
+        box->setObjectName(QStringLiteral("Prompt_Box"));
         auto* label = new QLabel(QStringLiteral("Пароль:"), box);
         Password_Edit = new QLineEdit(box);
         Password_Edit->setObjectName(QStringLiteral("Password_Edit"));
@@ -118,7 +120,7 @@ bool InputPassword(const QString& ACaption, QString& APassword, bool AConfirm, b
             ACaption, [&stored](const QString& typed) { return TListDatabases::CheckPassword(stored, typed); },
             ANoCancel);
     }
-    TInputPassword_Form form(ACaption, DatabasePasswordLength);
+    TInputPassword_Form form(ACaption, DatabasePasswordLength, QStringLiteral("Повторите пароль"));
     form.ConfirmPassword = true;
     form.Password = APassword;
     if (!runPrompt(form, ANoCancel))
@@ -130,9 +132,9 @@ bool InputPassword(const QString& ACaption, QString& APassword, bool AConfirm, b
 namespace {
 
 bool checkedPrompt(const QString& caption, const std::function<bool(const QString&)>& verify, bool noCancel,
-                   int maxLength)
+                   int maxLength, const QString& prompt = QStringLiteral("Введите пароль"))
 {
-    TInputPassword_Form form(caption, maxLength);
+    TInputPassword_Form form(caption, maxLength, prompt);
     form.Verify = verify;
     return runPrompt(form, noCancel);
 }
@@ -144,12 +146,12 @@ bool InputPasswordChecked(const QString& ACaption, const std::function<bool(cons
     return checkedPrompt(ACaption, AVerify, ANoCancel, DatabasePasswordLength);
 }
 
-bool AskPsychologistPassword(TSevrinApplication* App)
+bool AskPsychologistPassword(TSevrinApplication* App, const QString& APurpose)
 {
     TAdminsSecurity* holder = App->AdminsPassword.get();
     if (!holder->hasPassword())
         return true;
     return checkedPrompt(
         QStringLiteral("Ввод пароля"), [holder](const QString& typed) { return holder->verify(typed); }, false,
-        PsychologistPasswordLength);
+        PsychologistPasswordLength, QStringLiteral("Введите пароль психолога, чтобы ") + APurpose);
 }

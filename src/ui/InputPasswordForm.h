@@ -19,5 +19,6 @@ bool InputPasswordChecked(const QString& ACaption, const std::function<bool(cons
                           bool ANoCancel = false);
 
 // Asks for the psychologist password when one is set ("Ввод пароля"); true when none is set or
-// the right one was typed, false when the prompt was cancelled.
-bool AskPsychologistPassword(TSevrinApplication* App);
+// the right one was typed, false when the prompt was cancelled. The prompt reads "Введите пароль
+// психолога, чтобы " followed by APurpose (e.g. "открыть настройку").
+bool AskPsychologistPassword(TSevrinApplication* App, const QString& APurpose);

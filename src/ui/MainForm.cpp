@@ -15,9 +15,12 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
+#include "reaction/RunEndText.h"
+#include "results/ExportPlace.h"
 #include "results/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
+#include "ui/HelpForm.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,8 +29,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QStandardPaths>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -277,7 +280,8 @@ void TMain_Form::BackupDBExecute()
         messageReporter().showMessage(plan.refusal, Information, MessageIcon::Warning);
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The documents folder when there is one; a missing folder must not become the file's name.
+    const QString folder = exportStartFolder(QString());
     const QString fileName = withBackupSuffix(
         TExportFileDialog::getSaveFileName(this, QStringLiteral("Резервная копия базы данных"),
                                            QDir(folder).filePath(defaultBackupFileName(QDate::currentDate())),
@@ -372,16 +376,37 @@ void TMain_Form::BeginTestExecute()
     TUser user;
     if (!GetFocusedUser(user))
         return;
-    hide();
-    ScopeExit showAgain{[this] { show(); }};
     TTestData test;
     test.User_ID = user.User_ID;
-    Windows.Instruction(App);
-    Windows.BeginTest(App);
-    if (Windows.RunTest(App, test)) {
-        Main_DataModule->UpdateTestData(TypeActionInsert, test);
-        RefreshUsersGrid(user.User_ID);
+    bool finished = false;
+    bool stored = false;
+    {
+        hide();
+        ScopeExit showAgain{[this] { show(); }};
+        // Called off on the instruction: nothing was run, nothing is stored or said.
+        if (!Windows.Instruction(App))
+            return;
+        Windows.BeginTest(App);
+        finished = Windows.RunTest(App, test);
+        if (finished) {
+            stored = Main_DataModule->UpdateTestData(TypeActionInsert, test) != -1;
+            RefreshUsersGrid(user.User_ID);
+        }
     }
+    TellRunEnd(user, test, finished, stored);
+}
+
+void TMain_Form::TellRunEnd(const TUser& user, const TTestData& test, bool finished, bool stored)
+{
+    if (!finished) {
+        messageReporter().showMessage(abortedRunText(test), AbortedRunCaption, MessageIcon::Information);
+        return;
+    }
+    if (!stored)
+        return; // the failure has been reported
+    if (messageReporter().askYesNo(finishedRunText(test), FinishedRunCaption, MessageIcon::Information)
+        == MessageAnswer::Yes && Windows.TestResults(App, user))
+        RefreshUsersGrid(user.User_ID);
 }
 
 void TMain_Form::ResultTestExecute()
@@ -423,26 +448,41 @@ void TMain_Form::HelpExecute()
                                       Information, MessageIcon::Warning);
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+    const auto cannotOpen = [&helpFile] {
         messageReporter().showMessage(QStringLiteral("Не удалось открыть файл справки:\n")
                                           + QDir::toNativeSeparators(helpFile),
                                       Information, MessageIcon::Warning);
+    };
+    // A compiled Windows help file needs the system's viewer; the HTML help has a window here.
+    if (helpFile.endsWith(QStringLiteral(".chm"), Qt::CaseInsensitive)) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+            cannotOpen();
+        return;
+    }
+    if (!Help_Form)
+        Help_Form = new THelp_Form(this);
+    if (Help_Form->browser()->source() != QUrl::fromLocalFile(helpFile) && !Help_Form->openFile(helpFile)) {
+        cannotOpen();
+        return;
+    }
+    Help_Form->show();
+    Help_Form->raise();
+    Help_Form->activateWindow();
 }
 
 void TMain_Form::InternetHelpExecute()
 {
     const QString address = makerWebSiteAddress(programName());
-    if (address.isEmpty()) {
-        messageReporter().showMessage(
-            QStringLiteral("Адрес сайта \"Севрин\" не задан.\nЕго можно указать текстовым значением \"%1\" "
-                           "в разделе настроек программы %2.")
-                .arg(WebSiteValueName, SettingsStore::keyPath(programName())),
-            Information, MessageIcon::Information);
-        return;
-    }
+    if (address.isEmpty())
+        return; // the action is hidden then
     if (!QDesktopServices::openUrl(QUrl::fromUserInput(address)))
         messageReporter().showMessage(QStringLiteral("Не удалось открыть адрес ") + address, Information,
                                       MessageIcon::Warning);
+}
+
+void TMain_Form::showInternetActionWhenSet()
+{
+    Internet_SmallAction->setVisible(!makerWebSiteAddress(programName()).isEmpty());
 }
 
 void TMain_Form::AboutExecute()

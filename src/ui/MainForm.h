@@ -15,6 +15,7 @@ class QMenu;
 class QStatusBar;
 class QToolBar;
 class TDBGrid;
+class THelp_Form;
 class TSevrinApplication;
 
 // The main window: the testers of one logical database in a data-bound grid and every action
@@ -87,6 +88,10 @@ private:
     void restorePlacement();
     void savePlacement();
     QString programName() const;
+    // "«Севрин» в Интернете" is offered only when the address is set.
+    void showInternetActionWhenSet();
+    // After a run: what it gave, and the offer to open the results of a stored test.
+    void TellRunEnd(const TUser& user, const TTestData& test, bool finished, bool stored);
 
     void Users_GridChange();
     void Users_GridDblClick();
@@ -104,6 +109,7 @@ private:
     QStatusBar* Main_StatusBar = nullptr;
     QToolBar* Main_ToolBar = nullptr;
     QMenu* Grid_PopupMenu = nullptr;
+    THelp_Form* Help_Form = nullptr; // made at the first F1, kept for the window's life
 
     QAction* NewDB_SmallAction = nullptr;
     QAction* OpenDB_SmallAction = nullptr;

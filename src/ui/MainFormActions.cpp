@@ -149,6 +149,9 @@ void TMain_Form::createMenus()
     help->addActions({Help_SmallAction, Internet_SmallAction});
     help->addSeparator();
     help->addAction(About_SmallAction);
+    // The address lives in the settings file and may be set while the program runs.
+    showInternetActionWhenSet();
+    connect(help, &QMenu::aboutToShow, this, &TMain_Form::showInternetActionWhenSet);
 }
 
 void TMain_Form::createToolBar()
@@ -156,7 +159,8 @@ void TMain_Form::createToolBar()
     Main_ToolBar = addToolBar(QStringLiteral("Панель инструментов"));
     Main_ToolBar->setObjectName(QStringLiteral("Main_ToolBar"));
     Main_ToolBar->setMovable(false);
-    Main_ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Captions under the icons: the whole bar, help included, fits the window's first size.
+    Main_ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     Main_ToolBar->setIconSize(QSize(16, 16));
     Main_ToolBar->addActions({NewDB_SmallAction, OpenDB_SmallAction});
     Main_ToolBar->addSeparator();
@@ -167,7 +171,8 @@ void TMain_Form::createToolBar()
     Main_ToolBar->addActions({StartTest_SmallAction, ResultTest_SmallAction, GroupSummary_SmallAction});
     Main_ToolBar->addSeparator();
     Main_ToolBar->addAction(Help_SmallAction);
-    for (QAction* iconOnly : {NewDB_SmallAction, DelUser_SmallAction, Help_SmallAction}) {
+    // The group summary shows its icon only, like the other additions to the first bar.
+    for (QAction* iconOnly : {NewDB_SmallAction, DelUser_SmallAction, GroupSummary_SmallAction, Help_SmallAction}) {
         if (auto* button = qobject_cast<QToolButton*>(Main_ToolBar->widgetForAction(iconOnly)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }

@@ -16,7 +16,7 @@ struct TMainFormWindows {
     std::function<bool(TSevrinApplication*, TDatabase&)> SelectDatabase;
     std::function<bool(TDatabase&, bool&)> EditDatabase;
     std::function<bool(TSevrinApplication*)> Options;
-    std::function<void(TSevrinApplication*)> Instruction;
+    std::function<bool(TSevrinApplication*)> Instruction; // false: the test was called off
     std::function<void(TSevrinApplication*)> BeginTest;
     std::function<bool(TSevrinApplication*, TTestData&)> RunTest;
     std::function<bool(TSevrinApplication*, const TUser&)> TestResults;

@@ -6,6 +6,7 @@
 #include "ui/ColorButton.h"
 #include "ui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
+#include "ui/RangeSpinBox.h"
 #include "platform/gui/PhysicalKey.h"
 
 #include <QCheckBox>
@@ -45,10 +46,13 @@ public:
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
         auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
 
+        // Every tab's caption in view, none behind scroll arrows: the dialog is as wide as they need.
+        Options_PageControl->setUsesScrollButtons(false);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(Options_PageControl);
         layout->addLayout(buttons);
-        setFixedSize(362, 363);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        setMinimumSize(362, 363);
     }
 
     void LoadOptions()
@@ -78,11 +82,12 @@ public:
     TColorButton* FirstColor_Edit;
     TColorButton* SecondColor_Edit;
     QPushButton* ChangePsyPassword_But;
-    QSpinBox* NumStim_Edit;
-    QDoubleSpinBox* TimeStim_Edit;
-    QSpinBox* BeginInterval_Edit;
-    QSpinBox* EndInterval_Edit;
-    QSpinBox* PracticeStim_Edit;
+    TRangeSpinBox* NumStim_Edit;
+    TRangeDoubleSpinBox* TimeStim_Edit;
+    TRangeSpinBox* BeginInterval_Edit;
+    TRangeSpinBox* EndInterval_Edit;
+    TRangeSpinBox* PracticeStim_Edit;
+    QLabel* Refusal_Label;
     QLineEdit* LeftKey_Edit;
     QLineEdit* RigthKey_Edit;
     QCheckBox* IsShowDetailResult_CheckBox;
@@ -138,13 +143,33 @@ private:
         return page;
     }
 
-    QSpinBox* spin(QWidget* parent, const QString& name, int min, int max, Qt::Alignment alignment)
+    TRangeSpinBox* spin(QWidget* parent, const QString& name, int min, int max, Qt::Alignment alignment,
+                        const QString& fieldName)
     {
-        auto* edit = new QSpinBox(parent);
+        auto* edit = new TRangeSpinBox(min, max, parent);
         edit->setObjectName(name);
-        edit->setRange(min, max);
         edit->setAlignment(alignment);
+        connect(edit, &TRangeSpinBox::refused, this,
+                [this, edit, fieldName](const QString& typed) { showRefusal(fieldName, typed, edit->rangeText()); });
+        connect(edit, &QSpinBox::valueChanged, this, [this] { Refusal_Label->hide(); });
         return edit;
+    }
+
+    // The allowed range beside a field, in grey.
+    static QLabel* rangeLabel(QWidget* parent, const QString& range, const QString& name)
+    {
+        auto* label = new QLabel(QStringLiteral("(") + range + QStringLiteral(")"), parent);
+        label->setObjectName(name);
+        QPalette grey = label->palette();
+        grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
+        label->setPalette(grey);
+        return label;
+    }
+
+    void showRefusal(const QString& fieldName, const QString& typed, const QString& range)
+    {
+        Refusal_Label->setText(QStringLiteral("«%1»: число %2 не принято, допустимо %3.").arg(fieldName, typed, range));
+        Refusal_Label->show();
     }
 
     QLineEdit* keyEdit(QWidget* parent, const QString& name)
@@ -162,36 +187,56 @@ private:
     {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("Testing_Page"));
+        Refusal_Label = new QLabel(page);
+        Refusal_Label->setObjectName(QStringLiteral("Refusal_Label"));
+        Refusal_Label->setWordWrap(true);
+        Refusal_Label->setStyleSheet(QStringLiteral("color: #a00000;"));
+        Refusal_Label->hide();
         NumStim_Edit = spin(page, QStringLiteral("NumStim_Edit"), TApplicationOptions::MinNumStim,
-                            TApplicationOptions::MaxNumStim, Qt::AlignRight);
-        TimeStim_Edit = new QDoubleSpinBox(page);
+                            TApplicationOptions::MaxNumStim, Qt::AlignRight, QStringLiteral("Количество стимулов"));
+        TimeStim_Edit = new TRangeDoubleSpinBox(TApplicationOptions::MinTimeStim, TApplicationOptions::MaxTimeStim, 1, page);
         TimeStim_Edit->setObjectName(QStringLiteral("TimeStim_Edit"));
-        TimeStim_Edit->setDecimals(1);
         TimeStim_Edit->setSingleStep(0.1);
-        TimeStim_Edit->setRange(TApplicationOptions::MinTimeStim, TApplicationOptions::MaxTimeStim);
         TimeStim_Edit->setAlignment(Qt::AlignRight);
+        connect(TimeStim_Edit, &TRangeDoubleSpinBox::refused, this, [this](const QString& typed) {
+            showRefusal(QStringLiteral("Продолжительность стимула"), typed, TimeStim_Edit->rangeText());
+        });
+        connect(TimeStim_Edit, &QDoubleSpinBox::valueChanged, this, [this] { Refusal_Label->hide(); });
 
         auto* top = new QGridLayout;
         top->addWidget(new QLabel(QStringLiteral("Количество стимулов:"), page), 0, 0);
         top->addWidget(NumStim_Edit, 0, 1);
+        top->addWidget(rangeLabel(page, NumStim_Edit->rangeText(), QStringLiteral("NumStim_Range")), 0, 2);
         top->addWidget(new QLabel(QStringLiteral("Продолжительность стимула (сек):"), page), 1, 0);
         top->addWidget(TimeStim_Edit, 1, 1);
+        top->addWidget(rangeLabel(page, TimeStim_Edit->rangeText(), QStringLiteral("TimeStim_Range")), 1, 2);
         PracticeStim_Edit = spin(page, QStringLiteral("PracticeStim_Edit"), TApplicationOptions::MinPracticeStim,
-                                 TApplicationOptions::MaxPracticeStim, Qt::AlignRight);
+                                 TApplicationOptions::MaxPracticeStim, Qt::AlignRight, QStringLiteral("Пробные стимулы"));
         top->addWidget(new QLabel(QStringLiteral("Пробные стимулы:"), page), 2, 0);
         top->addWidget(PracticeStim_Edit, 2, 1);
+        top->addWidget(rangeLabel(page, PracticeStim_Edit->rangeText(), QStringLiteral("PracticeStim_Range")), 2, 2);
 
         auto* intervalBox = new QGroupBox(QStringLiteral("Межстимульный интервал (сек):"), page);
         BeginInterval_Edit = spin(intervalBox, QStringLiteral("BeginInterval_Edit"),
                                   TApplicationOptions::MinBeginInterval, TApplicationOptions::MaxBeginInterval,
-                                  Qt::AlignCenter);
+                                  Qt::AlignCenter, QStringLiteral("Межстимульный интервал от"));
         EndInterval_Edit = spin(intervalBox, QStringLiteral("EndInterval_Edit"), TApplicationOptions::MinEndInterval,
-                                TApplicationOptions::MaxEndInterval, Qt::AlignCenter);
+                                TApplicationOptions::MaxEndInterval, Qt::AlignCenter,
+                                QStringLiteral("Межстимульный интервал до"));
         auto* intervals = new QHBoxLayout(intervalBox);
         intervals->addWidget(new QLabel(QStringLiteral("От"), intervalBox));
         intervals->addWidget(BeginInterval_Edit);
+        intervals->addWidget(rangeLabel(intervalBox,
+                                        QStringLiteral("%1–%2").arg(TApplicationOptions::MinBeginInterval)
+                                            .arg(TApplicationOptions::MaxBeginInterval),
+                                        QStringLiteral("BeginInterval_Range")));
+        intervals->addSpacing(8);
         intervals->addWidget(new QLabel(QStringLiteral("до"), intervalBox));
         intervals->addWidget(EndInterval_Edit);
+        intervals->addWidget(rangeLabel(intervalBox,
+                                        QStringLiteral("%1–%2").arg(TApplicationOptions::MinEndInterval)
+                                            .arg(TApplicationOptions::MaxEndInterval),
+                                        QStringLiteral("EndInterval_Range")));
         intervals->addStretch();
 
         auto* keysBox = new QGroupBox(QStringLiteral("Клавиши для нажатия"), page);
@@ -209,6 +254,7 @@ private:
         layout->addLayout(top);
         layout->addWidget(intervalBox);
         layout->addWidget(keysBox);
+        layout->addWidget(Refusal_Label);
         layout->addStretch();
         return page;
     }
@@ -277,7 +323,7 @@ private:
     void ChangePsyPassword_ButClick()
     {
         TAdminsSecurity& holder = *App->AdminsPassword;
-        if (holder.hasPassword() && !AskPsychologistPassword(App))
+        if (holder.hasPassword() && !AskPsychologistPassword(App, QStringLiteral("сменить его")))
             return;
         QString password;
         if (!ChangePassword(password, true))
@@ -291,6 +337,13 @@ private:
         holder = candidate;
         messageReporter().showMessage(QStringLiteral("Пароль успешно изменен!"), QStringLiteral("Пароль изменен"),
                                       MessageIcon::Information);
+    }
+
+    void refocus(QAbstractSpinBox* edit)
+    {
+        Options_PageControl->setCurrentWidget(Options_PageControl->findChild<QWidget*>(QStringLiteral("Testing_Page")));
+        edit->setFocus();
+        edit->selectAll();
     }
 
     void SaveOptions()
@@ -314,6 +367,18 @@ private:
 
     void OK_ButClick()
     {
+        // A number just refused (the click on OK took the focus from its field) keeps the
+        // dialog open, so that the refusal is read before anything is stored.
+        for (auto* edit : {NumStim_Edit, PracticeStim_Edit, BeginInterval_Edit, EndInterval_Edit}) {
+            if (edit->refuseBeforeStoring()) {
+                refocus(edit);
+                return;
+            }
+        }
+        if (TimeStim_Edit->refuseBeforeStoring()) {
+            refocus(TimeStim_Edit);
+            return;
+        }
         SaveOptions();
         accept();
     }
@@ -323,7 +388,7 @@ private:
 
 bool ShowOptions(TSevrinApplication* App)
 {
-    if (!AskPsychologistPassword(App))
+    if (!AskPsychologistPassword(App, QStringLiteral("открыть настройку")))
         return false;
     TOptions_Form form;
     form.App = App;

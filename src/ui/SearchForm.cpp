@@ -21,6 +21,12 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+namespace {
+
+constexpr int FioColumn = 1;
+
+} // namespace
+
 TSearch_Form::TSearch_Form(TDBGrid* Grid_, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , Grid(Grid_)
@@ -92,7 +98,8 @@ void TSearch_Form::InitSearchForm()
         SourceField_ComboBox->addItem(Grid->dbModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
                                       column);
     }
-    SourceField_ComboBox->setCurrentIndex(-1);
+    // "Ф.И.О." (grid column 1, which cannot be hidden) is the field a search is almost always for.
+    SourceField_ComboBox->setCurrentIndex(SourceField_ComboBox->findData(FioColumn));
 }
 
 int TSearch_Form::typeSearch() const
@@ -102,8 +109,12 @@ int TSearch_Form::typeSearch() const
 
 void TSearch_Form::OK_ButtonClick()
 {
-    if (SourceField_ComboBox->currentIndex() < 0)
+    if (SourceField_ComboBox->currentIndex() < 0) {
+        messageReporter().showMessage(QStringLiteral("Выберите поле для поиска."), QStringLiteral("Информация"),
+                                      MessageIcon::Information);
+        SourceField_ComboBox->setFocus();
         return;
+    }
     const QString searchText = Source_Edit->text();
     const int column = SourceField_ComboBox->currentData().toInt();
     int startRow = 0;

@@ -127,6 +127,45 @@ private Q_SLOTS:
         QCOMPARE(reporter->messages[0].caption, QString("Ошибка ввода данных"));
         QVERIFY(reporter->messages[0].text.contains(QString::fromUtf8("\u2705")));
     }
+
+    // A date after today is refused with a message and the dialog stays open; today and earlier
+    // days are taken.
+    void dateAfterTodayIsRefused_data()
+    {
+        QTest::addColumn<int>("daysFromToday");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("tomorrow") << 1 << true;
+        QTest::newRow("next year") << 365 << true;
+        QTest::newRow("today") << 0 << false;
+        QTest::newRow("yesterday") << -1 << false;
+    }
+
+    void dateAfterTodayIsRefused()
+    {
+        QFETCH(int, daysFromToday);
+        QFETCH(bool, refused);
+        ScopedRecordingReporter reporter;
+        const QDate chosen = QDate::currentDate().addDays(daysFromToday);
+        bool stayedOpen = false;
+        onDialog("DataTest_Form", [&](QDialog* dialog) {
+            child<QDateEdit>(dialog, "DateTest_Edit")->setDate(chosen);
+            click(dialog, "Ok_But");
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                click(dialog, "Cancel_But");
+        });
+        TTestData test = sampleTest();
+        QCOMPARE(ShowDataTestForm(test), !refused);
+        QCOMPARE(stayedOpen, refused);
+        QCOMPARE(reporter->messages.size(), refused ? 1 : 0);
+        if (refused) {
+            QCOMPARE(test, sampleTest());
+            QCOMPARE(reporter->messages[0].caption, QString("Ошибка ввода данных"));
+            QVERIFY(reporter->messages[0].text.contains(chosen.toString("dd.MM.yyyy")));
+        } else {
+            QCOMPARE(test.DateTest.date(), chosen);
+        }
+    }
 };
 
 QTEST_MAIN(DataTestFormTest)

@@ -5,6 +5,7 @@
 #include "data/ListDatabases.h"
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
+#include "grid/gui/DBGridHeader.h"
 #include "grid/gui/DBGridModel.h"
 #include "grid/gui/GridFunctions.h"
 #include "platform/SettingsStore.h"
@@ -13,6 +14,7 @@
 #include "support/TestDatabase.h"
 #include "support/gui/GuiTestSupport.h"
 #include "ui/AboutForm.h"
+#include "ui/HelpForm.h"
 #include "ui/MainForm.h"
 #include "ui/SearchForm.h"
 
@@ -22,6 +24,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
@@ -295,7 +301,11 @@ private Q_SLOTS:
 
         QStringList steps;
         bool completes = false;
-        form->Windows.Instruction = [&](TSevrinApplication*) { steps << (form->isVisible() ? "instruction, shown" : "instruction"); };
+        bool begins = false;
+        form->Windows.Instruction = [&](TSevrinApplication*) {
+            steps << (form->isVisible() ? "instruction, shown" : "instruction");
+            return begins;
+        };
         form->Windows.BeginTest = [&](TSevrinApplication*) { steps << "start prompt"; };
         form->Windows.RunTest = [&](TSevrinApplication*, TTestData& test) {
             steps << "run";
@@ -304,18 +314,49 @@ private Q_SLOTS:
             test.DateTest = QDateTime(QDate(2024, 6, 1), QTime(9, 15, 30));
             test.Result_RightHand = "250/260";
             test.Result_LeftHand = "270/280";
+            test.StimuliShown = 3;
+            test.Misses_RightHand = 1;
+            test.Misses_LeftHand = 0;
             return completes;
         };
+        QStringList resultsOpened;
+        form->Windows.TestResults = [&](TSevrinApplication*, const TUser& user) {
+            resultsOpened << user.Name;
+            return false;
+        };
+        RecordingReporter& messages = **reporter;
 
+        // Called off on the instruction (Escape, "Отмена"): no start prompt, no run, no word.
+        QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
+        QCOMPARE(steps, QStringList({"instruction"}));
+        QVERIFY(form->isVisible());
+        QVERIFY(messages.messages.isEmpty());
+
+        // Stopped during the run: nothing stored, and the psychologist is told so.
+        steps.clear();
+        begins = true;
         QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
         QCOMPARE(steps, QStringList({"instruction", "start prompt", "run"}));
         QVERIFY(form->isVisible());
         QCOMPARE(testCountShown(*form, 1), 0);
         QVERIFY(!action(form.get(), "ResultTest_SmallAction")->isEnabled());
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(messages.messages.at(0).caption, QStringLiteral("Тестирование прервано"));
+        QVERIFY(messages.messages.at(0).text.contains(QStringLiteral("Результаты не сохранены.")));
+        QVERIFY(resultsOpened.isEmpty());
 
+        // Run to its end: stored, then the answered stimuli per hand and the offer of the results.
         completes = true;
+        messages.answers = {MessageAnswer::Yes};
         action(form.get(), "StartTest_SmallAction")->trigger();
         QVERIFY(form->isVisible());
+        QCOMPARE(messages.messages.size(), 2);
+        QCOMPARE(messages.messages.at(1).caption, QStringLiteral("Тестирование завершено"));
+        QVERIFY(messages.messages.at(1).question);
+        QCOMPARE(messages.messages.at(1).text,
+                 QStringLiteral("Тестирование завершено.\n\nПоказано стимулов: 3.\n"
+                                "Отвечено стимулов правой рукой: 2, левой рукой: 3.\n\nОткрыть результаты?"));
+        QCOMPARE(resultsOpened, QStringList({"Борисов"}));
         QCOMPARE(focusedName(*form), QStringLiteral("Борисов"));
         QCOMPARE(testCountShown(*form, grid->focusedRow()), 1);
         QVERIFY(grid->model()->data(grid->model()->index(grid->focusedRow(), 6)).toString().contains("09:15:30"));
@@ -334,9 +375,10 @@ private Q_SLOTS:
         // Started from the action, the error is reported and the program goes on.
         action(form.get(), "StartTest_SmallAction")->trigger();
         QVERIFY(form->isVisible());
-        QCOMPARE((*reporter)->messages.size(), 1);
-        QCOMPARE((*reporter)->messages.at(0).text, QStringLiteral("broken"));
-        QCOMPARE((*reporter)->messages.at(0).icon, MessageIcon::Error);
+        QCOMPARE(messages.messages.size(), 3);
+        QCOMPARE(messages.messages.at(2).text, QStringLiteral("broken"));
+        QCOMPARE(messages.messages.at(2).icon, MessageIcon::Error);
+        QCOMPARE(resultsOpened.size(), 1);
     }
 
     void addingATesterFocusesIt()
@@ -411,7 +453,9 @@ private Q_SLOTS:
         QCOMPARE(version, QStringLiteral("Версия ") + programVersion());
     }
 
-    void helpAndWebSiteSayWhatIsMissing()
+    // The web site command is there only when its address is set; the help opens in a window of
+    // the program's own, with its contents, whatever browser there is (none is asked).
+    void helpOpensOfflineAndWebSiteOnlyWhenSet()
     {
         auto form = openForm(dbId, "Школа");
         UrlCatcher catcher;
@@ -419,27 +463,57 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("https", &catcher, "open");
         RecordingReporter& messages = **reporter;
 
-        action(form.get(), "Internet_SmallAction")->trigger();
-        QCOMPARE(messages.messages.size(), 1);
-        QVERIFY(messages.messages.at(0).text.startsWith("Адрес сайта \"Севрин\" не задан."));
+        QAction* internet = action(form.get(), "Internet_SmallAction");
+        QVERIFY(!internet->isVisible());
         {
             SettingsStore store(app->Options->programName());
             store.writeString(WebSiteValueName, "https://example.org/telva");
             store.sync();
         }
-        action(form.get(), "Internet_SmallAction")->trigger();
+        QMenu* helpMenu = nullptr;
+        for (QAction* top : form->menuBar()->actions())
+            if (top->text() == QStringLiteral("Помощь"))
+                helpMenu = top->menu();
+        QVERIFY(helpMenu);
+        QMetaObject::invokeMethod(helpMenu, "aboutToShow"); // the menu is opened
+        QVERIFY(internet->isVisible());
+        internet->trigger();
         QCOMPARE(catcher.urls, QList<QUrl>{QUrl("https://example.org/telva")});
 
         QTest::keyClick(form.get(), Qt::Key_F1);
-        QCOMPARE(messages.messages.size(), 2);
-        QVERIFY(messages.messages.at(1).text.startsWith("Файл справки не найден"));
+        QCOMPARE(messages.messages.size(), 1);
+        QVERIFY(messages.messages.at(0).text.startsWith("Файл справки не найден"));
         QDir(programDir->path()).mkpath("help");
-        QFile help(programDir->filePath("help/telva.html"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.close();
+        QVERIFY(QFile::copy(QStringLiteral(TELVA_SOURCE_DIR "/share/help/telva.html"),
+                            programDir->filePath("help/telva.html")));
+        QTest::keyClick(form.get(), Qt::Key_F1);
+        QCOMPARE(messages.messages.size(), 1);
+        QCOMPARE(catcher.urls.size(), 1); // no browser was asked
+        auto* help = form->findChild<THelp_Form*>("Help_Form");
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->windowTitle(), QStringLiteral("Справка"));
+        const QString text = help->browser()->toPlainText();
+        QVERIFY(text.contains(QStringLiteral("Ctrl+Alt+End")));
+        QVERIFY(text.contains(QStringLiteral("PDF")));
+        // The contents list the help's sections; choosing one brings it into view.
+        QTreeWidget* contents = help->contents();
+        QVERIFY2(contents->topLevelItemCount() >= 9, qPrintable(QString::number(contents->topLevelItemCount())));
+        QTreeWidgetItem* keys = nullptr;
+        for (int i = 0; i < contents->topLevelItemCount(); ++i)
+            if (contents->topLevelItem(i)->text(0).contains(QStringLiteral("Клавиши главного окна")))
+                keys = contents->topLevelItem(i);
+        QVERIFY(keys);
+        QCOMPARE(help->browser()->verticalScrollBar()->value(), 0);
+        Q_EMIT contents->itemClicked(keys, 0);
+        QVERIFY(help->browser()->verticalScrollBar()->value() > 0);
+        // A link inside the help moves within it.
+        help->browser()->setSource(QUrl(QStringLiteral("#test")));
+        QCOMPARE(catcher.urls.size(), 1);
+        // F1 again brings the same window back.
+        help->close();
         action(form.get(), "Help_SmallAction")->trigger();
-        QCOMPARE(catcher.urls.size(), 2);
-        QCOMPARE(QFileInfo(catcher.urls.at(1).toLocalFile()), QFileInfo(help.fileName()));
+        QCOMPARE(form->findChildren<THelp_Form*>().size(), 1);
+        QVERIFY(help->isVisible());
 
         QDesktopServices::unsetUrlHandler("file");
         QDesktopServices::unsetUrlHandler("https");
@@ -460,12 +534,35 @@ private Q_SLOTS:
         }
         QCOMPARE(entries, QStringList({"NewDB_SmallAction (icon)", "OpenDB_SmallAction", "-", "NewUser_SmallAction",
                                        "EditUser_SmallAction", "DelUser_SmallAction (icon)", "-", "FindUser_SmallAction", "-",
-                                       "StartTest_SmallAction", "ResultTest_SmallAction", "GroupSummary_SmallAction", "-",
+                                       "StartTest_SmallAction", "ResultTest_SmallAction", "GroupSummary_SmallAction (icon)", "-",
                                        "Help_SmallAction (icon)"}));
         QCOMPARE(action(form.get(), "EditUser_SmallAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
         QCOMPARE(action(form.get(), "Internet_SmallAction")->text(), QStringLiteral("\"Севрин\" в &Интернете"));
         QVERIFY(action(form.get(), "About_SmallAction")->icon().isNull());
         QVERIFY(!action(form.get(), "Options_SmallAction")->icon().isNull());
+    }
+
+    // At the first size of the window (731 x 442) the whole tool bar and every column's caption
+    // are in view: nothing behind the tool bar's "»", no caption cut.
+    void toolbarAndCaptionsFitTheFirstSize()
+    {
+        db->addUser(dbId, "Алексеев");
+        auto form = openForm(dbId, "Школа");
+        QCOMPARE(form->size(), QSize(731, 442));
+        QApplication::processEvents();
+        auto* toolbar = form->findChild<QToolBar*>("Main_ToolBar");
+        for (QAction* item : toolbar->actions()) {
+            if (!item->isSeparator())
+                QVERIFY2(toolbar->widgetForAction(item)->isVisible(), qPrintable(item->objectName()));
+        }
+        if (auto* more = toolbar->findChild<QToolButton*>("qt_toolbar_ext_button"))
+            QVERIFY(!more->isVisible());
+        auto* header = qobject_cast<TDBGridHeader*>(form->usersGrid()->horizontalHeader());
+        QVERIFY(header);
+        for (int column = 1; column < header->count(); ++column)
+            QVERIFY2(header->captionFits(column),
+                     qPrintable(header->fittedCaption(column, header->sectionSize(column)) + " in "
+                                + QString::number(header->sectionSize(column))));
     }
 
     // Saves a picture of the window with a few testers when TELVA_SCREENSHOT names a file

@@ -14,6 +14,10 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,6 +69,10 @@ private Q_SLOTS:
             for (int i = 0; i < tabs->count(); ++i)
                 pages << tabs->tabText(i);
             QCOMPARE(tabs->currentIndex(), 0);
+            // Every tab is in view: none behind scroll arrows.
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            for (int i = 0; i < tabs->count(); ++i)
+                QVERIFY2(tabs->tabBar()->rect().contains(tabs->tabBar()->tabRect(i)), qPrintable(tabs->tabText(i)));
             tabs->setCurrentIndex(2);
             click(dialog, "Cancel_But");
         });
@@ -252,8 +260,113 @@ private Q_SLOTS:
         });
         QVERIFY(ShowOptions(app.get()));
         QVERIFY(entries.contains("&Другой..."));
-        QVERIFY2(entries.contains(QString::number(0x00FFFFFFu)), "the loaded colour is a custom colour");
+        QCOMPARE(entries.count("Белый"), 1); // the loaded colour is named, and offered once
         QCOMPARE(app->Options->SecondLineColor, TColor(0x001E140A));
+    }
+
+    // Colours show as a swatch with a name, never as the stored number.
+    void coloursShowTheirNames_data()
+    {
+        QTest::addColumn<quint32>("stored");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("tooltip background (system)") << quint32(clInfoBk) << "Фон подсказки";
+        QTest::newRow("white") << quint32(0x00FFFFFF) << "Белый";
+        QTest::newRow("window (system)") << quint32(0xFF000005) << "Фон окна";
+        QTest::newRow("another colour") << quint32(0x00123456) << "Другой (#563412)";
+    }
+
+    void coloursShowTheirNames()
+    {
+        QFETCH(quint32, stored);
+        QFETCH(QString, name);
+        app->Options->FirstLineColor = stored;
+        QString face;
+        QStringList entries;
+        bool swatch = false;
+        onDialog("Options_Form", [&](QDialog* dialog) {
+            auto* first = child<TColorButton>(dialog, "FirstColor_Edit");
+            face = first->text();
+            swatch = !first->icon().isNull() && first->toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+            for (QAction* action : first->menu()->actions())
+                if (!action->isSeparator())
+                    entries << action->text();
+            click(dialog, "Cancel_But");
+        });
+        ShowOptions(app.get());
+        QCOMPARE(face, name);
+        QVERIFY(swatch);
+        QCOMPARE(entries.count(name), 1);
+        for (const QString& entry : entries) {
+            bool number = false;
+            entry.toUInt(&number);
+            QVERIFY2(!number, qPrintable(entry));
+        }
+    }
+
+    // A number outside a field's range is refused openly: the field keeps its value, the page
+    // says what was refused and what is allowed, and OK does not close over a refusal just made.
+    void outOfRangeNumbersAreRefusedVisibly_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("byEnter"); // else by leaving the field for OK
+        QTest::addColumn<QString>("refusal"); // empty: taken
+        QTest::newRow("3 stimuli, Enter") << "NumStim_Edit" << "3" << true
+                                          << "«Количество стимулов»: число 3 не принято, допустимо от 20 до 100.";
+        QTest::newRow("300 stimuli, OK") << "NumStim_Edit" << "300" << false
+                                         << "«Количество стимулов»: число 300 не принято, допустимо от 20 до 100.";
+        QTest::newRow("75 stimuli") << "NumStim_Edit" << "75" << false << "";
+        QTest::newRow("display 2 s, Enter") << "TimeStim_Edit" << "2" << true
+                                            << "«Продолжительность стимула»: число 2 не принято, допустимо от 0,2 до 1,0.";
+        QTest::newRow("interval from 9, OK") << "BeginInterval_Edit" << "9" << false
+                                             << "«Межстимульный интервал от»: число 9 не принято, допустимо от 2 до 4.";
+    }
+
+    void outOfRangeNumbersAreRefusedVisibly()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(bool, byEnter);
+        QFETCH(QString, refusal);
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        QString shown, rangeShown;
+        bool stayedOpen = false;
+        QString valueAfter;
+        onDialog("Options_Form", [&](QDialog* dialog) {
+            child<QTabWidget>(dialog, "Options_PageControl")->setCurrentIndex(2);
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            rangeShown = child<QLabel>(dialog, "NumStim_Range")->text();
+            auto* edit = child<QAbstractSpinBox>(dialog, field);
+            edit->setFocus();
+            edit->selectAll();
+            for (const QChar c : typed)
+                QTest::keyClick(edit, c.toLatin1());
+            if (byEnter)
+                QTest::keyClick(edit, Qt::Key_Return);
+            else
+                QTest::mouseClick(child<QPushButton>(dialog, "OK_But"), Qt::LeftButton);
+            stayedOpen = dialog->isVisible();
+            valueAfter = edit->text();
+            auto* label = child<QLabel>(dialog, "Refusal_Label");
+            shown = label->isVisible() ? label->text() : QString();
+            if (dialog->isVisible())
+                click(dialog, "OK_But"); // a second OK goes through with the value kept
+        });
+        QVERIFY(ShowOptions(app.get()));
+        QCOMPARE(rangeShown, QString("(от 20 до 100)"));
+        QCOMPARE(shown, refusal);
+        QCOMPARE(stayedOpen, !refusal.isEmpty());
+        TApplicationOptions stored(Program);
+        stored.Read();
+        if (refusal.isEmpty()) {
+            QCOMPARE(stored.NumStim, typed.toInt());
+        } else {
+            QVERIFY(valueAfter != typed);
+            QCOMPARE(stored.NumStim, 50);
+            QCOMPARE(stored.TimeStim, 1.0);
+            QCOMPARE(stored.BeginInterval, 3);
+        }
+        QLocale::setDefault(QLocale::c());
     }
 
     void cancelAfterAPasswordChangeKeepsThePasswordButNotTheEdits()
@@ -336,14 +449,17 @@ private Q_SLOTS:
         QVERIFY(!ShowOptions(app.get()));
 
         bool changeAskedCurrent = false;
+        QString openingPrompt, changePrompt;
         onDialog("InputPassword_Form", [&](QDialog* prompt) {
             QCOMPARE(prompt->windowTitle(), QString("Ввод пароля"));
+            openingPrompt = child<QGroupBox>(prompt, "Prompt_Box")->title();
             typeText(child(prompt, "Password_Edit"), "старый");
             click(prompt, "Ok_But");
         });
         onDialog("Options_Form", [&](QDialog* dialog) {
             onDialog("InputPassword_Form", [&](QDialog* prompt) {
                 changeAskedCurrent = true;
+                changePrompt = child<QGroupBox>(prompt, "Prompt_Box")->title();
                 click(prompt, "Cancel_But");
             });
             click(dialog, "ChangePsyPassword_But");
@@ -351,6 +467,9 @@ private Q_SLOTS:
         });
         QVERIFY(ShowOptions(app.get()));
         QVERIFY(changeAskedCurrent);
+        // The prompts say which password is asked for, and why.
+        QCOMPARE(openingPrompt, QString("Введите пароль психолога, чтобы открыть настройку"));
+        QCOMPARE(changePrompt, QString("Введите пароль психолога, чтобы сменить его"));
         QVERIFY(app->AdminsPassword->verify("старый"));
         QVERIFY(reporter->messages.isEmpty());
     }

@@ -1,9 +1,12 @@
 // The password prompt and the change-password dialog, driven as the user meets them.
 #include "support/RecordingReporter.h"
 #include "support/gui/DialogDriver.h"
+#include "reaction/gui/PasswordPrompt.h"
 #include "ui/ChangePasswordForm.h"
 #include "ui/InputPasswordForm.h"
 
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -27,6 +30,7 @@ private Q_SLOTS:
         bool focusedAfterMismatch = false;
         onDialog("InputPassword_Form", [&](QDialog* dialog) {
             QCOMPARE(dialog->windowTitle(), QString("Подтверждение пароля"));
+            QCOMPARE(child<QGroupBox>(dialog, "Prompt_Box")->title(), QString("Повторите пароль"));
             auto* edit = child<QLineEdit>(dialog, "Password_Edit");
             QVERIFY(edit->text().isEmpty());
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
@@ -48,6 +52,21 @@ private Q_SLOTS:
         QCOMPARE(reporter->messages[0].icon, MessageIcon::Information);
         QCOMPARE(selectedAfterMismatch, QString("secret"));
         QVERIFY(focusedAfterMismatch);
+    }
+
+    // The prompt that stops a running test says whose password it wants and why, and takes a
+    // psychologist password as long as the change-password dialog allows.
+    void abortPromptNamesThePsychologistPassword()
+    {
+        onDialog("PsychologistPassword_Dialog", [](QDialog* dialog) {
+            QCOMPARE(dialog->findChild<QLabel*>()->text(), QString("Введите пароль психолога, чтобы прервать тестирование"));
+            auto* edit = dialog->findChild<QLineEdit*>();
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            QCOMPARE(edit->maxLength(), 30);
+            typeText(edit, "психолог");
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QCOMPARE(PromptPsychologistPassword(nullptr), std::optional<QString>("психолог"));
     }
 
     void checkModeSaysWrongPasswordAndCancelGivesFalse()

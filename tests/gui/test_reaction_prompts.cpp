@@ -81,12 +81,14 @@ private Q_SLOTS:
         bool closeRefused = false;
         QString hint;
         QString caption;
+        QString title;
         QTimer::singleShot(0, [&] {
             auto* form = findVisible<TBegin_Form>();
             if (!form)
                 return;
             caption = form->windowTitle();
             hint = form->findChild<QLabel*>(QStringLiteral("KeysHint_Label"))->text();
+            title = form->findChild<QLabel*>(QStringLiteral("Title_Label"))->text();
             form->close();
             closeRefused = form->isVisible();
             for (int i = 0; i < keys.size() && form->isVisible(); ++i) {
@@ -101,6 +103,7 @@ private Q_SLOTS:
         });
         ShowBeginTest(m_app.get());
         QCOMPARE(caption, QStringLiteral("Начало тестирования"));
+        QCOMPARE(title, QStringLiteral("Приготовьтесь...\nДля начала теста нажмите \nназначенные клавиши..."));
         QCOMPARE(hint, QStringLiteral("Подсказка: [A] и [L]"));
         QVERIFY(closeRefused);
         QCOMPARE(closedAfter, closesAfter);
@@ -141,10 +144,54 @@ private Q_SLOTS:
             if (button->text() == QStringLiteral("Начать тестирование") && button->isDefault())
                 QTest::keyClick(form, Qt::Key_Return); // Enter presses the default button
         });
-        ShowInstruction(m_app.get()); // returns only when the window closed
+        QVERIFY(ShowInstruction(m_app.get())); // returns only when the window closed
         QCOMPARE(caption, QStringLiteral("Инструкция"));
         QCOMPARE(text.trimmed(), shown);
         QCOMPARE(label, QStringLiteral("Нажимайте на клавиши [A] и [L]"));
+    }
+
+    // Escape, "Отмена" and the close box call the test off before it starts; Enter and
+    // "Начать тестирование" go on. The psychologist's line names the keys that stop a run.
+    void instructionGoesOnOrCallsTheTestOff_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("begins");
+        QTest::newRow("Enter") << "Enter" << true;
+        QTest::newRow("start button") << "BeginTest_But" << true;
+        QTest::newRow("Escape") << "Escape" << false;
+        QTest::newRow("cancel button") << "Cancel_But" << false;
+        QTest::newRow("close box") << "close" << false;
+    }
+
+    void instructionGoesOnOrCallsTheTestOff()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, begins);
+        QString hint;
+        QString cancelText;
+        QTimer::singleShot(0, [&] {
+            auto* form = findVisible<TInstr_Form>();
+            if (!form)
+                return;
+            auto* label = form->findChild<QLabel*>(QStringLiteral("AbortHint_Label"));
+            hint = label->text();
+            QVERIFY(label->font().pointSizeF() < form->font().pointSizeF()); // small type
+            cancelText = form->findChild<QPushButton*>(QStringLiteral("Cancel_But"))->text();
+            if (how == "Enter")
+                QTest::keyClick(form, Qt::Key_Return);
+            else if (how == "Escape")
+                QTest::keyClick(form, Qt::Key_Escape);
+            else if (how == "close")
+                form->close();
+            else
+                form->findChild<QPushButton*>(how)->click();
+            if (form->isVisible())
+                form->done(QDialog::Rejected);
+        });
+        QCOMPARE(ShowInstruction(m_app.get()), begins);
+        QCOMPARE(cancelText, QStringLiteral("Отмена"));
+        QVERIFY2(hint.contains(QStringLiteral("Ctrl+Alt+End")), qPrintable(hint));
+        QVERIFY(hint.contains(QStringLiteral("психолог")));
     }
 
     void shippedInstructionIsBesideTheProgram()

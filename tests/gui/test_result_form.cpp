@@ -31,6 +31,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -134,9 +135,9 @@ private Q_SLOTS:
         auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
         QCOMPARE(form->windowTitle(), QStringLiteral("Результаты тестирования"));
         QCOMPARE(list->count(), 3);
-        QCOMPARE(list->itemText(0), QStringLiteral("05.03.2026 (Повторный те...)"));
-        QCOMPARE(list->itemText(1), QStringLiteral("04.03.2026 (ровно12симв.)"));
-        QCOMPARE(list->itemText(2), QStringLiteral("03.03.2026"));
+        QCOMPARE(list->itemText(0), QStringLiteral("05.03.2026 14:07 (Повторный те...)"));
+        QCOMPARE(list->itemText(1), QStringLiteral("04.03.2026 14:07 (ровно12симв.)"));
+        QCOMPARE(list->itemText(2), QStringLiteral("03.03.2026 14:07"));
         QCOMPARE(list->currentIndex(), 0);
         QCOMPARE(list->itemData(0).toInt(), newest);
 
@@ -163,6 +164,40 @@ private Q_SLOTS:
         QVERIFY(form->charts().allResBars()[2].Selected && !form->charts().allResBars()[0].Selected);
         QVERIFY(text(*form).contains(QStringLiteral("03.03.2026 14:07:09")));
         QVERIFY(!form->IsChangedData);
+    }
+
+    // Two tests of one day are told apart by their time.
+    void testsOfOneDayShowTheirTime()
+    {
+        newTester();
+        addTest(QDateTime(QDate(2026, 12, 15), QTime(9, 5, 0)));
+        addTest(QDateTime(QDate(2026, 12, 15), QTime(13, 40, 0)), QStringLiteral("после обеда"));
+        auto form = openForm();
+        auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
+        QCOMPARE(list->itemText(0), QStringLiteral("15.12.2026 13:40 (после обеда)"));
+        QCOMPARE(list->itemText(1), QStringLiteral("15.12.2026 09:05"));
+    }
+
+    // A test with no answers is reported once, not again at every change of the window.
+    void emptyAnswersAreReportedOncePerTest()
+    {
+        ScopedRecordingReporter reporter;
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 4), QTime(9, 0)), {}, QString(), QString());
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 0)), {}, QString(), QString());
+        auto form = openForm();
+        auto* details = child<QCheckBox>(form.get(), "IsShowDetails_CheckBox");
+        auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
+        QTest::mouseClick(details, Qt::LeftButton);
+        QTest::mouseClick(details, Qt::LeftButton);
+        list->setCurrentIndex(1);
+        list->setCurrentIndex(0);
+        QTest::mouseClick(details, Qt::LeftButton);
+        QStringList shown;
+        for (const auto& message : reporter->messages)
+            shown << message.caption + ": " + message.text;
+        QCOMPARE(shown, QStringList({"Ошибка расчёта: Ответы пустые!", "Ошибка расчёта: Ответы пустые!"}));
+        QVERIFY(form->showsRefusal());
     }
 
     void detailBoxRebuildsTheDocument()
@@ -287,7 +322,7 @@ private Q_SLOTS:
         QVERIFY(form->IsChangedData);
         QCOMPARE(list->currentIndex(), 1);
         QCOMPARE(list->itemData(1).toInt(), second);
-        QCOMPARE(list->itemText(1), QStringLiteral("31.12.2025 (до)"));
+        QCOMPARE(list->itemText(1), QStringLiteral("31.12.2025 14:07 (до)"));
         QVERIFY(text(*form).contains(QStringLiteral("31.12.2025 14:07:09")));
         QCOMPARE(m_db->mainValue(QStringLiteral("select datetest from testedusers where test_id = %1").arg(second))
                      .toDateTime(),
@@ -449,6 +484,48 @@ private Q_SLOTS:
         } else {
             QCOMPARE(measuresRows(exported.cells), measures);
         }
+    }
+
+    // The save dialog proposes "<Ф.И.О.>_<дата теста>" in the documents folder (the home folder
+    // when there is none), never a folder as the file; then the folder and the format of the last
+    // save, also in a new window.
+    void saveProposesNameFolderAndFormat()
+    {
+        {
+            SettingsStore settings(SettingsStore::currentProgramName()); // no save made before
+            settings.beginGroup(QStringLiteral("ExportConclusion"));
+            settings.remove(QStringLiteral("Folder"));
+            settings.remove(QStringLiteral("Filter"));
+            settings.sync();
+        }
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+        const QString name = TesterName + QStringLiteral("_05.03.2026");
+        QTemporaryDir dir;
+        const QString pdf = exportFilters()[3].Filter;
+        {
+            auto form = openForm();
+            TExportFileDialog::setNextAnswer(dir.filePath(name + QStringLiteral(".pdf")), pdf);
+            ScopedRecordingReporter reporter;
+            trigger(form.get(), "Save_Action");
+            QCOMPARE(TExportFileDialog::lastRequest().Path, QDir(first).filePath(name + QStringLiteral(".rtf")));
+            QCOMPARE(TExportFileDialog::lastRequest().Filter, exportFilters()[0].Filter);
+            QVERIFY(!QFileInfo(TExportFileDialog::lastRequest().Path).isDir());
+            QVERIFY(QFileInfo::exists(dir.filePath(name + QStringLiteral(".pdf"))));
+        }
+        auto form = openForm();
+        TExportFileDialog::setNextAnswer(QString(), QString()); // cancelled
+        trigger(form.get(), "Save_Action");
+        QCOMPARE(TExportFileDialog::lastRequest().Path, QDir(dir.path()).filePath(name + QStringLiteral(".pdf")));
+        QCOMPARE(TExportFileDialog::lastRequest().Filter, pdf);
+
+        // The folder of the last save is gone: back to the first choice.
+        dir.remove();
+        TExportFileDialog::setNextAnswer(QString(), QString());
+        trigger(form.get(), "Save_Action");
+        QCOMPARE(TExportFileDialog::lastRequest().Path, QDir(first).filePath(name + QStringLiteral(".pdf")));
     }
 
     // A save that cannot be written says why, in Russian, and leaves no file: with a failure

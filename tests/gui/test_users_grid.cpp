@@ -129,7 +129,7 @@ private Q_SLOTS:
         // By UTF-16 code unit: capitals first, then the small letter.
         QCOMPARE(names(*grid), QStringList({"Абрамов Олег", "Иваненко Юрий", "Иванов Иван", "Петров Пётр", "иванова Анна"}));
         QCOMPARE(grid->horizontalHeader()->sectionSize(0), TDBGrid::IndicatorWidth);
-        QCOMPARE(grid->horizontalHeader()->sectionSize(1), 250);
+        QCOMPARE(grid->horizontalHeader()->sectionSize(1), 210);
         QCOMPARE(grid->focusedRow(), 0);
     }
 
@@ -332,7 +332,7 @@ private Q_SLOTS:
         {
             TSearch_Form form(grid.get());
             auto* fields = form.findChild<QComboBox*>("SourceField_ComboBox");
-            QCOMPARE(fields->currentIndex(), -1);
+            QCOMPARE(fields->currentText(), QStringLiteral("Ф.И.О.")); // chosen when the window opens
             QStringList items;
             for (int i = 0; i < fields->count(); ++i)
                 items.append(fields->itemText(i));
@@ -341,15 +341,20 @@ private Q_SLOTS:
         grid->setColumnVisible(2, false);
         QHeaderView* header = grid->horizontalHeader();
         header->moveSection(header->visualIndex(4), header->visualIndex(3));
+        header->moveSection(header->visualIndex(1), header->visualIndex(5)); // the name further right
         TSearch_Form form(grid.get());
         auto* fields = form.findChild<QComboBox*>("SourceField_ComboBox");
+        QCOMPARE(fields->currentText(), QStringLiteral("Ф.И.О.")); // wherever its column stands
+        header->moveSection(header->visualIndex(1), 1);
+        TSearch_Form again(grid.get());
+        fields = again.findChild<QComboBox*>("SourceField_ComboBox");
         QCOMPARE(fields->itemText(0), QStringLiteral("Ф.И.О."));
         QCOMPARE(fields->itemText(1), QStringLiteral("Группа"));
         QCOMPARE(fields->itemText(2), QStringLiteral("Возраст"));
         // Choosing "Группа" searches the group column, passing testers without a group.
         fields->setCurrentIndex(1);
-        typeText(form.findChild<QLineEdit*>("Source_Edit"), "сп");
-        form.findChild<QPushButton*>("OK_Button")->click();
+        typeText(again.findChild<QLineEdit*>("Source_Edit"), "сп");
+        again.findChild<QPushButton*>("OK_Button")->click();
         QCOMPARE(grid->dbModel()->record(grid->focusedRow()).Values.at(3).toString(), QStringLiteral("Спортсмены"));
     }
 
@@ -358,13 +363,17 @@ private Q_SLOTS:
         makeGrid();
         ScopedRecordingReporter reporter;
         TSearch_Form form(grid.get());
-        form.findChild<QComboBox*>("SourceField_ComboBox")->setCurrentIndex(0);
+        form.show();
+        // The name is the field chosen at opening: typing and Enter search it at once.
         typeText(form.findChild<QLineEdit*>("Source_Edit"), "ив");
         auto* ok = form.findChild<QPushButton*>("OK_Button");
 
         QStringList found;
         for (int press = 0; press < 3; ++press) {
-            ok->click();
+            if (press == 0)
+                QTest::keyClick(form.findChild<QLineEdit*>("Source_Edit"), Qt::Key_Return);
+            else
+                ok->click();
             found.append(names(*grid).at(grid->focusedRow()));
             QCOMPARE(grid->selectedRowNumbers(), QList<int>{grid->focusedRow()});
             QVERIFY(form.findChild<QRadioButton*>("FromCursor_Radio")->isChecked());
@@ -433,11 +442,15 @@ private Q_SLOTS:
         QCOMPARE(reporter->messages.size(), 1);
         QCOMPARE(grid->focusedRow(), grid->rowCount() - 1);
 
-        // Without a chosen field the button does nothing at all.
+        // Without a chosen field (a grid without the name column) Enter says so and moves nothing.
         TSearch_Form unchosen(grid.get());
+        unchosen.show();
+        unchosen.findChild<QComboBox*>("SourceField_ComboBox")->setCurrentIndex(-1);
         typeText(unchosen.findChild<QLineEdit*>("Source_Edit"), "и");
-        unchosen.findChild<QPushButton*>("OK_Button")->click();
-        QCOMPARE(reporter->messages.size(), 1);
+        QTest::keyClick(unchosen.findChild<QLineEdit*>("Source_Edit"), Qt::Key_Return);
+        QCOMPARE(reporter->messages.size(), 2);
+        QCOMPARE(reporter->messages.at(1).text, QStringLiteral("Выберите поле для поиска."));
+        QCOMPARE(grid->focusedRow(), grid->rowCount() - 1);
     }
 };
 

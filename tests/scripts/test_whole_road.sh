@@ -104,6 +104,11 @@ wait_gone() {
     done
     fail "window \"$title\" still open after $limit s"
 }
+# The window titles are exactly the program's own: nothing appended by Qt or the window system.
+exact_title() {
+    xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 ||
+        fail "no window titled exactly \"$1\" (shown: $(xdotool search --onlyvisible --name "^$1" getwindowname %@ 2>/dev/null | head -n 1))"
+}
 keys() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 60 "$1"; }
 # Sends keys until a window with the given title shows: a window that has just appeared may
@@ -142,6 +147,7 @@ messages() { grep -v '^qt\.\|^QStandardPaths' "$work/telva.err" 2>/dev/null; }
 (cd "$work" && exec "$app/telva") 2>"$work/telva.err" &
 first_pid=$!
 wait_window "Выбор базы данных" 30 >/dev/null
+exact_title "Выбор базы данных"
 
 # A second start while the first copy runs ends at once, silently, and leaves the first running.
 start=$SECONDS
@@ -167,9 +173,11 @@ wait_gone "Создание базы данных"
 wait_window "Выбор базы данных" >/dev/null
 keys Return
 wait_window "Ввод пароля" >/dev/null
+exact_title "Ввод пароля"
 type_text "$password"
 keys Return
 wait_window "Методика Тельва - $db_name" 30 >/dev/null
+exact_title "Методика Тельва - $db_name"
 
 # --- A group and a tester ---------------------------------------------------------------------
 tester="Иванова Анна Сергеевна"
@@ -198,6 +206,11 @@ wait_gone "Добавление нового тестируемого"
 left_delays="230,410,305"
 right_delays="290,180,450"
 wait_window "Методика Тельва - $db_name" >/dev/null
+# Escape on the instruction calls the test off: back to the main window, nothing run.
+keys_until_window "Инструкция" ctrl+t
+exact_title "Инструкция"
+keys_until_gone "Инструкция" Escape
+wait_window "Методика Тельва - $db_name" >/dev/null
 keys_until_window "Инструкция" ctrl+t
 keys_until_window "Начало тестирования" Return
 "$presser" "$left_delays" "$right_delays" 30 >"$work/presses.txt" 2>"$work/presser.err" &
@@ -207,11 +220,15 @@ sleep 0.3
 keys_until_window "Тестирование" q p
 wait $presser_pid || { cat "$work/presser.err"; fail "the squares were not answered"; }
 cat "$work/presses.txt"
-wait_gone "Тестирование" 10
-wait_window "Методика Тельва - $db_name" 20 >/dev/null
+wait_gone "Тестирование\$" 10
+# The end of the run is told, with the answers per hand; "Да" opens the results at once.
+wait_window "Тестирование завершено" 20 >/dev/null
+exact_title "Тестирование завершено"
+messages | grep -qF "Отвечено стимулов правой рукой: 3, левой рукой: 3." || fail "no word of the answered stimuli"
+keys_until_window "Результаты тестирования" shift+Tab space
+exact_title "Результаты тестирования"
 
 # --- The results window and the exports -------------------------------------------------------
-keys_until_window "Результаты тестирования" ctrl+r
 export_as() { # $1 file name, $2 the filter's place in the dialog's list (0 = RTF)
     wait_window "Результаты тестирования" >/dev/null
     keys_until_window "Сохранить заключение" ctrl+s
@@ -219,7 +236,7 @@ export_as() { # $1 file name, $2 the filter's place in the dialog's list (0 = RT
     # filter would change the typed name's suffix), then the name, then Return saves.
     local downs=()
     for ((i = 0; i < $2; i++)); do downs+=(Down); done
-    keys Tab "${downs[@]}" shift+Tab ctrl+a
+    keys Tab Home "${downs[@]}" shift+Tab ctrl+a
     type_text "$work/out/$1"
     keys Return
     wait_gone "Сохранить заключение"
@@ -235,6 +252,9 @@ export_as() { # $1 file name, $2 the filter's place in the dialog's list (0 = RT
 export_as conclusion.rtf 0
 export_as conclusion.htm 1
 export_as conclusion.pdf 3
+# Only the files asked for were written: no folder's name taken for a file's.
+stray="$(find "$work/home" -maxdepth 1 -type f -name '*.rtf' -o -maxdepth 1 -type f -name '*.pdf' -o -maxdepth 1 -type f -name '*.htm')"
+[ -z "$stray" ] || fail "files written outside the chosen folder: $stray"
 wait_window "Результаты тестирования" >/dev/null
 keys Escape
 wait_gone "Результаты тестирования"

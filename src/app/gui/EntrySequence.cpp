@@ -58,7 +58,7 @@ int runTelva(int argc, char* argv[])
     int exitCode = 0;
     try {
         auto app = std::make_unique<TSevrinApplication>();
-        QApplication::setApplicationDisplayName(ApplicationTitle);
+        // No display name: Qt would append it to every window's title.
         QApplication::setApplicationName(ApplicationTitle);
 
         DataModuleGuard dataModuleGuard;

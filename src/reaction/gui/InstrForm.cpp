@@ -4,6 +4,7 @@
 #include "reaction/RtfText.h"
 
 #include <QFile>
+#include <QHBoxLayout>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +17,10 @@ const QString RtfName = QStringLiteral("Instruct.rtf");
 const QString HtmlName = QStringLiteral("Instruct.html");
 
 } // namespace
+
+const QString AbortHintText =
+    QStringLiteral("Для психолога: прервать начатое тестирование — Ctrl+Alt+End (при заданном пароле "
+                   "психолога он будет запрошен).");
 
 TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -40,12 +45,35 @@ TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
     BeginTest_But->setDefault(true);
     BeginTest_But->setAutoDefault(true);
     connect(BeginTest_But, &QPushButton::clicked, this, &TInstr_Form::BeginTest_ButClick);
+    Cancel_But = new QPushButton(QStringLiteral("Отмена"), this);
+    Cancel_But->setObjectName(QStringLiteral("Cancel_But"));
+    Cancel_But->setAutoDefault(false);
+    connect(Cancel_But, &QPushButton::clicked, this, &TInstr_Form::Cancel_ButClick);
+
+    // Small and grey: meant for the psychologist, not for the tester reading the instruction.
+    AbortHint_Label = new QLabel(AbortHintText, this);
+    AbortHint_Label->setObjectName(QStringLiteral("AbortHint_Label"));
+    AbortHint_Label->setWordWrap(true);
+    AbortHint_Label->setAlignment(Qt::AlignCenter);
+    QFont small = AbortHint_Label->font();
+    small.setPointSizeF(small.pointSizeF() * 0.8);
+    AbortHint_Label->setFont(small);
+    QPalette grey = AbortHint_Label->palette();
+    grey.setColor(QPalette::WindowText, grey.color(QPalette::Disabled, QPalette::WindowText));
+    AbortHint_Label->setPalette(grey);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BeginTest_But);
+    buttons->addWidget(Cancel_But);
+    buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setContentsMargins(16, 16, 16, 12);
     layout->addWidget(Instruct_RichEdit, 1);
     layout->addWidget(RigthKey_Label);
-    layout->addWidget(BeginTest_But, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    layout->addWidget(AbortHint_Label);
 
     LoadInstruction();
     BeginTest_But->setFocus();
@@ -88,9 +116,15 @@ void TInstr_Form::BeginTest_ButClick()
     accept();
 }
 
-void ShowInstruction(TSevrinApplication* app)
+void TInstr_Form::Cancel_ButClick()
+{
+    reject();
+}
+
+bool ShowInstruction(TSevrinApplication* app)
 {
     TInstr_Form form(app);
-    form.exec();
+    const bool begin = form.exec() == QDialog::Accepted;
     form.App = nullptr;
+    return begin;
 }

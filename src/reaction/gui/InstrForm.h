@@ -8,7 +8,9 @@ class QTextEdit;
 class TSevrinApplication;
 
 // The instruction shown to the tester before a test: the instruction file of the program
-// folder and the two keys to press.
+// folder and the two keys to press. "Начать тестирование" (Enter) goes on to the start prompt;
+// "Отмена", Escape or the close box call the test off before it starts. A line in small type
+// tells the psychologist how to stop a running test.
 class TInstr_Form final : public QDialog {
     Q_OBJECT
 public:
@@ -23,11 +25,18 @@ public:
 private:
     void LoadInstruction();
     void BeginTest_ButClick();
+    void Cancel_ButClick();
 
     QTextEdit* Instruct_RichEdit = nullptr;
     QLabel* RigthKey_Label = nullptr;
     QPushButton* BeginTest_But = nullptr;
+    QPushButton* Cancel_But = nullptr;
+    QLabel* AbortHint_Label = nullptr;
 };
 
-// Shows the instruction window modally; returns when it was closed in any way.
-void ShowInstruction(TSevrinApplication* app);
+// The line for the psychologist under the instruction.
+extern const QString AbortHintText;
+
+// Shows the instruction window modally; true when the test is to begin, false when it was
+// called off (Escape, "Отмена", the close box).
+bool ShowInstruction(TSevrinApplication* app);

@@ -15,12 +15,23 @@ public:
         QString Filter;   // the filter chosen in the dialog
     };
 
-    static Answer getSaveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                                  const QStringList& filters);
+    // What the dialog was opened with.
+    struct Request {
+        QString Path;   // the proposed file, in the folder the dialog opens
+        QString Filter; // the filter chosen at opening
+    };
+
+    // path: the proposed file (or a folder); selectedFilter: the filter chosen at opening, the
+    // first of filters when empty.
+    static Answer getSaveFileName(QWidget* parent, const QString& caption, const QString& path,
+                                  const QStringList& filters, const QString& selectedFilter = {});
 
     // The answer the next call gives without showing a dialog (tests only).
     static void setNextAnswer(const QString& fileName, const QString& filter);
+    // What the last call was opened with (tests only).
+    static Request lastRequest() { return s_lastRequest; }
 
 private:
     static std::optional<Answer> s_nextAnswer;
+    static Request s_lastRequest;
 };

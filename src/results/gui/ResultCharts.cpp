@@ -22,7 +22,7 @@ namespace {
 
 const QString LeftHandTitle = QStringLiteral("Левая рука");
 const QString RightHandTitle = QStringLiteral("Правая рука");
-const QString BottomAxisTitle = QStringLiteral("mc");
+const QString BottomAxisTitle = QStringLiteral("мс");
 const QString RefusedMark = QStringLiteral("нет расчёта");
 const QColor SelectedBarColor(0, 0, 255);
 const QColor OtherBarColor(255, 0, 0);

@@ -8,6 +8,7 @@
 #include "results/ChartData.h"
 #include "results/ConclusionDocument.h"
 #include "results/DocumentExport.h"
+#include "results/ExportPlace.h"
 #include "results/PagedDocument.h"
 #include "results/ResultLabels.h"
 #include "results/RunCountsText.h"
@@ -27,7 +28,6 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -241,6 +241,7 @@ void TResult_Form::ShowSelectedTest()
     m_showsRefusal = false;
     RunCounts_Label->hide();
     m_footerText.clear();
+    m_shownTestDate = QDate();
     if (TestList_ComboBox->count() == 0) {
         setDocument(QString());
         return;
@@ -248,10 +249,14 @@ void TResult_Form::ShowSelectedTest()
     TTestData test;
     test.Test_ID = selectedTestId();
     Main_DataModule->GetTestData(test);
+    m_shownTestDate = test.DateTest.date();
     RunCounts_Label->setText(runCountsLines(test));
     RunCounts_Label->setVisible(!RunCounts_Label->text().isEmpty());
-    const bool calculated = TestResult->DoCalculation(test.Result_RightHand, test.Result_LeftHand,
-                                                      testDateTimeLabel(test.DateTest));
+    bool calculated = false;
+    m_calculationMessages.run(test.Test_ID, [&] {
+        calculated = TestResult->DoCalculation(test.Result_RightHand, test.Result_LeftHand,
+                                               testDateTimeLabel(test.DateTest));
+    });
     FillHistograms(calculated);
     FillAllResChart();
     SaveChartFiles();
@@ -280,7 +285,12 @@ void TResult_Form::FillHistograms(bool calculated)
 void TResult_Form::FillAllResChart()
 {
     const QVector<TTestData> tests = loadTestList(*Main_DataModule, User.User_ID);
-    m_charts->FillAllResChart(allResultBars(tests, selectedTestId(), meanUROfTest));
+    const auto meanUR = [this](const TTestData& test) {
+        std::optional<double> mean;
+        m_calculationMessages.run(test.Test_ID, [&] { mean = meanUROfTest(test); });
+        return mean;
+    };
+    m_charts->FillAllResChart(allResultBars(tests, selectedTestId(), meanUR));
 }
 
 void TResult_Form::SaveChartFiles()
@@ -326,9 +336,12 @@ void TResult_Form::Save_ActionExecute()
 {
     if (TestList_ComboBox->count() == 0)
         return;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // "<Ф.И.О.>_<дата теста>" in the folder and the format of the last save.
+    const TExportChoice last = lastExportChoice(programName(App));
+    const QString proposed =
+        proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate, last.Filter);
     const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить заключение"), folder, exportFilterTexts());
+        this, QStringLiteral("Сохранить заключение"), proposed, exportFilterTexts(), last.Filter);
     if (answer.FileName.isEmpty())
         return;
     const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
@@ -338,6 +351,7 @@ void TResult_Form::Save_ActionExecute()
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
         return;
     }
+    rememberExportChoice(programName(App), fileName, answer.Filter);
     messageReporter().showSavedFile(
         QStringLiteral("Заключение сохранено в файле %1").arg(QDir::toNativeSeparators(fileName)),
         QStringLiteral("Сохранение заключения"), fileName);

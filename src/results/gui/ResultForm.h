@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/Records.h"
+#include "results/OncePerTestMessages.h"
 #include "results/PagedDocument.h"
 #include "results/PictureFolder.h"
 
+#include <QDate>
 #include <QDialog>
 #include <memory>
 
@@ -96,7 +98,9 @@ private:
     QString m_tempDir;
     std::unique_ptr<TResultCharts> m_charts;
     bool m_showsRefusal = false;
+    TOncePerTestMessages m_calculationMessages;
     QString m_footerText;
+    QDate m_shownTestDate; // of the test on display, for the proposed file name
 };
 
 // Shows the results window modally for the tester; true when a test was edited or deleted.

@@ -1,5 +1,6 @@
 // Export of a conclusion-like document to every offered format, each file read back again.
 #include "results/DocumentExport.h"
+#include "results/ExportPlace.h"
 #include "results/RtfWriter.h"
 #include "support/RtfReader.h"
 #include "support/TinyFilesystem.h"
@@ -178,12 +179,48 @@ TEST(DocumentExport, offersFormatsAndAddsSuffix)
         {QString(), "b.pdf", TExportFormat::Pdf, "b.pdf"},
         {QString(), "b.HTML", TExportFormat::HtmlWithStyles, "b.HTML"},
         {QString(), "b", TExportFormat::Rtf, "b.rtf"},
+        // The proposed "<Ф.И.О.>_<дата>" ends in the date's year, which is no suffix of ours.
+        {exportFilters()[0].Filter, "Иванов_05.03.2026", TExportFormat::Rtf, "Иванов_05.03.2026.rtf"},
+        // A name left with another format's suffix gets the chosen format's.
+        {exportFilters()[3].Filter, "Иванов_05.03.2026.rtf", TExportFormat::Pdf, "Иванов_05.03.2026.pdf"},
+        {exportFilters()[0].Filter, "a.htm", TExportFormat::Rtf, "a.rtf"},
+        {exportFilters()[1].Filter, "a.html", TExportFormat::HtmlWithStyles, "a.html"},
     };
     for (const Case& c : cases) {
         const TExportFormat format = exportFormatFor(c.filter, c.file);
         EXPECT_EQ(format, c.format) << c.file.toStdString();
         EXPECT_EQ(withExportSuffix(c.file, format), c.saved);
     }
+}
+
+// The save dialog starts in the last folder while it exists, else in the documents folder when
+// it exists, else at home; it proposes "<Ф.И.О.>_<дата теста>" with the chosen format's suffix.
+TEST(ExportPlace, startFolderAndProposedName)
+{
+    QTemporaryDir root;
+    const QString last = root.filePath("last"), documents = root.filePath("Documents"), home = root.path();
+    struct Case {
+        bool lastExists, documentsExist;
+        QString expected;
+    };
+    for (const Case& c : {Case{true, true, last}, Case{false, true, documents}, Case{false, false, home},
+                          Case{true, false, last}}) {
+        QDir(root.path()).rmpath("last");
+        QDir(root.path()).rmpath("Documents");
+        if (c.lastExists)
+            QDir(root.path()).mkpath("last");
+        if (c.documentsExist)
+            QDir(root.path()).mkpath("Documents");
+        EXPECT_EQ(exportStartFolder(last, documents, home), c.expected);
+    }
+    EXPECT_EQ(exportStartFolder(QString(), documents, home), home) << "no save yet, no documents folder";
+    QFile plain(root.filePath("file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_EQ(exportStartFolder(plain.fileName(), documents, home), home) << "a file is not a folder";
+
+    EXPECT_EQ(proposedExportPath(home, "Иванов И.И.", QDate(2026, 3, 5), exportFilters()[3].Filter),
+              home + "/Иванов И.И._05.03.2026.pdf");
+    EXPECT_EQ(proposedExportPath(home, "Петров: 1/2", QDate(2026, 3, 5), "unknown"), home + "/Петров_ 1_2_05.03.2026.rtf");
 }
 
 TEST(DocumentExport, htmlFormatsWritePicturesBesideTheFile)

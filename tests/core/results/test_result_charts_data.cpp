@@ -45,9 +45,9 @@ TEST_F(TestListText, noteShortenedToTwelveCharacters)
         QString note, expected;
     };
     const QList<Case> cases = {
-        {QStringLiteral("Повторный тест после отдыха"), QStringLiteral("05.03.2026 (Повторный те...)")},
-        {QStringLiteral("ровно12симв."), QStringLiteral("05.03.2026 (ровно12симв.)")},
-        {QString(), QStringLiteral("05.03.2026")},
+        {QStringLiteral("Повторный тест после отдыха"), QStringLiteral("05.03.2026 14:07 (Повторный те...)")},
+        {QStringLiteral("ровно12симв."), QStringLiteral("05.03.2026 14:07 (ровно12симв.)")},
+        {QString(), QStringLiteral("05.03.2026 14:07")},
     };
     for (const Case& c : cases)
         EXPECT_EQ(testListItemText(test(1, date, c.note)), c.expected) << c.note.toStdString();

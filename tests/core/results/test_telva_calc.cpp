@@ -94,7 +94,7 @@ TEST(TelvaCalc, RefusedTestsDoNotStopTheOthers)
     // No reaction in 121-500 ms: empty cells and no conclusion, but not refused.
     EXPECT_TRUE(lines[5].startsWith(QStringLiteral("f,1,2,")));
     EXPECT_FALSE(lines[5].contains(QStringLiteral("nan")));
-    EXPECT_TRUE(csv.err.contains(QStringLiteral("Ошибка расчет: Ответы пустые!")));
+    EXPECT_TRUE(csv.err.contains(QStringLiteral("Ошибка расчёта: Ответы пустые!")));
     EXPECT_TRUE(csv.err.contains(QStringLiteral("«d, e»")));
 
     const CalcRun json = runCalc({QStringLiteral("--csv"), path});

@@ -95,7 +95,7 @@ TEST(TestResult, EmptyAnswersAreRefusedAndNothingChanges)
     ASSERT_EQ(reporter->messages.size(), 2);
     for (const auto& m : reporter->messages) {
         EXPECT_EQ(m.text, QStringLiteral("Ответы пустые!"));
-        EXPECT_EQ(m.caption, QStringLiteral("Ошибка расчет"));
+        EXPECT_EQ(m.caption, QStringLiteral("Ошибка расчёта"));
         EXPECT_EQ(m.icon, MessageIcon::Warning);
     }
     expectSame(snapshot(r), before);

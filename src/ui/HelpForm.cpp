@@ -1,0 +1,94 @@
+#include "ui/HelpForm.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace {
+
+// The document's own list of contents repeats what the tree shows.
+const QString DocumentContentsHeading = QStringLiteral("Содержание");
+constexpr int BlockPositionRole = Qt::UserRole;
+
+} // namespace
+
+THelp_Form::THelp_Form(QWidget* parent)
+    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                          | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Help_Form"));
+    setWindowTitle(QStringLiteral("Справка"));
+
+    Contents_Tree = new QTreeWidget;
+    Contents_Tree->setObjectName(QStringLiteral("Contents_Tree"));
+    Contents_Tree->setHeaderLabel(QStringLiteral("Содержание"));
+    Contents_Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Contents_Tree->setRootIsDecorated(false);
+    Contents_Tree->setWordWrap(true);
+    connect(Contents_Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
+    connect(Contents_Tree, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
+
+    Help_Browser = new QTextBrowser;
+    Help_Browser->setObjectName(QStringLiteral("Help_Browser"));
+    // Links inside the help move within it; an address on the Internet opens in the browser.
+    Help_Browser->setOpenLinks(true);
+    Help_Browser->setOpenExternalLinks(true);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(Contents_Tree);
+    splitter->addWidget(Help_Browser);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({260, 640});
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(splitter);
+    resize(920, 640);
+}
+
+bool THelp_Form::openFile(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isReadable())
+        return false;
+    Help_Browser->setSource(QUrl::fromLocalFile(fileName), QTextDocument::HtmlResource);
+    FillContents();
+    return !Help_Browser->document()->isEmpty();
+}
+
+void THelp_Form::FillContents()
+{
+    Contents_Tree->clear();
+    QTreeWidgetItem* section = nullptr;
+    for (QTextBlock block = Help_Browser->document()->begin(); block.isValid(); block = block.next()) {
+        const int level = block.blockFormat().headingLevel();
+        const QString text = block.text().simplified();
+        if (level < 2 || level > 3 || text.isEmpty() || text == DocumentContentsHeading)
+            continue;
+        auto* item = level == 2 || !section ? new QTreeWidgetItem(Contents_Tree) : new QTreeWidgetItem(section);
+        item->setText(0, text);
+        item->setData(0, BlockPositionRole, block.position());
+        if (level == 2)
+            section = item;
+    }
+    Contents_Tree->expandAll();
+}
+
+void THelp_Form::Contents_TreeClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    // The heading goes to the top of the view.
+    const QTextBlock block = Help_Browser->document()->findBlock(item->data(0, BlockPositionRole).toInt());
+    const QRectF place = Help_Browser->document()->documentLayout()->blockBoundingRect(block);
+    Help_Browser->verticalScrollBar()->setValue(int(place.top()));
+}
