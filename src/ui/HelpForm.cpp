@@ -30,9 +30,9 @@ THelp_Form::THelp_Form(QWidget* parent)
     Contents_Tree = new QTreeWidget;
     Contents_Tree->setObjectName(QStringLiteral("Contents_Tree"));
     Contents_Tree->setHeaderLabel(QStringLiteral("Содержание"));
-    Contents_Tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A long heading ends in "..." and shows whole as the item's tool tip.
+    Contents_Tree->header()->setSectionResizeMode(QHeaderView::Stretch);
     Contents_Tree->setRootIsDecorated(false);
-    Contents_Tree->setWordWrap(true);
     connect(Contents_Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
     connect(Contents_Tree, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
@@ -48,7 +48,7 @@ THelp_Form::THelp_Form(QWidget* parent)
     splitter->addWidget(Help_Browser);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({260, 640});
+    splitter->setSizes({340, 580});
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -76,6 +76,7 @@ void THelp_Form::FillContents()
             continue;
         auto* item = level == 2 || !section ? new QTreeWidgetItem(Contents_Tree) : new QTreeWidgetItem(section);
         item->setText(0, text);
+        item->setToolTip(0, text);
         item->setData(0, BlockPositionRole, block.position());
         if (level == 2)
             section = item;
