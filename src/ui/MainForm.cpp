@@ -15,7 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
 

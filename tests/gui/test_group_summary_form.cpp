@@ -5,7 +5,7 @@
 #include "groupwork/SummaryTable.h"
 #include "groupwork/gui/GroupSummaryForm.h"
 #include "groupwork/gui/SummaryPrinting.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "groupwork/ResearchExport.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"

@@ -8,7 +8,7 @@
 #include "results/DocumentExport.h"
 #include "results/PagedDocument.h"
 #include "results/TestResult.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/ResultForm.h"
 #include "support/RecordingReporter.h"

@@ -10,7 +10,7 @@
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "results/MainDataModuleReferenceData.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -13,9 +13,9 @@
 #include "results/RunCountsText.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
-#include "ui/DataTestForm.h"
+#include "results/gui/DataTestForm.h"
 
 #include <QAction>
 #include <QCheckBox>
