@@ -11,7 +11,7 @@
 #include "support/SettingsSandbox.h"
 #include "support/SpreadsheetReadBack.h"
 #include "support/TestDatabase.h"
-#include "support/gui/GuiTestSupport.h"
+#include "support/gui/DialogDriver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,6 +95,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
         db.reset();
         reporter.reset();
         sandbox.reset();
@@ -148,7 +149,7 @@ private Q_SLOTS:
     {
         auto form = openForm(TGroupFilter::group(groupA));
         QPageLayout::Orientation orientation = QPageLayout::Portrait;
-        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+        DialogDriver::onModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
             orientation = preview->printer()->pageLayout().orientation();
             preview->reject();
         });

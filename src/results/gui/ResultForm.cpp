@@ -96,7 +96,7 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     setObjectName(QStringLiteral("Result_Form"));
     setWindowTitle(QStringLiteral("Результаты тестирования"));
     setMinimumSize(715, 525);
-    resize(699, 489);
+    resize(minimumSize()); // opens at its smallest size until a stored placement says otherwise
     setSizeGripEnabled(true);
 
     Save_Action = newAction(this, QStringLiteral("Save_Action"), QStringLiteral("Сохранить..."),
