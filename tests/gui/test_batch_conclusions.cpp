@@ -205,7 +205,8 @@ private Q_SLOTS:
         TConclusionHead head;
         head.Institution = QStringLiteral("МБОУ «Школа № 5»");
         head.Psychologist = QStringLiteral("Петрова А. В.");
-        head.PrintComments = false;
+        head.PrintComments = false; // the notes are private here
+        db->executeOnMain(QStringLiteral("update TESTEDUSERS set COMMENTS = 'Личное примечание'"));
         const TBatchPlan plan = classPlan(TGroupFilter::group(groupA));
         TBatchOptions files;
         files.Folder = QDir(out->path()).filePath(QStringLiteral("files"));
@@ -231,6 +232,7 @@ private Q_SLOTS:
         const QStringList pages = pdfPages(book.PdfFile);
         QCOMPARE(pages, expected);
         QVERIFY(pages.size() > 2 * plan.Entries.size()); // details: more than two pages each
+        QVERIFY(!pages.join(QString()).contains(QStringLiteral("Личное примечание")));
 
         const QStringList who{QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван"),
                               QStringLiteral("Иванов: Иван")};
