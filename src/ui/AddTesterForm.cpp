@@ -3,7 +3,8 @@
 #include "data/ListGroups.h"
 #include "platform/MessageReporter.h"
 #include "ui/AgeSpinEdit.h"
-#include "ui/DialogKit.h"
+#include "data/StorableText.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/GroupForm.h"
 
 #include <QComboBox>
@@ -155,7 +156,7 @@ private:
                 DialogKit::InputErrorCaption, MessageIcon::Information);
             return;
         }
-        if (!DialogKit::checkStorableText(name, QStringLiteral("Ф.И.О."))) {
+        if (!checkStorableText(name, QStringLiteral("Ф.И.О."))) {
             FIO_Edit->setFocus();
             return;
         }

@@ -4,7 +4,7 @@
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
 #include "ui/DBEditForm.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
 #include "ui/LockPicture.h"
 

@@ -3,7 +3,7 @@
 #include "app/SevrinApplication.h"
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QCloseEvent>
 #include <QDialog>

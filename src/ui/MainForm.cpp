@@ -15,9 +15,9 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "reaction/RunEndText.h"
 #include "results/ExportPlace.h"
-#include "results/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
 #include "ui/HelpForm.h"
@@ -138,7 +138,7 @@ void TMain_Form::showUsers(int AUser_ID)
     Users_Grid->setUpdatesEnabled(false);
     {
         ScopeExit endUpdate{[this] {
-            ActiveUser_ID = -1;
+            ActiveUser_ID = NoKey;
             Users_Grid->setUpdatesEnabled(true);
             StatusPanel->setText(StatusPrefix + QString::number(Users_Grid->rowCount()));
             SetActionsState();
@@ -195,7 +195,7 @@ void TMain_Form::restorePlacement()
     move(placed.topLeft());
     resize(placed.size());
     placeFrameOnScreensWhenShown(this);
-    if (placement->WindowState == 2)
+    if (placement->WindowState == StoredWindowState::Maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -203,7 +203,9 @@ void TMain_Form::savePlacement()
 {
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     const QPoint frame = isMaximized() || isMinimized() ? normal.topLeft() : pos();
-    const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    const int state = isMaximized()   ? StoredWindowState::Maximised
+                      : isMinimized() ? StoredWindowState::Minimised
+                                      : StoredWindowState::Normal;
     writeFormPlacement(programName(), PlacementPath,
                        {frame.x(), frame.y(), normal.width(), normal.height(), state});
 }
@@ -257,12 +259,12 @@ void TMain_Form::NewDBExecute()
     TListDatabases list;
     const int newId = list.Insert(database);
     // A failed insert has been reported; the open logical database stays as it was.
-    if (newId == -1)
+    if (newId == NoKey)
         return;
     list.Refresh(newId);
     CurrentDatabase = list.GetDatabase(newId);
     SetWindowCaption();
-    RefreshUsersGrid(-1);
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::OpenDBExecute()
@@ -270,7 +272,7 @@ void TMain_Form::OpenDBExecute()
     if (!Windows.SelectDatabase(App, CurrentDatabase))
         return;
     SetWindowCaption();
-    RefreshUsersGrid(-1);
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::BackupDBExecute()
@@ -310,13 +312,13 @@ void TMain_Form::Exit_SmallActionExecute()
 void TMain_Form::AddTestExecute()
 {
     TUser user;
-    user.User_ID = -1;
-    user.Group_ID = -1;
+    user.User_ID = NoKey;
+    user.Group_ID = NoKey;
     bool isGroupsChanged = false;
     if (Windows.AddTester(App, user, isGroupsChanged)) {
         user.DB_ID = CurrentDatabase.DB_ID;
         const int newId = Main_DataModule->UpdateUser(TypeActionInsert, user);
-        if (newId != -1 || isGroupsChanged)
+        if (newId != NoKey || isGroupsChanged)
             RefreshUsersGrid(newId);
     } else if (isGroupsChanged) {
         TUser focused;
@@ -334,7 +336,7 @@ void TMain_Form::EditTestExecute()
         return;
     bool isGroupsChanged = false;
     if (Windows.AddTester(App, user, isGroupsChanged)) {
-        if (Main_DataModule->UpdateUser(TypeActionUpdate, user) != -1)
+        if (Main_DataModule->UpdateUser(TypeActionUpdate, user) != NoKey)
             RefreshUsersGrid(user.User_ID);
     } else if (isGroupsChanged) {
         RefreshUsersGrid(user.User_ID);
@@ -363,7 +365,7 @@ void TMain_Form::DelTestExecute()
         user.User_ID = key.toInt();
         Main_DataModule->UpdateUser(TypeActionDelete, user);
     }
-    RefreshUsersGrid(-1);
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::SeekTestExecute()

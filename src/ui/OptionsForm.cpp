@@ -4,7 +4,7 @@
 #include "platform/MessageReporter.h"
 #include "ui/ChangePasswordForm.h"
 #include "ui/ColorButton.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
 #include "ui/RangeSpinBox.h"
 #include "platform/gui/PhysicalKey.h"

@@ -1,7 +1,8 @@
-#include "ui/DataTestForm.h"
+#include "results/gui/DataTestForm.h"
 
+#include "data/StorableText.h"
 #include "platform/MessageReporter.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -85,7 +86,7 @@ private:
             return;
         }
         const QString note = NoteTest_Edit->toPlainText();
-        if (!DialogKit::checkStorableText(note, QStringLiteral("Примечание")))
+        if (!checkStorableText(note, QStringLiteral("Примечание")))
             return;
         TestData.DateTest = QDateTime(DateTest_Edit->date(), TimeTest_Edit->time());
         TestData.Comments = note;
