@@ -3,6 +3,7 @@
 #include "app/ProgramInfo.h"
 #include "app/gui/StartupSteps.h"
 #include "app/SevrinApplication.h"
+#include "data/FinishedTests.h"
 #include "data/ListDatabases.h"
 #include "data/MainBackup.h"
 #include "data/MainDataModule.h"
@@ -379,8 +380,11 @@ void TMain_Form::BeginTestExecute()
     Windows.Instruction(App);
     Windows.BeginTest(App);
     if (Windows.RunTest(App, test)) {
-        Main_DataModule->UpdateTestData(TypeActionInsert, test);
-        RefreshUsersGrid(user.User_ID);
+        // Stored, or kept in a file for the next start when the database cannot take it.
+        const FinishedTests::Outcome outcome =
+            FinishedTests::store(*Main_DataModule, test, user.Name, FinishedTests::openedPendingFolder());
+        if (outcome.kind == FinishedTests::Outcome::Kind::Stored)
+            RefreshUsersGrid(user.User_ID);
     }
 }
 

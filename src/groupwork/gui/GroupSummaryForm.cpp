@@ -5,10 +5,10 @@
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryTable.h"
-#include "groupwork/gui/GuardedSlot.h"
 #include "groupwork/gui/SummaryPrinting.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/gui/ExportFileDialog.h"
 
