@@ -78,7 +78,7 @@ wait $client_a; result_a=$?
 wait $client_b; result_b=$?
 cat "$work/A.txt" "$work/B.txt"
 [ $result_a -eq 0 ] && [ $result_b -eq 0 ] || fail "the two clients"
-grep -q "^Error: .*изменяется в другом месте" "$work/B.txt" || fail "no conflict message shown to B"
+grep -q "^Ошибка: .*изменяется в другом месте" "$work/B.txt" || fail "no conflict message shown to B"
 "$client" "$work/ws2" check $testers A B || fail "the final rows"
 
 # 3. The program itself. A copy in a folder of its own, marked portable, so that its data folder
