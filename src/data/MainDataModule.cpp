@@ -101,6 +101,11 @@ void TMain_DataModule::Connections::reconnect(fb::Attachment& attachment, const 
         if (!cause.isEmpty())
             text += QStringLiteral("\n\nПричина: ") + cause;
         text += QStringLiteral("\n\nПовторное подключение: ") + failure.text();
+        // The client library shut itself down in this process (a signal it caught): no attachment
+        // can be made any more until the program starts anew.
+        if (failure.hasCode(isc_att_shutdown))
+            text += QStringLiteral("\n\nБиблиотека Firebird в этой программе завершила работу: сохраните, что "
+                                   "можно, и перезапустите программу.");
         QList<intptr_t> codes = failure.codes();
         codes.append(isc_lost_db_connection); // still a lost connection for whoever catches it
         throw DatabaseError(text, failure.sqlcode(), codes);

@@ -14,6 +14,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <ibase.h>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sys/stat.h>
 
@@ -99,6 +102,27 @@ TEST_F(LostConnectionTest, everyKindOfCallReconnectsOnceAndGoesOn)
     EXPECT_TRUE(reporter->messages.isEmpty()) << qPrintable(reporter->messages.value(0).text);
     EXPECT_EQ(db.mainValue(QStringLiteral("select FIO from USERS where USER_ID = %1").arg(userId)).toString(),
               QStringLiteral("Петров Пётр Петрович"));
+}
+
+TEST_F(LostConnectionTest, attachmentsShutByTheClientLibraryAreNoticedAndTheRunIsKept)
+{
+    // What the client library does on SIGTERM or SIGINT when the program does not catch them. It
+    // then refuses every new attachment of the process, so this runs in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            fb_shutdown(0, fb_shutrsn_signal);
+            const auto outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"), pendingFolder(), 0);
+            const bool kept = outcome.kind == FinishedTests::Outcome::Kind::Kept
+                              && PendingTests::read(pendingFolder()).entries.size() == 1;
+            const bool refused = dm().UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("Новая")}) == -1;
+            for (const auto& message : reporter->messages)
+                std::fprintf(stderr, "%s: %s\n", qPrintable(message.caption), qPrintable(message.text));
+            const bool told = reporter->messages.size() == 2
+                              && reporter->messages.last().text.contains(QStringLiteral("перезапустите программу"));
+            std::_Exit(kept && refused && told ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(LostConnectionTest, connectionGoneForGoodIsReportedOnceInRussianAndNothingIsStoredHalf)
@@ -222,6 +246,26 @@ TEST_F(LostConnectionTest, waitingTestTheDatabaseRefusesStaysInItsFile)
     ASSERT_EQ(reporter->messages.size(), 2);
     EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("0 из 1"))) << qPrintable(reporter->messages.last().text);
     EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("Удалённый")));
+}
+
+TEST_F(LostConnectionTest, unreadableWaitingFileIsNamedAtStartAndKept)
+{
+    QString file, error;
+    ASSERT_TRUE(PendingTests::write(pendingFolder(), finishedRun(), QStringLiteral("Петров Пётр"), &file, &error));
+    QFile damaged(QDir(pendingFolder()).filePath(QStringLiteral("test_damaged.json")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\"kind\": \"telva-pending-test\", \"version\": 1, \"user_id\"");
+    damaged.close();
+    reporter->answers = {MessageAnswer::Yes};
+    EXPECT_EQ(FinishedTests::offerPending(dm(), pendingFolder()), 1);
+    ASSERT_GE(reporter->messages.size(), 1);
+    const auto& first = reporter->messages.first();
+    EXPECT_FALSE(first.question);
+    EXPECT_TRUE(first.text.contains(QDir::toNativeSeparators(damaged.fileName()))) << qPrintable(first.text);
+    EXPECT_TRUE(first.text.contains(QStringLiteral("оставлены на месте")));
+    EXPECT_TRUE(QFileInfo::exists(damaged.fileName()));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(storedTests(), 1);
 }
 
 TEST_F(LostConnectionTest, runKeptNowhereShowsItsValuesToWriteDown)
