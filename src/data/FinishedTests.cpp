@@ -53,7 +53,11 @@ Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString
         try {
             Outcome outcome;
             outcome.kind = Outcome::Kind::Stored;
-            outcome.testId = dataModule.StoreNewTest(test);
+            // The first try may have been committed before its connection went.
+            if (attempt > 0)
+                outcome.testId = dataModule.FindStoredTest(test);
+            if (outcome.testId == NoKey)
+                outcome.testId = dataModule.StoreNewTest(test);
             if (dataModule.ReconnectCount() != reconnectsBefore) {
                 messageReporter().showMessage(
                     QStringLiteral("Соединение с базой данных прерывалось и было восстановлено. "
