@@ -15,6 +15,7 @@
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/GroupTests.h"
 #include "groupwork/ResearchExport.h"
+#include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
 #include "groupwork/gui/ChartPictures.h"
 #include "groupwork/gui/GroupSummaryForm.h"
@@ -237,9 +238,8 @@ int main(int argc, char* argv[])
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QDir(work).filePath(QStringLiteral("summary-class.pdf")));
-        if (needsLandscape(document, printer))
-            printer.setPageOrientation(QPageLayout::Landscape);
-        document.print(&printer);
+        printer.setPageLayout(summaryPageLayout(document));
+        printDocument(document, printer, summaryPageOptions(form.heading(), QDate::currentDate()));
     }
 
     // 30 conclusions: one PDF each, then one PDF for all.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 
@@ -34,6 +35,13 @@ OpenedDatabases& opened()
     return databases;
 }
 
+// The owner of the one data module; Main_DataModule is the name the program reaches it by.
+std::unique_ptr<TMain_DataModule>& ownedDataModule()
+{
+    static std::unique_ptr<TMain_DataModule> dataModule;
+    return dataModule;
+}
+
 } // namespace
 
 const OpenedDatabases& openedDatabases()
@@ -51,7 +59,7 @@ QString DatabaseFolder(const QString& dataFolder)
 
 void DestroyDataModule()
 {
-    delete Main_DataModule;
+    ownedDataModule().reset();
     Main_DataModule = nullptr;
     opened() = OpenedDatabases();
 }
@@ -67,7 +75,8 @@ bool ConnectDatabaseFolder(const QString& folder)
     if (!dbFolder.endsWith(u'/'))
         dbFolder.append(u'/');
     DestroyDataModule();
-    Main_DataModule = new TMain_DataModule();
+    ownedDataModule() = std::make_unique<TMain_DataModule>();
+    Main_DataModule = ownedDataModule().get();
 
     const QString mainFile = dbFolder + DatabaseCreator::MainFileName;
     const QString referenceFile = dbFolder + DatabaseCreator::ReferenceFileName;

@@ -1,6 +1,7 @@
 #include "data/FbStatement.h"
 
 #include "data/FbStatus.h"
+#include "data/SqlScanner.h"
 #include "data/Win1251.h"
 
 #include <ibase.h>
@@ -21,33 +22,11 @@ PositionalSql toPositional(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql.at(i);
-        if (c == u'\'' || c == u'"') {
-            // Quoted text or name; a doubled quote stays inside.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql.at(j) == c) {
-                    if (j + 1 < n && sql.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const qsizetype end = qMin(j + 1, n);
-            result.text.append(sql.mid(i, end - i));
-            i = end;
-        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            if (j < 0)
-                j = n;
-            result.text.append(sql.mid(i, j - i));
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
-            qsizetype j = sql.indexOf(QStringLiteral("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            result.text.append(sql.mid(i, j - i));
-            i = j;
+        const SqlSpan span = sqlSpanAt(sql, i);
+        if (span.kind != SqlSpanKind::Plain) {
+            // Quoted texts, quoted names and comments are copied as they stand.
+            result.text.append(QStringView(sql).mid(i, span.end - i));
+            i = span.end;
         } else if (c == u':' && i + 1 < n && isNameChar(sql.at(i + 1))) {
             qsizetype j = i + 1;
             while (j < n && isNameChar(sql.at(j)))

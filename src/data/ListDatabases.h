@@ -19,10 +19,10 @@ public:
     TDatabase GetDatabase(int ADB_ID);
     TDatabase Active();
 
-    // Inserts with DB_Password as typed (hashed here); the new DB_ID or -1.
+    // Inserts with DB_Password as typed (hashed here); the new DB_ID or NoKey.
     int Insert(const TDatabase& ADatabase);
     // Updates the name; the password is replaced by DB_Password as typed, or kept as stored
-    // when keepStoredPassword is true. ADatabase.DB_ID or -1.
+    // when keepStoredPassword is true. ADatabase.DB_ID or NoKey.
     int Update(const TDatabase& ADatabase, bool keepStoredPassword = false);
     int Delete(int ADB_ID);
 

@@ -82,7 +82,7 @@ public:
     TDataset TestedUsers_IBQuery;
     TDataset Groups_IBQuery;
 
-    struct Connections; // connections, transactions and prepared statements (Firebird)
+    struct Connections; // the Firebird attachments and their read transactions
     std::unique_ptr<Connections> m_connections;
 
 private:

@@ -1,5 +1,7 @@
 #include "data/SqlScript.h"
 
+#include "data/SqlScanner.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -20,15 +22,12 @@ QString leadingTrimmed(const QString& text)
     for (;;) {
         while (i < n && text.at(i).isSpace())
             ++i;
-        if (i + 1 < n && text.at(i) == u'-' && text.at(i + 1) == u'-') {
-            const qsizetype end = text.indexOf(u'\n', i);
-            i = end < 0 ? n : end + 1;
-        } else if (i + 1 < n && text.at(i) == u'/' && text.at(i + 1) == u'*') {
-            const qsizetype end = text.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else {
+        if (i == n)
             break;
-        }
+        const SqlSpan span = sqlSpanAt(text, i);
+        if (span.kind != SqlSpanKind::Comment)
+            break;
+        i = span.end;
     }
     return text.mid(i).trimmed();
 }
@@ -60,37 +59,15 @@ QStringList splitSqlScript(const QString& script)
     };
 
     while (i < n) {
-        const QChar c = script.at(i);
-        if (c == u'\'' || c == u'"') {
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (script.at(j) == c) {
-                    if (j + 1 < n && script.at(j + 1) == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            const qsizetype end = qMin(j + 1, n);
-            current.append(script.mid(i, end - i));
-            i = end;
-        } else if (c == u'-' && i + 1 < n && script.at(i + 1) == u'-') {
-            const qsizetype end = script.indexOf(u'\n', i);
-            const qsizetype stop = end < 0 ? n : end;
-            current.append(script.mid(i, stop - i));
-            i = stop;
-        } else if (c == u'/' && i + 1 < n && script.at(i + 1) == u'*') {
-            const qsizetype end = script.indexOf(QStringLiteral("*/"), i + 2);
-            const qsizetype stop = end < 0 ? n : end + 2;
-            current.append(script.mid(i, stop - i));
-            i = stop;
+        const SqlSpan span = sqlSpanAt(script, i);
+        if (span.kind != SqlSpanKind::Plain) {
+            current.append(QStringView(script).mid(i, span.end - i));
+            i = span.end;
         } else if (QStringView(script).mid(i, terminator.size()) == terminator) {
             i += terminator.size();
             finish();
         } else {
-            current.append(c);
+            current.append(script.at(i));
             ++i;
         }
     }

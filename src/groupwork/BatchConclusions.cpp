@@ -1,22 +1,19 @@
 #include "groupwork/BatchConclusions.h"
 
 #include "groupwork/CapturedMessages.h"
+#include "groupwork/ConclusionBook.h"
 #include "groupwork/PrivateFile.h"
-#include "results/DocumentImages.h"
+#include "results/ConclusionDocument.h"
 #include "results/PictureFolder.h"
 #include "results/ResultLabels.h"
 #include "results/TestResult.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
-#include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -44,53 +41,6 @@ bool nameTaken(const QDir& folder, const QString& fileName, const QString& suffi
         if (QFileInfo::exists(folder.filePath(htmlPictureName(fileName, n))))
             return true;
     return false;
-}
-
-// The names of the document's pictures, each once, in document order (table cells included).
-QStringList pictureNames(const QTextDocument& document)
-{
-    QStringList names;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat()) {
-                const QString name = format.toImageFormat().name();
-                if (!names.contains(name))
-                    names.append(name);
-            }
-        }
-    }
-    return names;
-}
-
-// Appends a tester's conclusion to the book, from a new page unless it is the first. Its
-// pictures go into the book as compressed resources, so that their files can go at once.
-void appendToBook(QTextDocument& book, const QTextDocument& conclusion, bool newPage)
-{
-    for (const QString& name : pictureNames(conclusion)) {
-        const QImage image = documentImage(conclusion, name);
-        if (image.isNull())
-            continue;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        book.addResource(QTextDocument::ImageResource, QUrl(name), png);
-    }
-    QTextCursor cursor(&book);
-    cursor.movePosition(QTextCursor::End);
-    const bool empty = book.isEmpty();
-    if (!empty)
-        cursor.insertBlock();
-    const int start = cursor.position();
-    cursor.insertFragment(QTextDocumentFragment(&conclusion));
-    if (newPage && !empty) {
-        QTextCursor first(&book);
-        first.setPosition(start);
-        QTextBlockFormat pageBreak;
-        pageBreak.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        first.mergeBlockFormat(pageBreak);
-    }
 }
 
 // Moves the finished files of one conclusion from the work folder into the target folder:
@@ -212,8 +162,11 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
     const QDir workDir(work.path());
 
     TCapturedMessages messages;
-    QTextDocument book;
-    book.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("Заключения по результатам тестирования"));
+    // One PDF is made in the work folder and placed only once every tester is in it.
+    const QString bookPath = workDir.filePath(QStringLiteral("book.pdf"));
+    std::unique_ptr<TConclusionBook> book;
+    if (onePdf)
+        book = std::make_unique<TConclusionBook>(bookPath, QStringLiteral("Заключения по результатам тестирования"));
     for (int i = 0; i < total; ++i) {
         const TBatchEntry& entry = plan.Entries[i];
         if (progress && !progress(i, total, entry.User.Name)) {
@@ -238,12 +191,19 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
             }
         }
         QTextDocument conclusion;
-        conclusion.setHtml(calculator.CreateConcusionFile(entry.User, entry.Test, pictureDir, options.Details, data));
+        conclusion.setHtml(
+            calculator.CreateConcusionFile(entry.User, entry.Test, pictureDir, options.Details, data, options.Head));
+        // The pages as the results window prints and exports them: the footer names the tester.
+        TPageOptions pages;
+        pages.FooterText = ConclusionDocument::FooterText(entry.User.Name, entry.Test.DateTest);
         if (onePdf) {
-            appendToBook(book, conclusion, i > 0);
+            if (!book->add(conclusion, pages)) {
+                outcome.Error = fileWriteError(options.PdfFile, QStringLiteral("документ PDF не удалось сформировать"));
+                break;
+            }
         } else {
             QString error;
-            if (!exportDocument(conclusion, workDir.filePath(entry.FileName), options.Format, &error)) {
+            if (!exportDocument(conclusion, workDir.filePath(entry.FileName), options.Format, &error, pages)) {
                 outcome.Error = fileWriteError(folder.filePath(entry.FileName), error);
                 break;
             }
@@ -257,16 +217,15 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
         messages.take();
     }
 
-    if (onePdf && !outcome.Cancelled && outcome.Error.isEmpty() && !book.isEmpty()) {
+    if (onePdf && !outcome.Cancelled && outcome.Error.isEmpty() && book->pageCount() > 0) {
         if (progress && !progress(total, total, QString())) {
             outcome.Cancelled = true;
             return outcome;
         }
-        const QString finished = workDir.filePath(QStringLiteral("book.pdf"));
-        QString error;
-        if (!exportDocument(book, finished, TExportFormat::Pdf, &error))
+        QString error = book->finish();
+        if (!error.isEmpty())
             outcome.Error = fileWriteError(options.PdfFile, error);
-        else if (!placeFile(finished, options.PdfFile, &error))
+        else if (!placeFile(bookPath, options.PdfFile, &error))
             outcome.Error = error;
         else
             outcome.Written.append(QFileInfo(options.PdfFile).absoluteFilePath());

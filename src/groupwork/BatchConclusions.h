@@ -1,6 +1,7 @@
 #pragma once
 
 #include "groupwork/GroupSummary.h"
+#include "results/ConclusionHead.h"
 #include "results/DocumentExport.h"
 
 #include <QDate>
@@ -13,7 +14,9 @@ class ReferenceData;
 class TTestResult;
 
 // Conclusions of many testers at once: the latest test of each, written as one PDF (each
-// tester from a new page) or as one file per tester named "<Ф.И.О.>_<дата>.<ext>".
+// tester from a new page) or as one file per tester named "<Ф.И.О.>_<дата>.<ext>". Each
+// conclusion is the one the results window shows, prints and exports: the same head options
+// and, on paper and in PDF and RTF, the same page layout with the footer naming its tester.
 
 // A file name part made safe: characters a file name cannot hold on Linux or Windows
 // (/ \ : * ? " < > | and control characters) become "_", leading blanks and dots (a hidden
@@ -64,6 +67,7 @@ struct TBatchOptions {
     QString Folder;                            // for FilePerTester
     QString PdfFile;                           // for OnePdf
     bool Details = true;                       // the detailed conclusion (tables and charts)
+    TConclusionHead Head;                      // the psychologist's head options, as in the results window
 };
 
 // Draws a test's three chart pictures into a folder, as the results window does.

@@ -30,6 +30,15 @@ auto calculated(F value)
     };
 }
 
+// A count or setting the run stored with the test; empty for a test stored before these were
+// kept (no data, not 0), and shown for a refused test too.
+TResearchColumn runValue(const QString& name, int32_t TTestData::*field)
+{
+    return {name, [field](const Row& r, const Texts&) {
+                return r.Test && (*r.Test).*field != NoData ? integer((*r.Test).*field) : TResearchValue();
+            }};
+}
+
 void addHand(QVector<TResearchColumn>& columns, const QString& prefix, THandValues Row::*hand)
 {
     const auto real = [hand](double THandValues::*field) {
@@ -74,6 +83,15 @@ QVector<TResearchColumn> makeColumns()
         {QStringLiteral("conclusion_text"),
          [](const Row& r, const Texts& t) { return r.ConclusionKey ? text(t.of(r.ConclusionKey)) : TResearchValue(); }},
         {QStringLiteral("reason"), [](const Row& r, const Texts&) { return text(r.Reason); }},
+        // What was stored of the run: its counts and settings, then its reaction strings.
+        runValue(QStringLiteral("stimuli_shown"), &TTestData::StimuliShown),
+        runValue(QStringLiteral("right_misses"), &TTestData::Misses_RightHand),
+        runValue(QStringLiteral("left_misses"), &TTestData::Misses_LeftHand),
+        runValue(QStringLiteral("right_premature"), &TTestData::Anticipations_RightHand),
+        runValue(QStringLiteral("left_premature"), &TTestData::Anticipations_LeftHand),
+        runValue(QStringLiteral("interval_from_s"), &TTestData::BeginInterval),
+        runValue(QStringLiteral("interval_to_s"), &TTestData::EndInterval),
+        runValue(QStringLiteral("display_ms"), &TTestData::TimeStimMs),
         {QStringLiteral("right_hand"),
          [](const Row& r, const Texts&) { return r.Test ? text(r.Test->Result_RightHand) : TResearchValue(); }},
         {QStringLiteral("left_hand"),

@@ -34,8 +34,11 @@ struct TResearchColumn {
 
 // Tester key, test key, name, group, sex, age, test date and time, note; per hand (right, then
 // left) N, mean, SD, Mo, Pmax, dT, T, FUS, UR, UFV and the 19 bin counts; the mean UR, the
-// conclusion key and text, the reason for missing values, and the two stored reaction strings.
-// A row without values (no test, a refused test) leaves every value column empty.
+// conclusion key and text, the reason for missing values; what the run counted and ran with
+// (stimuli shown, misses and premature presses per hand, the interval range in seconds, the
+// display time in ms), and the two stored reaction strings. A row without values (no test, a refused
+// test) leaves every calculated column empty; the run's counts and settings are empty only for
+// tests stored before they were kept.
 const QVector<TResearchColumn>& researchColumns();
 
 // The text of an HTML fragment (a conclusion text): tags dropped, entities decoded, one line per

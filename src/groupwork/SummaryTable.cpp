@@ -4,6 +4,7 @@
 #include "results/ResultLabels.h"
 
 #include <QColor>
+#include <optional>
 
 namespace {
 
@@ -11,6 +12,14 @@ using Row = TSummaryRow;
 
 const QString RightHand = QStringLiteral("Правая рука");
 const QString LeftHand = QStringLiteral("Левая рука");
+const QString ResultCaption = QStringLiteral("Устойчивость реакции");
+const QString Interval = QStringLiteral("Интервал");
+// The short printed captions, written out under the printed table.
+const QString SummaryLegend = QStringLiteral(
+    "Ср. — среднее время реакции, мс; СО — стандартное отклонение, мс; Стим. — показано стимулов; "
+    "Проп. — пропущено стимулов; Преж. — преждевременных нажатий; Интервал — между стимулами, с; "
+    "Показ — наибольшее время показа стимула, мс. Пустые ячейки «Стим.», «Проп.», «Преж.», "
+    "«Интервал» и «Показ»: тестирование записано до того, как эти данные стали сохранять.");
 const QColor NoValuesColor(0x80, 0, 0);
 
 QVariant numberOrNull(double value)
@@ -32,7 +41,30 @@ TSummaryColumn measure(const QString& caption, const QString& group, const QStri
             [value](const Row& row) { return row.hasValues() ? numberOrNull(value(row)) : QVariant(); }};
 }
 
-void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QString& mark, THandValues Row::*hand)
+// A count or setting the run stored with the test, a whole number. Empty for a test stored
+// before these were kept (no data is not 0). A refused test shows its counts too: a run whose
+// squares went unanswered is where the misses tell most.
+TSummaryColumn runValue(const QString& caption, const QString& group, const QString& printCaption,
+                        int32_t TTestData::*field)
+{
+    const auto value = [field](const Row& row) -> std::optional<int> {
+        if (!row.Test || (*row.Test).*field == NoData)
+            return std::nullopt;
+        return (*row.Test).*field;
+    };
+    return {caption, group, printCaption, 0, Qt::AlignRight | Qt::AlignVCenter,
+            [value](const Row& row) {
+                const std::optional<int> v = value(row);
+                return v ? QString::number(*v) : QString();
+            },
+            [value](const Row& row) {
+                const std::optional<int> v = value(row);
+                return v ? QVariant(*v) : QVariant();
+            }};
+}
+
+void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QString& mark, THandValues Row::*hand,
+             int32_t TTestData::*misses, int32_t TTestData::*premature)
 {
     const auto field = [hand](double THandValues::*f) { return [hand, f](const Row& row) { return (row.*hand).*f; }; };
     // Two lines, so that the column is as narrow as its numbers.
@@ -43,6 +75,8 @@ void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QStri
     columns.append(measure(caption("FUS"), group, QStringLiteral("FUS"), field(&THandValues::FUS), false));
     columns.append(measure(caption("UR"), group, QStringLiteral("UR"), field(&THandValues::UR), false));
     columns.append(measure(caption("UFV"), group, QStringLiteral("UFV"), field(&THandValues::UFV), false));
+    columns.append(runValue(caption("Пропуски"), group, QStringLiteral("Проп."), misses));
+    columns.append(runValue(caption("Преждевр."), group, QStringLiteral("Преж."), premature));
 }
 
 QVector<TSummaryColumn> makeColumns()
@@ -50,32 +84,40 @@ QVector<TSummaryColumn> makeColumns()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centre = Qt::AlignCenter;
     QVector<TSummaryColumn> columns = {
-        {QStringLiteral("Ф.И.О."), {}, QStringLiteral("Ф.И.О."), 150, left, [](const Row& r) { return r.User.Name; },
+        {QStringLiteral("Ф.И.О."), {}, QStringLiteral("Ф.И.О."), 110, left, [](const Row& r) { return r.User.Name; },
          [](const Row& r) { return QVariant(r.User.Name); }},
-        {QStringLiteral("Группа"), {}, QStringLiteral("Группа"), 55, left, [](const Row& r) { return r.User.Group_Name; },
+        {QStringLiteral("Группа"), {}, QStringLiteral("Группа"), 45, left, [](const Row& r) { return r.User.Group_Name; },
          [](const Row& r) { return r.User.Group_Name.isEmpty() ? QVariant() : QVariant(r.User.Group_Name); }},
         {QStringLiteral("Пол"), {}, QStringLiteral("Пол"), 0, centre, [](const Row& r) { return r.User.Sex; },
          [](const Row& r) { return r.User.Sex.isEmpty() ? QVariant() : QVariant(r.User.Sex); }},
-        {QStringLiteral("Возраст"), {}, QStringLiteral("Возраст"), 0, centre,
+        {QStringLiteral("Возраст"), {}, QStringLiteral("Возр."), 0, centre,
          [](const Row& r) { return r.User.Age == NoAge ? QString() : QString::number(r.User.Age); },
          [](const Row& r) { return r.User.Age == NoAge ? QVariant() : QVariant(r.User.Age); }},
-        {QStringLiteral("Дата тестирования"), {}, QStringLiteral("Дата тестирования"), 0, centre,
+        {QStringLiteral("Дата тестирования"), {}, QStringLiteral("Дата тестирования"), 72, centre,
          [](const Row& r) { return r.Test ? testDateTimeLabel(r.Test->DateTest) : QString(); },
          [](const Row& r) { return r.Test ? QVariant(r.Test->DateTest) : QVariant(); }},
         {QStringLiteral("N"), {}, QStringLiteral("N"), 0, centre,
          [](const Row& r) { return r.hasValues() ? QString::number(r.Right.N) : QString(); },
          [](const Row& r) { return r.hasValues() ? QVariant(r.Right.N) : QVariant(); }},
     };
-    addHand(columns, RightHand, QStringLiteral("пр."), &Row::Right);
-    addHand(columns, LeftHand, QStringLiteral("лев."), &Row::Left);
+    // N answered of so many shown.
+    columns.append(runValue(QStringLiteral("Показано\nстимулов"), {}, QStringLiteral("Стим."), &TTestData::StimuliShown));
+    addHand(columns, RightHand, QStringLiteral("пр."), &Row::Right, &TTestData::Misses_RightHand,
+            &TTestData::Anticipations_RightHand);
+    addHand(columns, LeftHand, QStringLiteral("лев."), &Row::Left, &TTestData::Misses_LeftHand,
+            &TTestData::Anticipations_LeftHand);
     columns.append(measure(QStringLiteral("УР\nср."), {}, QStringLiteral("УР ср."),
                            [](const Row& r) { return r.MeanUR; }, false));
-    columns.append({QStringLiteral("Устойчивость реакции"), {}, QStringLiteral("Устойчивость реакции"), 170, left,
+    columns.append({ResultCaption, {}, ResultCaption, 120, left,
                     [](const Row& r) { return summaryResultText(r); },
                     [](const Row& r) {
                         // Levels in their order, then the rows without a level.
                         return r.ConclusionKey ? QVariant(r.ConclusionKey) : QVariant(100 + (r.Test ? 0 : 1));
                     }});
+    // The settings the test ran with, least read: last.
+    columns.append(runValue(QStringLiteral("Интервал\nот, с"), Interval, QStringLiteral("от, с"), &TTestData::BeginInterval));
+    columns.append(runValue(QStringLiteral("Интервал\nдо, с"), Interval, QStringLiteral("до, с"), &TTestData::EndInterval));
+    columns.append(runValue(QStringLiteral("Показ,\nмс"), {}, QStringLiteral("Показ, мс"), &TTestData::TimeStimMs));
     return columns;
 }
 
@@ -89,7 +131,14 @@ const QVector<TSummaryColumn>& summaryColumns()
 
 int summaryResultColumn()
 {
-    return static_cast<int>(summaryColumns().size()) - 1;
+    static const int column = [] {
+        const QVector<TSummaryColumn>& columns = summaryColumns();
+        for (int c = 0; c < columns.size(); ++c)
+            if (columns[c].Caption == ResultCaption)
+                return c;
+        return static_cast<int>(columns.size()) - 1;
+    }();
+    return column;
 }
 
 TGroupSummaryModel::TGroupSummaryModel(QObject* parent)
@@ -149,7 +198,8 @@ QVariant TGroupSummaryModel::headerData(int section, Qt::Orientation orientation
     return {};
 }
 
-QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading)
+QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading,
+                           const TConclusionHead& head)
 {
     const QVector<TSummaryColumn>& columns = summaryColumns();
     QString html = QStringLiteral(
@@ -157,13 +207,19 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
         "body { font-family: Arial; font-size: 8pt }"
         "h2 { color: #000080; font-size: 12pt }"
         "th { background-color: #e6e6f0; font-weight: bold }"
-        ""
         "</style></head><body>")
                        .arg(heading.toHtmlEscaped());
+    // The head says who made the summary, as the conclusion's head does.
+    if (!head.Institution.trimmed().isEmpty())
+        html += QStringLiteral("<p align=\"center\"><b>%1</b></p>").arg(head.Institution.trimmed().toHtmlEscaped());
     html += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(heading.toHtmlEscaped());
-    if (!subheading.isEmpty())
-        html += QStringLiteral("<p align=\"center\">%1</p>").arg(subheading.toHtmlEscaped());
-    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">");
+    QString below = subheading;
+    if (const QString name = head.Psychologist.trimmed(); !name.isEmpty())
+        below += (below.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("Психолог: ") + name
+            + (name.endsWith(u'.') ? QString() : QStringLiteral("."));
+    if (!below.isEmpty())
+        html += QStringLiteral("<p align=\"center\">%1</p>").arg(below.toHtmlEscaped());
+    html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"1\" width=\"100%\">");
 
     // Text columns get a fixed width and wrap; the others are never broken (the rich-text table
     // layout would otherwise squeeze them and split numbers).
@@ -171,7 +227,8 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
         return column.PrintWidth > 0 ? QStringLiteral(" width=\"%1\"").arg(column.PrintWidth)
                                      : QStringLiteral(" style=\"white-space: nowrap\"");
     };
-    // Header: columns outside a hand span both rows; each hand's columns share one cell above.
+    // Header: columns outside a group span both rows; each group's columns share one cell
+    // above. Both rows are the table's header, repeated on every page it runs onto.
     QString upper = QStringLiteral("<tr>");
     QString lower = QStringLiteral("<tr>");
     for (int c = 0; c < columns.size();) {
@@ -187,7 +244,7 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
         upper += QStringLiteral("<th colspan=\"%1\">%2</th>").arg(span).arg(group.toHtmlEscaped());
         c += span;
     }
-    html += upper + QStringLiteral("</tr>") + lower + QStringLiteral("</tr>");
+    html += QStringLiteral("<thead>") + upper + QStringLiteral("</tr>") + lower + QStringLiteral("</tr></thead>");
 
     for (const TSummaryRow& row : rows) {
         html += QStringLiteral("<tr>");
@@ -207,6 +264,7 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
         }
         html += QStringLiteral("</tr>");
     }
-    html += QStringLiteral("</table></body></html>");
+    html += QStringLiteral("</table>");
+    html += QStringLiteral("<p>%1</p></body></html>").arg(SummaryLegend.toHtmlEscaped());
     return html;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "groupwork/GroupSummary.h"
+#include "results/ConclusionHead.h"
 
 #include <QAbstractTableModel>
 #include <QString>
@@ -14,7 +15,7 @@
 
 struct TSummaryColumn {
     QString Caption;    // on screen
-    QString PrintGroup; // "Правая рука", "Левая рука" or empty: the printed header's upper row
+    QString PrintGroup; // "Правая рука", "Левая рука", "Интервал" or empty: the printed header's upper row
     QString PrintCaption;
     int PrintWidth; // printed width in pixels for a text column that wraps; 0: numbers kept unbroken
     Qt::Alignment Alignment;
@@ -23,8 +24,10 @@ struct TSummaryColumn {
     std::function<QVariant(const TSummaryRow&)> SortValue;
 };
 
-// Ф.И.О., group, sex, age, test date, N, per hand (right, left) mean, SD, Mo, FUS, UR, UFV,
-// the mean UR and the conclusion level (or why there is none).
+// Ф.И.О., group, sex, age, test date, N, stimuli shown, per hand (right, left) mean, SD, Mo,
+// FUS, UR, UFV, misses and premature presses, the mean UR, the conclusion level (or why there is
+// none), and the run's interval range and display time. What the run counted and its settings
+// are empty for tests stored before they were kept.
 const QVector<TSummaryColumn>& summaryColumns();
 
 // The index of the column holding the level or the reason.
@@ -52,6 +55,8 @@ private:
     QVector<TSummaryRow> m_rows;
 };
 
-// The printed summary: a heading, the line below it (group, logical database, date), and the
-// table of the given rows in their order, the hand columns under a two-row header.
-QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading);
+// The printed summary: the institution when set, a heading, the line below it (group, logical
+// database, date, the psychologist when set), the table of the given rows in their order with
+// the hand and interval columns under a two-row header, and a line explaining the short captions.
+QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading,
+                            const TConclusionHead& head = {});

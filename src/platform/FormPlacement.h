@@ -9,13 +9,19 @@
 
 // A window's place kept under a sub-key of the program's settings key (for the main window
 // "MainForm"): "Left", "Top" (frame position), "Width", "Height" (client size) and
-// "WindowState" (0 normal, 1 minimised, 2 maximised).
+// "WindowState" (one of StoredWindowState).
+namespace StoredWindowState {
+inline constexpr int Normal = 0;
+inline constexpr int Minimised = 1;
+inline constexpr int Maximised = 2;
+} // namespace StoredWindowState
+
 struct TFormPlacement {
     int Left = 0;
     int Top = 0;
     int Width = 0;
     int Height = 0;
-    int WindowState = 0;
+    int WindowState = StoredWindowState::Normal;
 
     friend bool operator==(const TFormPlacement&, const TFormPlacement&) = default;
 };

@@ -6,6 +6,9 @@
 // How the core library speaks to the user without depending on widgets. The program installs
 // a message-box implementation; tests install a recorder and give the answers themselves.
 
+// The caption of input error messages.
+inline const QString InputErrorCaption = QStringLiteral("Ошибка ввода данных");
+
 enum class MessageIcon { None, Information, Warning, Error, Question };
 
 enum class MessageAnswer { Ok, Yes, No };

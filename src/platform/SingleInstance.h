@@ -2,11 +2,12 @@
 
 #include <QString>
 
-// The single-instance guard. On Windows a named mutex; elsewhere a per-user lock file in the
-// user's runtime folder, which the system frees when its holder dies, so a crashed copy never
-// blocks the next start.
+// The single-instance guard: a per-user lock file in the user's runtime folder (QLockFile), on
+// every system. A lock file left behind by a copy whose process no longer runs counts as stale and
+// is taken over, so a crashed copy never blocks the next start.
 
-// A copy of the text with every backslash replaced by an underscore.
+// A copy of the text with every backslash replaced by an underscore: the guard's name as it goes
+// into the lock file's name.
 QString MakeMutexName(const QString& text);
 
 // True when no other copy holds the guard of this name; the guard is then held until

@@ -53,6 +53,90 @@ QString DropOptionalParts(const QString& text, const QStringList& emptyPlacehold
     return result;
 }
 
+namespace {
+
+// Position at, moved past blanks and one line break that follow it (when nothing else does).
+qsizetype pastLineBreak(const QString& text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < text.size() && (text[end] == u' ' || text[end] == u'\t'))
+        ++end;
+    if (end < text.size() && text[end] == u'\r')
+        ++end;
+    if (end < text.size() && text[end] == u'\n')
+        return end + 1;
+    return at;
+}
+
+// Where a head line goes when the template has no place for it: just before the closing body
+// tag, else at the end.
+qsizetype beforeBodyEnd(const QString& text)
+{
+    const qsizetype end = text.indexOf(QStringLiteral("</body"), 0, Qt::CaseInsensitive);
+    return end < 0 ? text.size() : end;
+}
+
+QString withInstitutionLine(const QString& text)
+{
+    const QString line = QStringLiteral("<p align=\"center\" class=\"optional\"><b>$Institution$</b></p>\n");
+    QString result = text;
+    static const QRegularExpression heading(QStringLiteral("<h1\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression body(QStringLiteral("<body\\b[^>]*>[ \\t]*\\r?\\n?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = heading.match(text); match.hasMatch())
+        result.insert(match.capturedStart(), line);
+    else if (const QRegularExpressionMatch open = body.match(text); open.hasMatch())
+        result.insert(open.capturedEnd(), line);
+    else
+        result.prepend(line);
+    return result;
+}
+
+QString withPsychologistLine(const QString& text)
+{
+    const QString row = QStringLiteral("<tr class=\"optional\"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>\n");
+    const QString paragraph = QStringLiteral("<p class=\"optional\"><b>Психолог:</b> $Psychologist$</p>\n");
+    QString result = text;
+    qsizetype anchor = text.indexOf(QStringLiteral("$DateT$"), 0, Qt::CaseInsensitive);
+    if (anchor < 0)
+        anchor = text.indexOf(QStringLiteral("$FIO$"), 0, Qt::CaseInsensitive);
+    if (anchor < 0) {
+        result.insert(beforeBodyEnd(text), paragraph);
+        return result;
+    }
+    // A row of the tester's data table: the new row after it.
+    const qsizetype rowEnd = text.indexOf(QStringLiteral("</tr"), anchor, Qt::CaseInsensitive);
+    const qsizetype tableEnd = text.indexOf(QStringLiteral("</table"), anchor, Qt::CaseInsensitive);
+    const qsizetype nextRow = text.indexOf(QStringLiteral("<tr"), anchor, Qt::CaseInsensitive);
+    if (rowEnd >= 0 && (tableEnd < 0 || rowEnd < tableEnd) && (nextRow < 0 || rowEnd < nextRow)) {
+        const qsizetype close = text.indexOf(u'>', rowEnd);
+        result.insert(close < 0 ? text.size() : pastLineBreak(text, close + 1), row);
+        return result;
+    }
+    // Otherwise a paragraph after the element holding it.
+    static const QRegularExpression blockEnd(QStringLiteral("</(p|div|h[1-6]|li)\\s*>[ \\t]*\\r?\\n?"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch match = blockEnd.match(text, anchor); match.hasMatch())
+        result.insert(match.capturedEnd(), paragraph);
+    else
+        result.insert(beforeBodyEnd(text), paragraph);
+    return result;
+}
+
+} // namespace
+
+QString AddMissingHeadLines(const QString& concl, const QString& institution, const QString& psychologist)
+{
+    if (concl.isEmpty())
+        return concl;
+    QString result = concl;
+    if (!institution.trimmed().isEmpty() && !result.contains(QStringLiteral("$Institution$"), Qt::CaseInsensitive))
+        result = withInstitutionLine(result);
+    if (!psychologist.trimmed().isEmpty() && !result.contains(QStringLiteral("$Psychologist$"), Qt::CaseInsensitive))
+        result = withPsychologistLine(result);
+    return result;
+}
+
 QString FooterText(const QString& name, const QDateTime& date)
 {
     return QStringLiteral("%1, %2").arg(name.simplified(), FormatTestDate(date));
@@ -252,7 +336,9 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
         if (value.trimmed().isEmpty())
             empty << placeholder;
 
-    QString document = DropOptionalParts(data.GetHTMLTemplates(QStringLiteral("concl")), empty);
+    const QString concl = AddMissingHeadLines(data.GetHTMLTemplates(QStringLiteral("concl")), Head.Institution,
+                                              Head.Psychologist);
+    QString document = DropOptionalParts(concl, empty);
     document = ReplaceFirst(document, QStringLiteral("$Institution$"), EscapeText(Head.Institution.trimmed()));
     document = ReplaceFirst(document, QStringLiteral("$Psychologist$"), EscapeText(Head.Psychologist.trimmed()));
     document = ReplaceFirst(document, QStringLiteral("$FIO$"), EscapeText(User.Name));

@@ -24,6 +24,14 @@ QString SexText(const QString& sex);
 // (letter case ignored) is removed whole, with the line break after it.
 QString DropOptionalParts(const QString& text, const QStringList& emptyPlaceholders);
 
+// A "concl" template stored before the head showed the institution and the psychologist lacks
+// their placeholders: the lines are put in here (the stored template stays as it is), for a value
+// that is set and whose placeholder the template lacks. The institution's line goes above the
+// first top heading (else at the start of the body); the psychologist's row follows the row of
+// the test date in the tester's data (else a paragraph after the element holding the date or the
+// name, else before the end of the body). Both are marked optional like the template's own.
+QString AddMissingHeadLines(const QString& concl, const QString& institution, const QString& psychologist);
+
 // The footer of the printed conclusion's pages: the tester's name and the test's date.
 QString FooterText(const QString& name, const QDateTime& date);
 

@@ -1,5 +1,7 @@
 #include "results/PlainHtmlWriter.h"
 
+#include "results/DocumentWalk.h"
+
 #include "results/DocumentImages.h"
 
 #include <QFont>
@@ -110,18 +112,14 @@ private:
         m_out += QStringLiteral("</") + tag + QStringLiteral(">\n");
     }
 
-    void writeFrame(QTextFrame* frame)
+    void writeFrame(QTextFrame* frame) { writeParts(frame->begin()); }
+
+    void writeParts(QTextFrame::iterator begin)
     {
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
-            if (QTextFrame* child = it.currentFrame()) {
-                if (auto* table = qobject_cast<QTextTable*>(child))
-                    writeTable(table);
-                else
-                    writeFrame(child);
-            } else {
-                writeBlock(it.currentBlock());
-            }
-        }
+        visitParts(
+            begin, [this](QTextTable* table) { writeTable(table); },
+            [this](QTextFrame* frame) { writeFrame(frame); },
+            [this](const QTextBlock& block) { writeBlock(block); });
     }
 
     void writeTable(QTextTable* table)
@@ -148,26 +146,12 @@ private:
                 if (background.style() != Qt::NoBrush)
                     m_out += QStringLiteral(" bgcolor=\"") + background.color().name() + QLatin1Char('"');
                 m_out += QLatin1Char('>');
-                writeCell(cell);
+                writeParts(cell.begin());
                 m_out += QStringLiteral("</td>\n");
             }
             m_out += QStringLiteral("</tr>\n");
         }
         m_out += QStringLiteral("</table>\n");
-    }
-
-    void writeCell(const QTextTableCell& cell)
-    {
-        for (auto it = cell.begin(); !it.atEnd(); ++it) {
-            if (QTextFrame* child = it.currentFrame()) {
-                if (auto* table = qobject_cast<QTextTable*>(child))
-                    writeTable(table);
-                else
-                    writeFrame(child);
-            } else {
-                writeBlock(it.currentBlock());
-            }
-        }
     }
 
     const QTextDocument& m_document;

@@ -1,5 +1,7 @@
 #include "results/RtfWriter.h"
 
+#include "results/DocumentWalk.h"
+
 #include "results/DocumentImages.h"
 #include "results/DocumentItems.h"
 
@@ -299,16 +301,16 @@ private:
 
     void writeFrame(QTextFrame* frame, bool inTable)
     {
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
-            if (QTextFrame* child = it.currentFrame()) {
-                if (auto* table = qobject_cast<QTextTable*>(child); table && !inTable)
-                    writeTable(table);
+        visitParts(
+            frame->begin(),
+            [this, inTable](QTextTable* table) {
+                if (inTable)
+                    writeFrame(table, inTable); // a table inside a table: its text as paragraphs
                 else
-                    writeFrame(child, inTable); // a table inside a table: its text as paragraphs
-            } else {
-                writeBlock(it.currentBlock(), inTable, true);
-            }
-        }
+                    writeTable(table);
+            },
+            [this, inTable](QTextFrame* child) { writeFrame(child, inTable); },
+            [this, inTable](const QTextBlock& block) { writeBlock(block, inTable, true); });
     }
 
     // What a column's text asks for, in ems of its font: its longest word (less room would

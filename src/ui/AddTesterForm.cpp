@@ -4,7 +4,8 @@
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
 #include "ui/AgeSpinEdit.h"
-#include "ui/DialogKit.h"
+#include "data/StorableText.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/GroupForm.h"
 
 #include <QComboBox>
@@ -156,7 +157,7 @@ private:
                 DialogKit::InputErrorCaption, MessageIcon::Information);
             return;
         }
-        if (!DialogKit::checkStorableText(name, QStringLiteral("Ф.И.О."))) {
+        if (!checkStorableText(name, QStringLiteral("Ф.И.О."))) {
             FIO_Edit->setFocus();
             return;
         }

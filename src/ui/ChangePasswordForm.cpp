@@ -1,7 +1,7 @@
 #include "ui/ChangePasswordForm.h"
 
 #include "platform/MessageReporter.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QDialog>
 #include <QGridLayout>

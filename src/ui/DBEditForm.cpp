@@ -1,7 +1,8 @@
 #include "ui/DBEditForm.h"
 
 #include "platform/MessageReporter.h"
-#include "ui/DialogKit.h"
+#include "data/StorableText.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
 
 #include <QCheckBox>
@@ -115,7 +116,7 @@ private:
             DB_Edit->setFocus();
             return;
         }
-        if (!DialogKit::checkStorableText(name, QStringLiteral("Название базы данных"))) {
+        if (!checkStorableText(name, QStringLiteral("Название базы данных"))) {
             DB_Edit->setFocus();
             return;
         }

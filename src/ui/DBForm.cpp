@@ -5,7 +5,7 @@
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
 #include "ui/DBEditForm.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
 #include "ui/LockPicture.h"
 

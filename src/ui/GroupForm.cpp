@@ -3,8 +3,9 @@
 #include "data/Dataset.h"
 #include "data/ListGroups.h"
 #include "platform/MessageReporter.h"
+#include "data/StorableText.h"
 #include "platform/SlotGuard.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/InputForm.h"
 
 #include <QAction>
@@ -174,7 +175,7 @@ private:
                 messageReporter().showMessage(
                     QStringLiteral("Наименование группы может содержать не более 50 символов! Повторите ввод."),
                     DialogKit::InputErrorCaption, MessageIcon::Information);
-            } else if (DialogKit::checkStorableText(name, QStringLiteral("Наименование группы"))) {
+            } else if (checkStorableText(name, QStringLiteral("Наименование группы"))) {
                 return true;
             }
             offered = name;

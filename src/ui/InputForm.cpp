@@ -1,6 +1,6 @@
 #include "ui/InputForm.h"
 
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QDialog>
 #include <QFrame>

@@ -4,7 +4,7 @@
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QCloseEvent>
 #include <QDialog>

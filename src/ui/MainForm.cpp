@@ -16,7 +16,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
 
@@ -136,7 +136,7 @@ void TMain_Form::showUsers(int AUser_ID)
     Users_Grid->setUpdatesEnabled(false);
     {
         ScopeExit endUpdate{[this] {
-            ActiveUser_ID = -1;
+            ActiveUser_ID = NoKey;
             Users_Grid->setUpdatesEnabled(true);
             StatusPanel->setText(StatusPrefix + QString::number(Users_Grid->rowCount()));
             SetActionsState();
@@ -193,7 +193,7 @@ void TMain_Form::restorePlacement()
     move(placed.topLeft());
     resize(placed.size());
     placeFrameOnScreensWhenShown(this);
-    if (placement->WindowState == 2)
+    if (placement->WindowState == StoredWindowState::Maximised)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -201,7 +201,9 @@ void TMain_Form::savePlacement()
 {
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     const QPoint frame = isMaximized() || isMinimized() ? normal.topLeft() : pos();
-    const int state = isMaximized() ? 2 : (isMinimized() ? 1 : 0);
+    const int state = isMaximized()   ? StoredWindowState::Maximised
+                      : isMinimized() ? StoredWindowState::Minimised
+                                      : StoredWindowState::Normal;
     writeFormPlacement(programName(), PlacementPath,
                        {frame.x(), frame.y(), normal.width(), normal.height(), state});
 }
@@ -255,12 +257,12 @@ void TMain_Form::NewDBExecute()
     TListDatabases list;
     const int newId = list.Insert(database);
     // A failed insert has been reported; the open logical database stays as it was.
-    if (newId == -1)
+    if (newId == NoKey)
         return;
     list.Refresh(newId);
     CurrentDatabase = list.GetDatabase(newId);
     SetWindowCaption();
-    RefreshUsersGrid(-1);
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::OpenDBExecute()
@@ -268,7 +270,7 @@ void TMain_Form::OpenDBExecute()
     if (!Windows.SelectDatabase(App, CurrentDatabase))
         return;
     SetWindowCaption();
-    RefreshUsersGrid(-1);
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::BackupDBExecute()
@@ -307,13 +309,13 @@ void TMain_Form::Exit_SmallActionExecute()
 void TMain_Form::AddTestExecute()
 {
     TUser user;
-    user.User_ID = -1;
-    user.Group_ID = -1;
+    user.User_ID = NoKey;
+    user.Group_ID = NoKey;
     bool isGroupsChanged = false;
     if (Windows.AddTester(App, user, isGroupsChanged)) {
         user.DB_ID = CurrentDatabase.DB_ID;
         const int newId = Main_DataModule->UpdateUser(TypeActionInsert, user);
-        if (newId != -1 || isGroupsChanged)
+        if (newId != NoKey || isGroupsChanged)
             RefreshUsersGrid(newId);
     } else if (isGroupsChanged) {
         TUser focused;
@@ -331,7 +333,7 @@ void TMain_Form::EditTestExecute()
         return;
     bool isGroupsChanged = false;
     if (Windows.AddTester(App, user, isGroupsChanged)) {
-        if (Main_DataModule->UpdateUser(TypeActionUpdate, user) != -1)
+        if (Main_DataModule->UpdateUser(TypeActionUpdate, user) != NoKey)
             RefreshUsersGrid(user.User_ID);
     } else if (isGroupsChanged) {
         RefreshUsersGrid(user.User_ID);
@@ -360,7 +362,7 @@ void TMain_Form::DelTestExecute()
         user.User_ID = key.toInt();
         Main_DataModule->UpdateUser(TypeActionDelete, user);
     }
-    RefreshUsersGrid(-1);
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::SeekTestExecute()

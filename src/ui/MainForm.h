@@ -95,7 +95,7 @@ private:
     TDatabase CurrentDatabase;
     TVTDBColumns Users_VTDBColumns;
     TDataColumn Users_PK;
-    int ActiveUser_ID = -1;
+    int ActiveUser_ID = NoKey;
     int ActiveUsersGridNode = -1;
     bool IsUsersGrid_LoseFocus = false;
 

@@ -5,7 +5,7 @@
 #include "platform/SlotGuard.h"
 #include "ui/ChangePasswordForm.h"
 #include "ui/ColorButton.h"
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
 #include "platform/gui/PhysicalKey.h"
 

@@ -1,6 +1,6 @@
 #include "ui/SearchForm.h"
 
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include "grid/CellSearch.h"
 #include "grid/GridNodes.h"

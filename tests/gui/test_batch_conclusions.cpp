@@ -1,5 +1,6 @@
 // Conclusions of a small class at once, on real database files with the program's reference
-// data and chart pictures: the files and their names, one PDF with a page per tester, the
+// data and chart pictures: the files and their names, one PDF with a page per tester laid out as
+// each tester's own PDF, the head options (also with a template stored before them), the
 // question before replacing files, and cancelling without a partial file.
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
@@ -195,6 +196,90 @@ private Q_SLOTS:
                                       QStringLiteral("Иванов: Иван")}));
         const ExportedDocument read = readExportedDocument(options.PdfFile, TExportFormat::Pdf);
         QCOMPARE(read.pictures, 9);
+    }
+
+    void onePdfHoldsEachConclusionAsItsOwnPdfWithTheHeadOptions()
+    {
+        if (!havePdfTools())
+            QSKIP("poppler-utils are not installed");
+        TConclusionHead head;
+        head.Institution = QStringLiteral("МБОУ «Школа № 5»");
+        head.Psychologist = QStringLiteral("Петрова А. В.");
+        head.PrintComments = false; // the notes are private here
+        db->executeOnMain(QStringLiteral("update TESTEDUSERS set COMMENTS = 'Личное примечание'"));
+        const TBatchPlan plan = classPlan(TGroupFilter::group(groupA));
+        TBatchOptions files;
+        files.Folder = QDir(out->path()).filePath(QStringLiteral("files"));
+        QVERIFY(QDir().mkpath(files.Folder));
+        files.Head = head;
+        const TBatchOutcome separate = run(plan, files);
+        QVERIFY2(separate.Error.isEmpty(), qPrintable(separate.Error));
+        TBatchOptions book;
+        book.Output = TBatchOutput::OnePdf;
+        book.PdfFile = QDir(out->path()).filePath(QStringLiteral("класс.pdf"));
+        book.Head = head;
+        const TBatchOutcome together = run(plan, book);
+        QVERIFY2(together.Error.isEmpty(), qPrintable(together.Error));
+
+        // The book's pages are the single conclusions' pages one after another, word for word:
+        // the same layout, head and footer, page numbers counted per tester.
+        QStringList expected;
+        QList<int> firstPages;
+        for (const QString& file : separate.Written) {
+            firstPages.append(int(expected.size()));
+            expected += pdfPages(file);
+        }
+        const QStringList pages = pdfPages(book.PdfFile);
+        QCOMPARE(pages, expected);
+        QVERIFY(pages.size() > 2 * plan.Entries.size()); // details: more than two pages each
+        QVERIFY(!pages.join(QString()).contains(QStringLiteral("Личное примечание")));
+
+        const QStringList who{QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван"),
+                              QStringLiteral("Иванов: Иван")};
+        for (int t = 0; t < who.size(); ++t) {
+            const int first = firstPages[t];
+            const int end = t + 1 < firstPages.size() ? firstPages[t + 1] : int(pages.size());
+            const QString opening = pages[first].simplified();
+            QVERIFY2(opening.startsWith(QStringLiteral("МБОУ «Школа № 5» Методика «Тельва»")), qPrintable(opening));
+            QVERIFY(opening.contains(QStringLiteral("Психолог: Петрова А. В.")));
+            QVERIFY(!opening.contains(QStringLiteral("Страница")));
+            // From the tester's second page on, the footer names the tester of that page.
+            for (int page = first + 1; page < end; ++page) {
+                const QString text = pages[page].simplified();
+                QVERIFY2(text.contains(who[t] + QStringLiteral(", ")), qPrintable(text));
+                QVERIFY2(text.contains(QStringLiteral("Страница %1 из %2").arg(page - first + 1).arg(end - first)),
+                         qPrintable(text));
+            }
+        }
+    }
+
+    void aTemplateStoredBeforeTheHeadOptionsShowsThemToo()
+    {
+        QFile file(QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("concl_without_head_options.html")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString old = QString::fromUtf8(file.readAll());
+        db->executeOnReference(QStringLiteral("update HTMLTEMPLATES set TEMPLATE = '%1' where TEMPLATE_ID = 'concl'")
+                                   .arg(old.replace(u'\'', QStringLiteral("''"))));
+        TBatchOptions options;
+        options.Format = TExportFormat::Rtf;
+        options.Folder = out->path();
+        options.Details = false;
+        options.Head.Institution = QStringLiteral("МБОУ «Школа № 5»");
+        options.Head.Psychologist = QStringLiteral("Петрова А. В.");
+        const TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), options);
+        QVERIFY2(outcome.Error.isEmpty(), qPrintable(outcome.Error));
+        QCOMPARE(outcome.Written.size(), 3);
+        for (const QString& path : outcome.Written) {
+            const ExportedDocument read = readExportedDocument(path, TExportFormat::Rtf);
+            QVERIFY2(read.read, qPrintable(read.error));
+            QVERIFY2(read.text.contains(QStringLiteral("МБОУ «Школа № 5»")), qPrintable(read.text));
+            QVERIFY(read.cells.contains(QStringLiteral("Психолог:")));
+            QVERIFY(read.cells.contains(QStringLiteral("Петрова А. В.")));
+        }
+        // The stored template is left as it was.
+        QCOMPARE(db->referenceValue(QStringLiteral("select TEMPLATE from HTMLTEMPLATES where TEMPLATE_ID = 'concl'"))
+                     .toString(),
+                 old.replace(QStringLiteral("''"), QStringLiteral("'")));
     }
 
     void cancellingLeavesNoPartialFile()

@@ -1,7 +1,7 @@
 // The test record dialog: date, time to the second and note of a stored test.
 #include "support/RecordingReporter.h"
 #include "support/gui/DialogDriver.h"
-#include "ui/DataTestForm.h"
+#include "results/gui/DataTestForm.h"
 
 #include <QDateEdit>
 #include <QPlainTextEdit>

@@ -4,7 +4,7 @@
 #include "app/SevrinApplication.h"
 #include "data/DataStartup.h"
 #include "data/FbStatement.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"

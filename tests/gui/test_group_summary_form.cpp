@@ -1,21 +1,24 @@
 // "Сводка по группе" on real database files: its rows (latest or all tests), sorting by a
-// column, the group selector, the marked rows without values, printing in landscape and the
-// research export from the window.
+// column, the group selector, the marked rows without values, printing on the conclusion's
+// pages (landscape, head options, footer, header rows on every page) and the research export
+// from the window.
 #include "data/MainDataModule.h"
 #include "groupwork/SummaryTable.h"
 #include "groupwork/gui/GroupSummaryForm.h"
-#include "groupwork/gui/SummaryPrinting.h"
-#include "results/gui/ExportFileDialog.h"
 #include "groupwork/ResearchExport.h"
+#include "groupwork/SummaryPages.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/SpreadsheetReadBack.h"
 #include "support/TestDatabase.h"
-#include "support/gui/GuiTestSupport.h"
+#include "support/gui/DialogDriver.h"
+#include "support/gui/ExportReadBack.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -95,6 +98,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
         db.reset();
         reporter.reset();
         sandbox.reset();
@@ -147,33 +151,69 @@ private Q_SLOTS:
     void printingIsLandscapeAndHoldsTheRows()
     {
         auto form = openForm(TGroupFilter::group(groupA));
-        QPageLayout::Orientation orientation = QPageLayout::Portrait;
-        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
-            orientation = preview->printer()->pageLayout().orientation();
+        QPageLayout shown;
+        DialogDriver::onModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            shown = preview->printer()->pageLayout();
             preview->reject();
         });
         form->findChild<QPushButton*>("Print_But")->click();
-        QCOMPARE(orientation, QPageLayout::Landscape);
+        // The conclusion's page (A4, 20 mm margins), turned for the wide table.
+        QCOMPARE(shown.orientation(), QPageLayout::Landscape);
+        QCOMPARE(shown.pageSize().id(), QPageSize::A4);
+        QCOMPARE(shown.margins(QPageLayout::Millimeter), conclusionPageLayout().margins(QPageLayout::Millimeter));
+        // A narrow document stays upright.
+        QTextDocument narrow;
+        narrow.setHtml(QStringLiteral("<p>Сводка</p>"));
+        QCOMPARE(summaryPageLayout(narrow).orientation(), QPageLayout::Portrait);
 
-        if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        if (!havePdfTools())
             QSKIP("poppler-utils are not installed");
-        QTemporaryDir dir;
+        // Printed as the preview prints: the head options, every row, a footer from page 2 on,
+        // and both header rows again on every page the table runs onto.
+        QVector<TSummaryRow> rows = form->rowsInViewOrder();
+        for (int i = 0; i < 60; ++i) {
+            TSummaryRow extra;
+            extra.User.Name = QStringLiteral("Дополнительный Ученик %1").arg(i + 1);
+            extra.Reason = NoTestsText;
+            rows.append(extra);
+        }
+        TConclusionHead head;
+        head.Institution = QStringLiteral("МБОУ «Школа № 5»");
+        head.Psychologist = QStringLiteral("Петрова А. В.");
         QTextDocument document;
-        document.setHtml(summaryDocumentHtml(form->rowsInViewOrder(), form->heading(), form->subheading()));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("summary.pdf")));
-        QVERIFY(needsLandscape(document, printer));
-        printer.setPageOrientation(QPageLayout::Landscape);
-        document.print(&printer);
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), printer.outputFileName(), QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
-        QVERIFY2(printed.contains(QStringLiteral("Сводка по группе «5А»")), qPrintable(printed));
-        QVERIFY(printed.contains(QStringLiteral("Правая рука")));
-        QVERIFY(printed.contains(QStringLiteral("Нет тестирований")));
-        QVERIFY(printed.contains(QStringLiteral("286")));
+        document.setHtml(summaryDocumentHtml(rows, form->heading(), form->subheading(), head));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("summary.pdf"));
+        {
+            QPdfWriter writer(path);
+            writer.setPageLayout(summaryPageLayout(document));
+            QVERIFY(printDocument(document, writer, summaryPageOptions(form->heading(), QDate(2025, 3, 14))));
+        }
+        const PdfWords words = readPdfWords(path);
+        QVERIFY(words.read);
+        QVERIFY2(words.pages >= 2, qPrintable(QString::number(words.pages)));
+        QVERIFY(words.pageSize.width() > words.pageSize.height()); // landscape
+        QStringList pages(words.pages);
+        for (const PdfWord& word : words.words) {
+            pages[word.page] += word.text + u' ';
+            // Within the printable area (20 mm = 56.7 pt margins).
+            QVERIFY2(word.box.left() >= 56 && word.box.right() <= words.pageSize.width() - 56,
+                     qPrintable(word.text));
+        }
+        QVERIFY2(pages[0].contains(QStringLiteral("МБОУ «Школа № 5»")), qPrintable(pages[0]));
+        QVERIFY(pages[0].contains(QStringLiteral("Сводка по группе «5А»")));
+        QVERIFY(pages[0].contains(QStringLiteral("Психолог: Петрова А. В.")));
+        QVERIFY(pages[0].contains(QStringLiteral("286")));
+        QVERIFY(!pages[0].contains(QStringLiteral("Страница")));
+        for (int page = 1; page < words.pages; ++page) {
+            QVERIFY2(pages[page].contains(QStringLiteral("Правая рука")), qPrintable(pages[page]));
+            QVERIFY(pages[page].contains(QStringLiteral("Интервал")));
+            QVERIFY(pages[page].contains(QStringLiteral("Сводка по группе «5А», ")
+                                         + QLocale().toString(QDate(2025, 3, 14), QLocale::ShortFormat)));
+            QVERIFY(pages[page].contains(QStringLiteral("Страница %1 из %2").arg(page + 1).arg(words.pages)));
+        }
+        QVERIFY(pages.join(QString()).contains(QStringLiteral("Ученик 60")));
+        QVERIFY(pages.last().contains(QStringLiteral("Проп. — пропущено стимулов")));
     }
 
     void exportWritesTheShownTests()

@@ -11,7 +11,7 @@
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
-#include "support/gui/GuiTestSupport.h"
+#include "support/gui/DialogDriver.h"
 #include "ui/AboutForm.h"
 #include "ui/MainForm.h"
 #include "ui/SearchForm.h"
@@ -106,6 +106,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
         app.reset();
         db.reset();
         programDir.reset();
@@ -395,7 +396,7 @@ private Q_SLOTS:
         db->addUser(dbId, "Борисов");
         auto form = openForm(dbId, "Школа");
         bool searched = false;
-        GuiTestSupport::whenModalShown<TSearch_Form>([&](TSearch_Form* search) {
+        DialogDriver::onModal<TSearch_Form>([&](TSearch_Form* search) {
             searched = search->windowTitle() == QStringLiteral("Поиск тестируемого");
             search->reject();
         });
@@ -403,7 +404,7 @@ private Q_SLOTS:
         QVERIFY(searched);
 
         QString version;
-        GuiTestSupport::whenModalShown<TAbout_Form>([&](TAbout_Form* about) {
+        DialogDriver::onModal<TAbout_Form>([&](TAbout_Form* about) {
             version = about->findChild<QLabel*>("Version_Label")->text();
             QTest::keyClick(about, Qt::Key_Escape);
         });

@@ -6,7 +6,6 @@
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
 #include "support/gui/DialogDriver.h"
-#include "support/gui/GuiTestSupport.h"
 #include "ui/ColorButton.h"
 #include "platform/gui/PhysicalKey.h"
 #include "ui/OptionsForm.h"
@@ -243,7 +242,7 @@ private Q_SLOTS:
             auto* second = child<TColorButton>(dialog, "SecondColor_Edit");
             for (QAction* action : second->menu()->actions())
                 entries << action->text();
-            GuiTestSupport::whenModalShown<QColorDialog>([](QColorDialog* colours) {
+            DialogDriver::onModal<QColorDialog>([](QColorDialog* colours) {
                 colours->setCurrentColor(QColor(10, 20, 30));
                 colours->accept();
             });

@@ -7,7 +7,7 @@
 #include "support/ManualRunClock.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
-#include "support/gui/GuiTestSupport.h"
+#include "support/gui/DialogDriver.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -142,6 +142,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
         TestRunHooks::setPasswordPrompt(nullptr);
         m_app.reset();
     }
@@ -427,8 +428,9 @@ private Q_SLOTS:
         }
 
         // A wrong password is refused with a message and asked again.
-        if (!m_app->AdminsPassword->verify(QStringLiteral("secret")))
-            QSKIP("the psychologist password holder cannot check passwords in this build");
+        // The build always has libsodium: a holder that cannot check the password set above is a fault.
+        QVERIFY2(m_app->AdminsPassword->verify(QStringLiteral("secret")),
+                 "the psychologist password holder cannot check passwords");
         std::deque<std::optional<QString>> answers {QStringLiteral("wrong"), QStringLiteral("secret")};
         TestRunHooks::setPasswordPrompt([&](QWidget*) {
             auto answer = answers.front();
@@ -453,7 +455,7 @@ private Q_SLOTS:
         TTestData data;
         ScriptedRun run;
         const bool finished = run.run(m_app.get(), data, "S +100 Q", [&](TTest_Form* form) {
-            GuiTestSupport::whenModalShown<QInputDialog>([&](QInputDialog* prompt) {
+            DialogDriver::onModal<QInputDialog>([&](QInputDialog* prompt) {
                 caption = prompt->windowTitle();
                 echo = prompt->textEchoMode();
                 prompt->setTextValue(QStringLiteral("typed"));

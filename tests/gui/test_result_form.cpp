@@ -8,15 +8,15 @@
 #include "results/DocumentExport.h"
 #include "results/PagedDocument.h"
 #include "results/TestResult.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/ResultForm.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
 #include "support/TinyFilesystem.h"
+#include "support/gui/DialogDriver.h"
 #include "support/gui/ExportReadBack.h"
-#include "support/gui/GuiTestSupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -120,7 +120,11 @@ private Q_SLOTS:
         m_settings = std::make_unique<SettingsSandbox>();
     }
 
-    void cleanup() { m_db.reset(); }
+    void cleanup()
+    {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
+        m_db.reset();
+    }
 
     void threeTestsNewestFirstWithNotesAndPictures()
     {
@@ -277,7 +281,7 @@ private Q_SLOTS:
         auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
         list->setCurrentIndex(1);
         bool answered = false;
-        GuiTestSupport::whenModalShown<QDialog>([&answered](QDialog* dialog) {
+        DialogDriver::onModal<QDialog>([&answered](QDialog* dialog) {
             dialog->findChild<QDateEdit*>(QStringLiteral("DateTest_Edit"))->setDate(QDate(2025, 12, 31));
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("Ok_But")), Qt::LeftButton);
             answered = true;
@@ -297,7 +301,7 @@ private Q_SLOTS:
         // Cancelling the dialog changes nothing.
         auto* other = openForm().release();
         std::unique_ptr<TResult_Form> owner(other);
-        GuiTestSupport::whenModalShown<QDialog>([](QDialog* dialog) { dialog->reject(); });
+        DialogDriver::onModal<QDialog>([](QDialog* dialog) { dialog->reject(); });
         trigger(other, "EditTest_Action");
         QVERIFY(!other->IsChangedData);
     }
@@ -351,7 +355,7 @@ private Q_SLOTS:
         reporter->answers = {MessageAnswer::Yes};
         QString pictureFolder;
         bool pictures = false;
-        GuiTestSupport::whenModalShown<TResult_Form>([&](TResult_Form* form) {
+        DialogDriver::onModal<TResult_Form>([&](TResult_Form* form) {
             pictureFolder = form->TempDir();
             pictures = QFileInfo::exists(pictureFolder + "TmpTelvaAllRes.bmp");
             if (deleteFirst)
@@ -512,7 +516,7 @@ private Q_SLOTS:
         int pages = 0;
         QPageLayout layout;
         const QString previewPicture = qEnvironmentVariable("TELVA_PREVIEW_SCREENSHOT");
-        GuiTestSupport::whenModalShown<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+        DialogDriver::onModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
             auto* widget = preview->findChild<QPrintPreviewWidget*>();
             pages = widget->pageCount();
             layout = preview->printer()->pageLayout();

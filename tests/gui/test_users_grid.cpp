@@ -14,6 +14,7 @@
 #include "ui/AboutForm.h"
 #include "ui/SearchForm.h"
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -82,6 +83,8 @@ class UsersGridTest : public QObject {
 private:
     std::unique_ptr<SettingsSandbox> sandbox;
     std::unique_ptr<TDBGrid> grid;
+    // Checks the grid model's answers and signals on every fill, sort and colour change.
+    std::unique_ptr<QAbstractItemModelTester> modelTester;
     TDataset dataset;
 
     // A testers grid as the main window sets it up, filled from the rows above.
@@ -89,6 +92,8 @@ private:
     {
         grid = std::make_unique<TDBGrid>();
         grid->setObjectName("Users_Grid");
+        modelTester = std::make_unique<QAbstractItemModelTester>(
+            grid->dbModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
         TVTDBColumns columns;
         addColumnSet(columns, Users_Columns_Def);
         VTCreateColumns(grid.get(), columns);
@@ -118,6 +123,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        modelTester.reset();
         grid.reset();
         sandbox.reset();
     }
@@ -294,6 +300,8 @@ private Q_SLOTS:
     void groupsGridKeepsItsOrderOnHeaderClicks()
     {
         TDBGrid groups;
+        QAbstractItemModelTester groupsModelTester(groups.dbModel(),
+                                                   QAbstractItemModelTester::FailureReportingMode::QtTest);
         TVTDBColumns columns;
         addColumnSet(columns, Groups_Columns_Def);
         VTCreateColumns(&groups, columns);

@@ -106,6 +106,21 @@ wait_gone() {
 }
 keys() { xdotool key --delay 80 "$@"; }
 type_text() { xdotool type --delay 60 "$1"; }
+# Types text into the focused line edit and reads it back through the clipboard: on a busy machine
+# a key sent while a dialog is still taking the focus is lost. Not for password fields (they do
+# not copy).
+type_checked() {
+    local typed=""
+    for _ in 1 2 3 4 5; do
+        keys ctrl+a
+        type_text "$1"
+        keys ctrl+a ctrl+c
+        sleep 0.2
+        typed="$("$presser" --clipboard)"
+        [ "$typed" = "$1" ] && return 0
+    done
+    fail "typed \"$1\" five times, the field holds \"$typed\""
+}
 # Sends keys until a window with the given title shows: a window that has just appeared may
 # not take keys yet.
 keys_until_window() { # $1 title, then the keys
@@ -155,7 +170,7 @@ kill -0 "$first_pid" 2>/dev/null || fail "the first copy ended after the second 
 db_name="Кабинет"
 password="Pw7road"
 keys_until_window "Создание базы данных" Insert
-type_text "$db_name"
+type_checked "$db_name"
 keys Tab
 type_text "$password"
 keys Return
@@ -175,7 +190,7 @@ wait_window "Методика Тельва - $db_name" 30 >/dev/null
 tester="Иванова Анна Сергеевна"
 group="Группа А"
 keys_until_window "Добавление нового тестируемого" Insert
-type_text "$tester"
+type_checked "$tester"
 # Sex: "Женский"; then age, group list, the "..." button (groups dialog).
 keys Tab Down Down Tab ctrl+a
 type_text "34"
@@ -183,7 +198,7 @@ keys Tab Tab space
 wait_window "Группы тестируемых" >/dev/null
 keys Insert
 wait_window "Создать группу" >/dev/null
-type_text "$group"
+type_checked "$group"
 keys Return
 wait_gone "Создать группу"
 wait_window "Группы тестируемых" >/dev/null

@@ -234,11 +234,8 @@ void executeOn(fb::Attachment attachment, const QString& sql)
     transaction.commit();
 }
 
-} // namespace
-
-QVariant TestDatabase::mainValue(const QString& sql) const
+QVariant valueOn(fb::Attachment attachment, const QString& sql)
 {
-    fb::Attachment attachment = openMain();
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
     QVariant value;
     {
@@ -249,6 +246,18 @@ QVariant TestDatabase::mainValue(const QString& sql) const
     }
     transaction.commit();
     return value;
+}
+
+} // namespace
+
+QVariant TestDatabase::mainValue(const QString& sql) const
+{
+    return valueOn(openMain(), sql);
+}
+
+QVariant TestDatabase::referenceValue(const QString& sql) const
+{
+    return valueOn(openFile(dbFolder(), DatabaseCreator::ReferenceFileName), sql);
 }
 
 void TestDatabase::executeOnMain(const QString& sql) const

@@ -57,6 +57,7 @@ public:
     // rows the program never writes (reference data). Each call uses its own attachment and
     // transaction; DatabaseError is thrown on failure.
     QVariant mainValue(const QString& sql) const; // first column of the first row; null for none
+    QVariant referenceValue(const QString& sql) const;
     fb::Attachment openMain() const;            // another connection, as another workstation has
     void executeOnMain(const QString& sql) const;
     void executeOnReference(const QString& sql) const;

@@ -16,6 +16,11 @@
 // Puts the Russian letters (small and capital) on spare keys of the keyboard map, so that xdotool
 // types Russian text with keys of the keyboard map. Otherwise it binds each letter to a spare
 // key just for the moment, and a program that reads the new map late takes another letter.
+//
+//   stimulus_presser --clipboard
+//
+// Prints the text on the clipboard (what the program under test copied), so a script can check
+// what it typed into a field.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -150,8 +155,49 @@ int mapCyrillic(Display* display)
     return 0;
 }
 
+// The clipboard's text as UTF-8; empty when nobody owns it or the owner does not answer in 3 s.
+int printClipboard(Display* display)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom target = XInternAtom(display, "PRESSER_CLIPBOARD", False);
+    XConvertSelection(display, clipboard, utf8, target, window, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    const auto deadline = Clock::now() + std::chrono::seconds(3);
+    while (!XCheckTypedWindowEvent(display, window, SelectionNotify, &event)) {
+        if (Clock::now() > deadline)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (event.xselection.property == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, target, 0, 1 << 20, False, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    if (data) {
+        std::fwrite(data, 1, count, stdout);
+        XFree(data);
+    }
+    return 0;
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc == 2 && std::string(argv[1]) == "--clipboard") {
+        Display* display = XOpenDisplay(nullptr);
+        if (!display) {
+            std::fprintf(stderr, "stimulus_presser: no X display\n");
+            return 2;
+        }
+        const int result = printClipboard(display);
+        XCloseDisplay(display);
+        return result;
+    }
     if (argc == 2 && std::string(argv[1]) == "--map-cyrillic") {
         Display* display = XOpenDisplay(nullptr);
         if (!display) {

@@ -103,15 +103,6 @@ void TDBGridModel::setRowColors(const QColor& first, const QColor& second)
         Q_EMIT dataChanged(index(0, 1), index(m_rows.size() - 1, columnCount() - 1), {Qt::BackgroundRole});
 }
 
-int TDBGridModel::rowOfKey(const QVariant& key) const
-{
-    for (int row = 0; row < m_rows.size(); ++row) {
-        if (!m_rows.at(row).PK_Value.isNull() && m_rows.at(row).PK_Value == key)
-            return row;
-    }
-    return -1;
-}
-
 int TDBGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : m_rows.size();

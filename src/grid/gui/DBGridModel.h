@@ -34,7 +34,6 @@ public:
     // Row background by display position: rows 0, 2, 4 ... first, rows 1, 3, 5 ... second.
     // Invalid colours leave the background to the view.
     void setRowColors(const QColor& first, const QColor& second);
-    int rowOfKey(const QVariant& key) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "groupwork/GroupTests.h"
 #include "groupwork/gui/ChartPictures.h"
+#include "groupwork/gui/HeadOptions.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
@@ -235,6 +236,7 @@ TBatchOptions TBatchConclusions_Form::options() const
     else
         options.Folder = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     options.Details = Details_CheckBox->isChecked();
+    options.Head = headOptions(App);
     return options;
 }
 

@@ -4,13 +4,15 @@
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ResearchExport.h"
+#include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
+#include "groupwork/gui/HeadOptions.h"
 #include "groupwork/gui/SummaryPrinting.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,7 +103,8 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     Summary_Grid->setWordWrap(false);
     Summary_Grid->verticalHeader()->hide();
     Summary_Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-    Summary_Grid->horizontalHeader()->setStretchLastSection(true);
+    // Columns as wide as their contents: the last one is a short setting of the run.
+    Summary_Grid->horizontalHeader()->setStretchLastSection(false);
     Summary_Grid->sortByColumn(0, Qt::AscendingOrder);
     Count_Label = new QLabel(this);
     Count_Label->setObjectName(QStringLiteral("Count_Label"));
@@ -202,8 +205,8 @@ QString TGroupSummary_Form::subheading() const
 void TGroupSummary_Form::Print_ButClick()
 {
     QTextDocument document;
-    document.setHtml(summaryDocumentHtml(rowsInViewOrder(), heading(), subheading()));
-    printPreview(document, this, QStringLiteral("SummaryPrintPreview"));
+    document.setHtml(summaryDocumentHtml(rowsInViewOrder(), heading(), subheading(), headOptions(App)));
+    printPreview(document, this, QStringLiteral("SummaryPrintPreview"), summaryPageOptions(heading(), QDate::currentDate()));
 }
 
 void TGroupSummary_Form::Export_ButClick()

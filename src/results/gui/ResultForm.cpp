@@ -14,9 +14,9 @@
 #include "results/RunCountsText.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
-#include "ui/DataTestForm.h"
+#include "results/gui/DataTestForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -97,7 +97,7 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     setObjectName(QStringLiteral("Result_Form"));
     setWindowTitle(QStringLiteral("Результаты тестирования"));
     setMinimumSize(715, 525);
-    resize(699, 489);
+    resize(minimumSize()); // opens at its smallest size until a stored placement says otherwise
     setSizeGripEnabled(true);
 
     Save_Action = newAction(this, QStringLiteral("Save_Action"), QStringLiteral("Сохранить..."),

@@ -135,30 +135,4 @@ TEST_F(TextTest, everyWin1251CharacterSurvivesTheRoundTrip)
     EXPECT_EQ(db.mainValue(QStringLiteral("select FIO from USERS where USER_ID = %1").arg(user)).toString(), name);
 }
 
-TEST(StatementTextTest, namedParametersBecomePositions)
-{
-    struct Case {
-        QString sql;
-        QString text;
-        QStringList names;
-    };
-    const Case cases[] = {
-        {QStringLiteral("select * from t where a = :A and b = :b_2"), QStringLiteral("select * from t where a = ? and b = ?"),
-         {QStringLiteral("A"), QStringLiteral("B_2")}},
-        {QStringLiteral("select test_id from testedusers_insert(:user_id, :datetest, :Result_RightHand,:Result_LeftHand, :comments)"),
-         QStringLiteral("select test_id from testedusers_insert(?, ?, ?,?, ?)"),
-         {QStringLiteral("USER_ID"), QStringLiteral("DATETEST"), QStringLiteral("RESULT_RIGHTHAND"),
-          QStringLiteral("RESULT_LEFTHAND"), QStringLiteral("COMMENTS")}},
-        {QStringLiteral("select ':x', \":y\" from t -- :z\nwhere k = :k /* :w */"),
-         QStringLiteral("select ':x', \":y\" from t -- :z\nwhere k = ? /* :w */"), {QStringLiteral("K")}},
-        {QStringLiteral("select 'it''s :no' from t where a = :a or b = :A"),
-         QStringLiteral("select 'it''s :no' from t where a = ? or b = ?"), {QStringLiteral("A"), QStringLiteral("A")}},
-    };
-    for (const Case& c : cases) {
-        const fb::PositionalSql positional = fb::toPositional(c.sql);
-        EXPECT_EQ(positional.text, c.text);
-        EXPECT_EQ(positional.names, c.names);
-    }
-}
-
 } // namespace

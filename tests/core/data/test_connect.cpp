@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -69,59 +71,49 @@ TEST_F(ConnectDatabasesTest, opensBothFilesWithOrWithoutTrailingSeparator)
     EXPECT_EQ(Main_DataModule, nullptr);
 }
 
-TEST_F(ConnectDatabasesTest, bothFilesMissingReportsOnlyTheMainFile)
+// Each refusal made before any connection: exactly one message, and a data module that stays
+// unconnected.
+TEST_F(ConnectDatabasesTest, filesMissingOrNotLocalAreRefusedBeforeConnecting)
 {
     if (TestDatabase::usesServer())
         GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
-    TestDatabase db(TestDatabase::Connect::No);
-    QFile::remove(db.mainFile());
-    QFile::remove(db.referenceFile());
-    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(MissingMain);
-}
-
-TEST_F(ConnectDatabasesTest, missingReferenceFileIsReportedBeforeAnyConnection)
-{
-    if (TestDatabase::usesServer())
-        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
-    TestDatabase db(TestDatabase::Connect::No);
-    QFile::remove(db.referenceFile());
-    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(MissingReference);
-    ASSERT_NE(Main_DataModule, nullptr);
-    EXPECT_FALSE(Main_DataModule->IsConnected());
-}
-
-TEST_F(ConnectDatabasesTest, missingMainFileWithReferencePresent)
-{
-    if (TestDatabase::usesServer())
-        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
-    TestDatabase db(TestDatabase::Connect::No);
-    QFile::remove(db.mainFile());
-    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(MissingMain);
-}
-
-TEST_F(ConnectDatabasesTest, folderNamedLikeTheFileCountsAsMissing)
-{
-    if (TestDatabase::usesServer())
-        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
-    TestDatabase db(TestDatabase::Connect::No);
-    QFile::remove(db.mainFile());
-    QDir().mkpath(db.mainFile());
-    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(MissingMain);
-}
-
-TEST_F(ConnectDatabasesTest, networkLocationIsRefusedBeforeConnecting)
-{
-    if (TestDatabase::usesServer())
-        GTEST_SKIP() << "the local-drive check applies to files the program opens itself, not to files on a server";
-    TestDatabase db(TestDatabase::Connect::No);
-    SimulatedNetworkMount network;
-    EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(NotLocal);
-    EXPECT_FALSE(Main_DataModule->IsConnected());
+    const struct {
+        const char* what;
+        std::function<void(const TestDatabase&)> prepare;
+        QString message;
+        bool networkMount = false;
+    } cases[] = {
+        {"both files missing: only the main file is named",
+         [](const TestDatabase& db) {
+             QFile::remove(db.mainFile());
+             QFile::remove(db.referenceFile());
+         },
+         MissingMain},
+        {"reference file missing", [](const TestDatabase& db) { QFile::remove(db.referenceFile()); }, MissingReference},
+        {"main file missing, reference present", [](const TestDatabase& db) { QFile::remove(db.mainFile()); },
+         MissingMain},
+        {"a folder named like the main file",
+         [](const TestDatabase& db) {
+             QFile::remove(db.mainFile());
+             QDir().mkpath(db.mainFile());
+         },
+         MissingMain},
+        {"files on a network mount", [](const TestDatabase&) {}, NotLocal, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reporter->messages.clear();
+        TestDatabase db(TestDatabase::Connect::No);
+        c.prepare(db);
+        std::optional<SimulatedNetworkMount> network;
+        if (c.networkMount)
+            network.emplace();
+        EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+        expectOnlyMessage(c.message);
+        ASSERT_NE(Main_DataModule, nullptr);
+        EXPECT_FALSE(Main_DataModule->IsConnected());
+        DestroyDataModule();
+    }
 }
 
 TEST_F(ConnectDatabasesTest, fileThatIsNotADatabaseGivesTheOpenFailureWithItsPath)

@@ -3,7 +3,6 @@
 
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"
-#include "data/SqlScript.h"
 #include "support/TestDatabase.h"
 
 #include <QCryptographicHash>
@@ -36,27 +35,6 @@ QVariant firstValue(const QString& database, const QString& sql)
     fb::Statement statement(transaction, sql);
     const auto rows = statement.fetchAll();
     return rows.isEmpty() ? QVariant() : rows.first().first();
-}
-
-TEST(SqlScriptTest, splitsOnTheTerminatorInForce)
-{
-    const QString script = QStringLiteral(
-        "/* head; comment */ create table a (x varchar(10) default ';');\n"
-        "-- line; comment\n"
-        "insert into a values ('it''s; fine');\n"
-        "SET SQL DIALECT 3;\n"
-        "set term ^ ;\n"
-        "create procedure p as begin insert into a values (1); end^\n"
-        "set term ; ^\n"
-        "commit;\n"
-        "select 1 from rdb$database");
-    const QStringList statements = splitSqlScript(script);
-    ASSERT_EQ(statements.size(), 5) << qPrintable(statements.join(QStringLiteral("\n|\n")));
-    EXPECT_EQ(statements.at(0), QStringLiteral("create table a (x varchar(10) default ';')"));
-    EXPECT_EQ(statements.at(1), QStringLiteral("insert into a values ('it''s; fine')"));
-    EXPECT_EQ(statements.at(2), QStringLiteral("create procedure p as begin insert into a values (1); end"));
-    EXPECT_EQ(statements.at(3), QStringLiteral("commit"));
-    EXPECT_EQ(statements.at(4), QStringLiteral("select 1 from rdb$database"));
 }
 
 class CreatorTest : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -41,21 +42,56 @@ QList<QStringList> scoreWithTelvaCalc(const QTemporaryDir& dir, const QVector<TS
     return out;
 }
 
+// What a run counts and ran with, as the export names it.
+struct RunColumn {
+    const char* name;
+    int32_t TTestData::*field;
+};
+const RunColumn RunColumns[] = {
+    {"stimuli_shown", &TTestData::StimuliShown},
+    {"right_misses", &TTestData::Misses_RightHand},
+    {"left_misses", &TTestData::Misses_LeftHand},
+    {"right_premature", &TTestData::Anticipations_RightHand},
+    {"left_premature", &TTestData::Anticipations_LeftHand},
+    {"interval_from_s", &TTestData::BeginInterval},
+    {"interval_to_s", &TTestData::EndInterval},
+    {"display_ms", &TTestData::TimeStimMs},
+};
+
 class ResearchExportTest : public GroupFixture {
 protected:
     void SetUp() override
     {
         GroupFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
+        // Tests stored with what the run counted: one calculable (a count of 0 stays 0), one
+        // refused for an empty hand (nothing answered: its counts are all there is). The
+        // fixture's tests are older ones, without counts.
+        counted = addCountedTest(kuznetsov, WorkedExample, WorkedExample, {30, 10, 10, 3, 0, 1, 3, 800});
+        refusedCounted = addCountedTest(loner, QString(), QString(), {12, 12, 12, 0, 2, 2, 4, 700});
         rows = computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::All));
         MainDataModuleReferenceData data(Main_DataModule);
         texts = TConclusionTexts::read(data);
         for (const TSummaryRow& row : rows)
             if (row.Test)
                 exported.append(row);
-        ASSERT_EQ(exported.size(), 6);
+        ASSERT_EQ(exported.size(), 8);
         calc = scoreWithTelvaCalc(dir, exported);
         ASSERT_EQ(calc.size(), exported.size() + 1);
+    }
+
+    TTestData addCountedTest(int userId, const QString& right, const QString& left, const std::array<int32_t, 8>& values)
+    {
+        TTestData test;
+        test.User_ID = userId;
+        test.DateTest = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
+        test.Result_RightHand = right;
+        test.Result_LeftHand = left;
+        for (size_t i = 0; i < values.size(); ++i)
+            test.*RunColumns[i].field = values[i];
+        test.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, test);
+        EXPECT_GT(test.Test_ID, 0);
+        return test;
     }
 
     // Checks one exported table (header + rows, texts as the file holds them) against
@@ -64,6 +100,7 @@ protected:
     void expectValuesOfTelvaCalc(const QList<QStringList>& table, SameNumber sameNumber)
     {
         ASSERT_EQ(table.size(), exported.size() + 1);
+        int runCountRows = 0;
         const QStringList& header = table[0];
         EXPECT_EQ(header, researchColumnNames());
         const QStringList& calcHeader = calc[0];
@@ -71,6 +108,8 @@ protected:
         for (int r = 0; r < exported.size(); ++r) {
             const QStringList& line = table[r + 1];
             const QStringList& scored = calc[r + 1];
+            if (exported[r].Test->hasRunCounts())
+                ++runCountRows;
             const auto cell = [&](const QString& name) { return line.value(header.indexOf(name)); };
             EXPECT_EQ(cell(QStringLiteral("test_id")).toInt(), exported[r].Test->Test_ID);
             const bool ok = scored[calcOk] == u"1";
@@ -105,7 +144,15 @@ protected:
             EXPECT_EQ(cell(QStringLiteral("left_hand")), exported[r].Test->Result_LeftHand);
             const int key = cell(QStringLiteral("conclusion_key")).toInt();
             EXPECT_EQ(cell(QStringLiteral("conclusion_text")), texts.of(key));
+            // What the run counted, as stored: numbers for a counted test, refused or not;
+            // empty cells (never 0) for an older test.
+            for (const RunColumn& column : RunColumns) {
+                const int32_t stored = (*exported[r].Test).*column.field;
+                EXPECT_EQ(cell(QString::fromLatin1(column.name)), stored == NoData ? QString() : QString::number(stored))
+                    << "row " << r << ' ' << column.name;
+            }
         }
+        EXPECT_EQ(runCountRows, 2);
     }
 
     QTemporaryDir dir;
@@ -113,6 +160,7 @@ protected:
     QVector<TSummaryRow> exported;
     TConclusionTexts texts;
     QList<QStringList> calc;
+    TTestData counted, refusedCounted;
 };
 
 QFileDevice::Permissions permissionsOf(const QString& path)
@@ -150,6 +198,9 @@ TEST_F(ResearchExportTest, CsvHoldsTelvaCalcsValuesAndEveryNameIntact)
     EXPECT_EQ(example[header.indexOf(QStringLiteral("left_UR"))], QStringLiteral("1.61"));
     EXPECT_EQ(example[header.indexOf(QStringLiteral("conclusion_key"))], QStringLiteral("3"));
     EXPECT_EQ(example[header.indexOf(QStringLiteral("note"))], QStringLiteral("первый, \"пробный\""));
+    // The run's counts and settings stand after the conclusion, before the reaction strings.
+    EXPECT_TRUE(data.contains("conclusion_text,reason,stimuli_shown,right_misses,left_misses,right_premature,"
+                              "left_premature,interval_from_s,interval_to_s,display_ms,right_hand,left_hand\r\n"));
 }
 
 TEST_F(ResearchExportTest, XlsxHoldsRealNumbersOfTelvaCalcUnderAFrozenHeader)
@@ -174,8 +225,9 @@ TEST_F(ResearchExportTest, XlsxHoldsRealNumbersOfTelvaCalcUnderAFrozenHeader)
 
     const QStringList& header = sheet.cells[0];
     for (int r = 1; r < sheet.cells.size(); ++r) {
-        for (const QString& name : {QStringLiteral("user_id"), QStringLiteral("right_mean"),
-                                    QStringLiteral("left_bin280"), QStringLiteral("test_datetime")}) {
+        for (const QString& name : {QStringLiteral("user_id"), QStringLiteral("right_mean"), QStringLiteral("left_bin280"),
+                                    QStringLiteral("test_datetime"), QStringLiteral("stimuli_shown"),
+                                    QStringLiteral("left_premature"), QStringLiteral("display_ms")}) {
             const int c = header.indexOf(name);
             if (!sheet.cells[r].value(c).isEmpty()) {
                 EXPECT_TRUE(sheet.isNumber[r][c]) << "row " << r << ' ' << qPrintable(name);
@@ -202,8 +254,8 @@ TEST_F(ResearchExportTest, XlsxHoldsRealNumbersOfTelvaCalcUnderAFrozenHeader)
 
 TEST_F(ResearchExportTest, TestersWithoutTestsHaveNoRowAndFailedWritesLeaveNothing)
 {
-    EXPECT_EQ(researchRowCount(rows), 6);
-    EXPECT_EQ(rows.size(), 7); // Сидоров has no test
+    EXPECT_EQ(researchRowCount(rows), 8);
+    EXPECT_EQ(rows.size(), 9); // Сидоров has no test
     const QString missing = dir.filePath(QStringLiteral("нет/такой/папки/класс.csv"));
     QString error;
     EXPECT_FALSE(writeResearchFile(missing, TResearchFormat::Csv, rows, texts, &error));

@@ -108,13 +108,97 @@ TEST_F(GroupFixture, TheTableShowsFormattedValuesAndSortsNumbersAsNumbers)
         EXPECT_TRUE(empty.isEmpty());
 }
 
+TEST_F(GroupFixture, RunCountsShowForCountedTestsAndStayEmptyForOlderOnes)
+{
+    // A counted test that calculates, and one refused for an empty hand: its counts still show.
+    TTestData counted;
+    counted.User_ID = kuznetsov;
+    counted.DateTest = QDateTime(QDate(2025, 4, 1), QTime(10, 0));
+    counted.Result_RightHand = counted.Result_LeftHand = WorkedExample;
+    counted.StimuliShown = 30;
+    counted.Misses_RightHand = 10;
+    counted.Misses_LeftHand = 9;
+    counted.Anticipations_RightHand = 3;
+    counted.Anticipations_LeftHand = 0;
+    counted.BeginInterval = 1;
+    counted.EndInterval = 3;
+    counted.TimeStimMs = 800;
+    counted.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, counted);
+    ASSERT_GT(counted.Test_ID, 0);
+    TTestData refused = counted;
+    refused.User_ID = loner;
+    refused.Result_RightHand.clear();
+    refused.Result_LeftHand.clear();
+    refused.Misses_RightHand = refused.Misses_LeftHand = refused.StimuliShown = 12;
+    refused.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, refused);
+    ASSERT_GT(refused.Test_ID, 0);
+
+    TGroupSummaryModel model;
+    model.setRows(computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::All)));
+    const auto rowOfTest = [&model](int testId) {
+        for (int r = 0; r < model.rowCount(); ++r)
+            if (model.rows()[r].Test && model.rows()[r].Test->Test_ID == testId)
+                return r;
+        return -1;
+    };
+    struct Case {
+        QString caption;
+        QString counted, refused;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Показано\nстимулов"), QStringLiteral("30"), QStringLiteral("12")},
+        {QStringLiteral("Пропуски\n(пр.)"), QStringLiteral("10"), QStringLiteral("12")},
+        {QStringLiteral("Пропуски\n(лев.)"), QStringLiteral("9"), QStringLiteral("12")},
+        {QStringLiteral("Преждевр.\n(пр.)"), QStringLiteral("3"), QStringLiteral("3")},
+        {QStringLiteral("Преждевр.\n(лев.)"), QStringLiteral("0"), QStringLiteral("0")},
+        {QStringLiteral("Интервал\nот, с"), QStringLiteral("1"), QStringLiteral("1")},
+        {QStringLiteral("Интервал\nдо, с"), QStringLiteral("3"), QStringLiteral("3")},
+        {QStringLiteral("Показ,\nмс"), QStringLiteral("800"), QStringLiteral("800")},
+    };
+    const int countedRow = rowOfTest(counted.Test_ID);
+    const int refusedRow = rowOfTest(refused.Test_ID);
+    const int oldRow = rowOfTest(tests[0]);
+    ASSERT_TRUE(countedRow >= 0 && refusedRow >= 0 && oldRow >= 0);
+    EXPECT_FALSE(model.rows()[refusedRow].hasValues());
+    for (const Case& c : cases) {
+        EXPECT_EQ(text(model, countedRow, c.caption), c.counted) << qPrintable(c.caption);
+        EXPECT_EQ(text(model, refusedRow, c.caption), c.refused) << qPrintable(c.caption);
+        EXPECT_EQ(text(model, oldRow, c.caption), QString()) << qPrintable(c.caption);
+    }
+    EXPECT_EQ(text(model, refusedRow, QStringLiteral("Среднее\n(пр.)")), QString());
+    EXPECT_EQ(text(model, countedRow, QStringLiteral("Устойчивость реакции")), QStringLiteral("средняя"));
+
+    // Sorted as numbers: 0 before 3, the older tests (no data) after both.
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&model);
+    sorted.setSortRole(TGroupSummaryModel::SortRole);
+    int column = -1;
+    for (int c = 0; c < model.columnCount(); ++c)
+        if (model.headerData(c, Qt::Horizontal, Qt::DisplayRole) == QStringLiteral("Пропуски\n(лев.)"))
+            column = c;
+    sorted.sort(column, Qt::AscendingOrder);
+    QStringList misses;
+    for (int r = 0; r < sorted.rowCount(); ++r)
+        misses.append(sorted.data(sorted.index(r, column)).toString());
+    EXPECT_EQ(misses.mid(0, 2), (QStringList{QStringLiteral("9"), QStringLiteral("12")}));
+    EXPECT_EQ(misses.mid(2).join(QString()), QString());
+}
+
 TEST_F(GroupFixture, ThePrintedSummaryHasAHandHeaderOverItsColumns)
 {
     const QVector<TSummaryRow> rows =
         computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA), TTestsChoice::Latest));
-    const QString html = summaryDocumentHtml(rows, QStringLiteral("Сводка по группе «5А»"), QStringLiteral("Школа"));
-    EXPECT_TRUE(html.contains(QStringLiteral("<th colspan=\"6\">Правая рука</th>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("<th rowspan=\"2\" width=\"150\">Ф.И.О.</th>")));
+    TConclusionHead head;
+    head.Institution = QStringLiteral("МБОУ «Школа № 5»");
+    head.Psychologist = QStringLiteral("Петрова А. В.");
+    const QString html = summaryDocumentHtml(rows, QStringLiteral("Сводка по группе «5А»"), QStringLiteral("Школа."), head);
+    EXPECT_TRUE(html.contains(QStringLiteral("<th colspan=\"8\">Правая рука</th>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<th colspan=\"2\">Интервал</th>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<b>МБОУ «Школа № 5»</b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Школа. Психолог: Петрова А. В.")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Проп. — пропущено стимулов")));
+    EXPECT_FALSE(summaryDocumentHtml(rows, QStringLiteral("С"), QString()).contains(QStringLiteral("Психолог")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<th rowspan=\"2\" width=\"110\">Ф.И.О.</th>")));
     EXPECT_TRUE(html.contains(QStringLiteral("Иванов &quot;Ваня&quot;, мл.")));
     EXPECT_TRUE(html.contains(QStringLiteral("Сидоров<br>Пётр")));
     EXPECT_TRUE(html.contains(QStringLiteral("Нет тестирований")));

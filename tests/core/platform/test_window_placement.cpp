@@ -1,5 +1,7 @@
-// Stored window places brought onto the screens there are now.
+// Stored window places: kept in the settings, read back, and brought onto the screens there are now.
 #include "platform/FormPlacement.h"
+#include "platform/SettingsStore.h"
+#include "support/SettingsSandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -26,4 +28,21 @@ TEST(WindowPlacement, storedPlacesAreBroughtOntoTheScreens)
     };
     for (const auto& c : cases)
         EXPECT_EQ(placedOnScreens(c.topLeft, c.size, c.screens), c.placed) << c.name;
+}
+
+TEST(FormPlacementTest, StoredPlacementReadsBackAndIncompleteOnesAreIgnored)
+{
+    SettingsSandbox sandbox;
+    EXPECT_FALSE(readFormPlacement("Telva", "MainForm"));
+
+    const TFormPlacement placement{-20, 30, 800, 600, StoredWindowState::Maximised};
+    writeFormPlacement("Telva", "MainForm", placement);
+    EXPECT_EQ(readFormPlacement("Telva", "MainForm"), placement);
+
+    SettingsStore store("Telva");
+    store.beginGroup("ResForm");
+    store.writeDword("Left", 10);
+    store.writeDword("Width", 0);
+    store.sync();
+    EXPECT_FALSE(readFormPlacement("Telva", "ResForm"));
 }

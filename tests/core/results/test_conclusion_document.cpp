@@ -3,7 +3,9 @@
 #include "support/FakeReferenceData.h"
 #include "support/RecordingReporter.h"
 
+#include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <gtest/gtest.h>
@@ -265,6 +267,69 @@ TEST_F(ConclusionDocumentTest, HeadShowsWhatIsSetAndLeavesOutTheRest)
     EXPECT_TRUE(bare.contains(QStringLiteral("Иванова Мария Петровна")));
     EXPECT_TRUE(bare.contains(QStringLiteral("12.03.2024 10:15:30")));
     EXPECT_TRUE(bare.startsWith(full.left(full.indexOf(QStringLiteral("<p align")))));
+}
+
+TEST_F(ConclusionDocumentTest, ATemplateStoredBeforeTheHeadOptionsStillShowsThemWhenSet)
+{
+    // The "concl" template as the first reference data held it: no institution or psychologist.
+    QFile file(QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("concl_without_head_options.html")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString old = QString::fromUtf8(file.readAll());
+    ASSERT_FALSE(old.contains(QStringLiteral("$Institution$")) || old.contains(QStringLiteral("$Psychologist$")));
+    FakeReferenceData data = realReferenceData();
+    data.templates[QStringLiteral("concl")] = old;
+
+    TConclusionHead head;
+    head.Institution = QStringLiteral("МБОУ «Школа № 5»");
+    head.Psychologist = QStringLiteral("Петрова А. В.");
+    const QString full = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), false, data, head);
+    EXPECT_FALSE(full.contains(u'$'));
+    // The institution above the title; the psychologist a row of the tester's data after the
+    // test date, before the note, as in today's template; the document still well-formed.
+    const qsizetype institution = full.indexOf(QStringLiteral("<b>МБОУ «Школа № 5»</b>"));
+    EXPECT_GE(institution, 0);
+    EXPECT_LT(institution, full.indexOf(QStringLiteral("Методика")));
+    const qsizetype psychologist = full.indexOf(QStringLiteral("<td><b>Психолог:</b></td><td>Петрова А. В.</td>"));
+    EXPECT_GT(psychologist, full.indexOf(QStringLiteral("12.03.2024 10:15:30")));
+    EXPECT_LT(psychologist, full.indexOf(QStringLiteral("Примечание")));
+    QDomDocument dom;
+    EXPECT_TRUE(dom.setContent(full)) << qPrintable(full);
+
+    // Nothing set: the old template gives the document it always gave.
+    EXPECT_EQ(AddMissingHeadLines(old, QString(), QStringLiteral("  ")), old);
+    const QString bare = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), false, data);
+    EXPECT_FALSE(bare.contains(QStringLiteral("Психолог:")));
+    EXPECT_FALSE(bare.contains(QStringLiteral("class=\"optional\"")));
+}
+
+TEST(AddMissingHeadLines, LinesGoWhereTheTemplateHasRoomForThem)
+{
+    const QString institution = QStringLiteral("Школа");
+    const QString psychologist = QStringLiteral("Петрова");
+    const QString instLine = QStringLiteral("<p align=\"center\" class=\"optional\"><b>$Institution$</b></p>\n");
+    const QString psyRow = QStringLiteral("<tr class=\"optional\"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>\n");
+    const QString psyParagraph = QStringLiteral("<p class=\"optional\"><b>Психолог:</b> $Psychologist$</p>\n");
+    struct Case {
+        QString concl, expected;
+    };
+    const Case cases[] = {
+        // Today's template has both: nothing added.
+        {QStringLiteral("<body>\n<p>$Institution$</p><h1>T</h1><p>$PSYCHOLOGIST$</p>\n</body>"),
+         QStringLiteral("<body>\n<p>$Institution$</p><h1>T</h1><p>$PSYCHOLOGIST$</p>\n</body>")},
+        // Rows written on one line: the new row right after the date's row, inside the table.
+        {QStringLiteral("<body><h1>T</h1><table><tr><td>$DateT$</td></tr><tr><td>$Comments$</td></tr></table></body>"),
+         QStringLiteral("<body>") + instLine + QStringLiteral("<h1>T</h1><table><tr><td>$DateT$</td></tr>") + psyRow
+             + QStringLiteral("<tr><td>$Comments$</td></tr></table></body>")},
+        // No top heading, no table: after the body's start, after the date's paragraph.
+        {QStringLiteral("<body>\n<h2>T</h2>\n<p>$FIO$</p>\n<p>$DateT$</p>\n$Concl$\n</body>"),
+         QStringLiteral("<body>\n") + instLine + QStringLiteral("<h2>T</h2>\n<p>$FIO$</p>\n<p>$DateT$</p>\n") + psyParagraph
+             + QStringLiteral("$Concl$\n</body>")},
+        // No markup at all: first and last.
+        {QStringLiteral("[$FIO$][$Concl$]"), instLine + QStringLiteral("[$FIO$][$Concl$]") + psyParagraph},
+        {QString(), QString()},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AddMissingHeadLines(c.concl, institution, psychologist), c.expected) << qPrintable(c.concl);
 }
 
 TEST_F(ConclusionDocumentTest, SexWrittenOutOptionalPartsDroppedFooterNamed)

@@ -5,44 +5,80 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace DialogDriver {
 
 namespace {
-QStringList& missed()
-{
-    static QStringList names;
-    return names;
-}
 
 struct Pending {
     QPointer<QTimer> poller;
     QString name;
 };
 
+// What was expected and never shown. Whatever no test took is a failure of the test program.
+struct Expectations {
+    QStringList missed;
+    QList<Pending> pending;
+
+    ~Expectations()
+    {
+        QStringList untaken = missed;
+        for (const Pending& entry : pending) {
+            if (entry.poller && entry.poller->isActive())
+                untaken.append(entry.name);
+        }
+        if (untaken.isEmpty())
+            return;
+        std::fprintf(stderr, "FAIL: dialogs expected but never shown, and checked by no test: %s\n",
+                     qPrintable(untaken.join(QStringLiteral(", "))));
+        std::_Exit(1);
+    }
+};
+
+Expectations& expectations()
+{
+    static Expectations state;
+    return state;
+}
+
+QStringList& missed()
+{
+    return expectations().missed;
+}
+
 QList<Pending>& pending()
 {
-    static QList<Pending> list;
-    return list;
+    return expectations().pending;
 }
+
 } // namespace
 
 void onDialog(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs)
+{
+    onDialogWhere(
+        objectName, [objectName](QDialog* dialog) { return dialog->objectName() == objectName; },
+        std::move(action), timeoutMs);
+}
+
+void onDialogWhere(const QString& what, std::function<bool(QDialog*)> matches,
+                   std::function<void(QDialog*)> action, int timeoutMs)
 {
     auto* poller = new QTimer;
     auto elapsed = std::make_shared<int>(0);
     QObject::connect(poller, &QTimer::timeout, poller, [=] {
         *elapsed += 10;
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->objectName() == objectName && dialog->isVisible()) {
+        if (dialog && matches(dialog) && dialog->isVisible()) {
             poller->stop();
             poller->deleteLater();
             QPointer<QDialog> guard(dialog);
             // Keys reach a dialog only once it is the active window.
             dialog->activateWindow();
             if (!QTest::qWaitForWindowActive(dialog))
-                qWarning("dialog %s did not become active", qPrintable(objectName));
+                qWarning("dialog %s did not become active", qPrintable(what));
             if (!guard)
                 return;
             action(dialog);
@@ -52,12 +88,13 @@ void onDialog(const QString& objectName, std::function<void(QDialog*)> action, i
         } else if (*elapsed > timeoutMs) {
             poller->stop();
             poller->deleteLater();
-            missed().append(objectName);
+            qWarning("dialog %s was expected but never shown", qPrintable(what));
+            missed().append(what);
             if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                 open->done(QDialog::Rejected);
         }
     });
-    pending().append({poller, objectName});
+    pending().append({poller, what});
     poller->start(10);
 }
 

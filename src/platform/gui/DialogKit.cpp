@@ -1,8 +1,7 @@
-#include "ui/DialogKit.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QHBoxLayout>
 
-#include "data/Win1251.h"
 #include "platform/MessageReporter.h"
 
 #include <QDialog>
@@ -35,24 +34,6 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
-}
-
-QString charactersOutsideWin1251(const QString& text)
-{
-    return win1251::unencodable(text);
-}
-
-bool checkStorableText(const QString& text, const QString& fieldName)
-{
-    const QString bad = charactersOutsideWin1251(text);
-    if (bad.isEmpty())
-        return true;
-    messageReporter().showMessage(
-        QStringLiteral("Поле \"%1\" содержит символы, которые нельзя сохранить в базе данных: %2. "
-                       "Повторите ввод.")
-            .arg(fieldName, bad),
-        InputErrorCaption, MessageIcon::Information);
-    return false;
 }
 
 QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)

@@ -1,6 +1,7 @@
-#include "ui/DataTestForm.h"
+#include "results/gui/DataTestForm.h"
 
-#include "ui/DialogKit.h"
+#include "data/StorableText.h"
+#include "platform/gui/DialogKit.h"
 
 #include <QDateEdit>
 #include <QDialog>
@@ -74,7 +75,7 @@ private:
     void OK_ButClick()
     {
         const QString note = NoteTest_Edit->toPlainText();
-        if (!DialogKit::checkStorableText(note, QStringLiteral("Примечание")))
+        if (!checkStorableText(note, QStringLiteral("Примечание")))
             return;
         TestData.DateTest = QDateTime(DateTest_Edit->date(), TimeTest_Edit->time());
         TestData.Comments = note;

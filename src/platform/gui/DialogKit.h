@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/MessageReporter.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -23,20 +25,11 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 // The row of a dialog's buttons, at its right end.
 QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
 
-// The characters of text that the database's character set (WIN1251) cannot hold, each once,
-// in order of appearance; empty when all can be stored.
-QString charactersOutsideWin1251(const QString& text);
-
-// When text holds characters the database cannot store, tells the user (caption "Ошибка ввода
-// данных") naming the field and those characters, and returns false.
-bool checkStorableText(const QString& text, const QString& fieldName);
-
 // A length limit on a line edit, with a note (to be placed under the field) that appears when
 // typed or pasted text was cut off at the limit and goes when the text is shorter again.
 // The note's object name is the edit's followed by "Limit_Label".
 QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage);
 
-// The caption of input error messages.
-inline const QString InputErrorCaption = QStringLiteral("Ошибка ввода данных");
+using ::InputErrorCaption;
 
 } // namespace DialogKit

@@ -1,4 +1,4 @@
-#include "results/gui/ExportFileDialog.h"
+#include "platform/gui/ExportFileDialog.h"
 
 #include <QFileDialog>
 

@@ -1,7 +1,6 @@
-// Program facts the windows show and use: the version, the help document, the web site
-// address and the stored window placement.
+// Program facts the windows show and use: the version, the help document and the web site
+// address.
 #include "app/ProgramInfo.h"
-#include "platform/FormPlacement.h"
 #include "platform/SettingsStore.h"
 #include "support/SettingsSandbox.h"
 
@@ -51,23 +50,6 @@ TEST(ProgramInfoTest, WebSiteAddressHasNoBuiltInDefault)
     store.sync();
     EXPECT_EQ(makerWebSiteAddress("Telva"), "https://example.org/");
     EXPECT_EQ(makerWebSiteAddress("Other"), QString());
-}
-
-TEST(FormPlacementTest, StoredPlacementReadsBackAndIncompleteOnesAreIgnored)
-{
-    SettingsSandbox sandbox;
-    EXPECT_FALSE(readFormPlacement("Telva", "MainForm"));
-
-    const TFormPlacement placement{-20, 30, 800, 600, 2};
-    writeFormPlacement("Telva", "MainForm", placement);
-    EXPECT_EQ(readFormPlacement("Telva", "MainForm"), placement);
-
-    SettingsStore store("Telva");
-    store.beginGroup("ResForm");
-    store.writeDword("Left", 10);
-    store.writeDword("Width", 0);
-    store.sync();
-    EXPECT_FALSE(readFormPlacement("Telva", "ResForm"));
 }
 
 } // namespace
