@@ -1,6 +1,7 @@
 #include "data/DataStartup.h"
 
 #include "data/ConnectionSettings.h"
+#include "data/DataDiskSpace.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/MainDataModule.h"
@@ -88,7 +89,10 @@ bool ConnectDatabaseFolder(const QString& folder)
             return fail(QStringLiteral("Не могу открыть базу данных! Не найден файл Telva_Data.FDB!"));
         if (!TMain_DataModule::IsLocalDrive(mainFile))
             return fail(QStringLiteral("База данных находится не на локальном диске! Работа программы невозможна!"));
-        prepareEmbeddedEngine(dbFolder);
+        const QString lockFolder = prepareEmbeddedEngine(dbFolder);
+        // The engine would die by SIGBUS on a full disk, before any message could be shown.
+        if (const auto shortage = DataDiskSpace::check({dbFolder, lockFolder}))
+            return fail(DataDiskSpace::openFailureText(mainFile, *shortage));
     }
 
     const QString mainName = settings.databaseName(dbFolder, DatabaseCreator::MainFileName);

@@ -20,7 +20,7 @@ QString readScript(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw DatabaseError(QStringLiteral("Cannot read the script %1: %2").arg(fileName, file.errorString()));
+        throw DatabaseError(QStringLiteral("Не удалось прочитать сценарий %1: %2").arg(fileName, file.errorString()));
     return QString::fromUtf8(file.readAll());
 }
 
@@ -75,7 +75,7 @@ void createDatabaseFile(const QString& path, const QStringList& scripts, const f
 {
     const QFileInfo target(path);
     if (target.exists())
-        throw DatabaseError(QStringLiteral("The file %1 already exists; it is left as it is.").arg(path));
+        throw DatabaseError(QStringLiteral("Файл %1 уже существует; он оставлен как есть.").arg(path));
     QStringList texts;
     for (const QString& script : scripts)
         texts.append(readScript(script));
@@ -110,8 +110,8 @@ void createDatabaseFile(const QString& path, const QStringList& scripts, const f
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
-        throw DatabaseError(QStringLiteral("Cannot move the new database into place as %1 "
-                                           "(a file of that name appeared meanwhile?).").arg(path));
+        throw DatabaseError(QStringLiteral("Не удалось дать новой базе данных имя %1 "
+                                           "(файл с таким именем появился тем временем?).").arg(path));
     }
 }
 
@@ -119,7 +119,7 @@ QStringList createMissingDatabases(const QString& dbFolder, const QString& scrip
                                    const fb::ConnectionParams& params)
 {
     if (!QDir().mkpath(dbFolder))
-        throw DatabaseError(QStringLiteral("Cannot create the folder %1.").arg(dbFolder));
+        throw DatabaseError(QStringLiteral("Не удалось создать папку %1.").arg(dbFolder));
     QStringList created;
     const QDir folder(dbFolder);
     if (!QFileInfo::exists(folder.filePath(MainFileName))) {

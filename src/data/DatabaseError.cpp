@@ -13,6 +13,30 @@ DatabaseError::DatabaseError(const QString& text, int sqlcode, QList<intptr_t> c
 {
 }
 
+namespace {
+
+// Firebird's codes for a connection that no longer exists.
+constexpr intptr_t LostConnectionCodes[] = {
+    isc_network_error, isc_net_read_err, isc_net_write_err, isc_lost_db_connection, isc_conn_lost,
+    isc_shutdown,      isc_att_shutdown, isc_shutinprog,    isc_bad_db_handle,
+};
+
+bool anyLostConnectionCode(const QList<intptr_t>& codes)
+{
+    for (const intptr_t code : LostConnectionCodes) {
+        if (codes.contains(code))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool DatabaseError::isConnectionLost() const
+{
+    return anyLostConnectionCode(m_codes);
+}
+
 DatabaseError DatabaseError::fromStatus(Firebird::IStatus* status)
 {
     char buffer[2048] = {};
@@ -36,5 +60,9 @@ DatabaseError DatabaseError::fromStatus(Firebird::IStatus* status)
         item += (kind == isc_arg_cstring) ? 3 : 2;
     }
     const int sqlcode = static_cast<int>(isc_sqlcode(vector));
+    // The server's own words ("connection shutdown", "Error reading data from the connection.")
+    // stay, under a line the user can read.
+    if (anyLostConnectionCode(codes))
+        text = QStringLiteral("Соединение с базой данных потеряно.\n") + text;
     return DatabaseError(text, sqlcode, std::move(codes));
 }

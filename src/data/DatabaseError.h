@@ -24,6 +24,11 @@ public:
     // The first status code (gdscode), 0 when the error did not come from the server.
     intptr_t gdscode() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
     bool hasCode(intptr_t code) const { return m_codes.contains(code); }
+    const QList<intptr_t>& codes() const { return m_codes; }
+
+    // The connection itself is gone (network failure, server stopped or restarted, attachment
+    // shut down by the client library or an administrator): a fresh attachment may succeed.
+    bool isConnectionLost() const;
 
 private:
     QString m_text;

@@ -141,7 +141,7 @@ Transaction::Transaction(Attachment& attachment, Mode mode)
     : m_attachment(attachment)
 {
     if (!attachment.isOpen())
-        throw DatabaseError(QStringLiteral("The database connection is not open."));
+        throw DatabaseError(QStringLiteral("Нет соединения с базой данных."));
     const unsigned char tpb[] = {
         isc_tpb_version3,
         static_cast<unsigned char>(mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write),
@@ -163,7 +163,7 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (!m_handle)
-        throw DatabaseError(QStringLiteral("The transaction is not active."));
+        throw DatabaseError(QStringLiteral("Транзакция уже завершена или не начата: изменения не сохранены."));
     Status status;
     finishWith(m_handle, [&](Firebird::ITransaction* transaction) {
         status([&](Firebird::ThrowStatusWrapper* st) { transaction->commit(st); });

@@ -55,7 +55,7 @@ Service Service::attach(const QString& host, const QString& user, const QString&
 void Service::start(const ServiceRequest& request)
 {
     if (!m_handle)
-        throw DatabaseError(QStringLiteral("The service manager is not attached."));
+        throw DatabaseError(QStringLiteral("Нет соединения со службой управления сервера базы данных."));
     Status status;
     status([&](Firebird::ThrowStatusWrapper* st) {
         const Disposable<Firebird::IXpbBuilder> spb(
@@ -74,7 +74,7 @@ void Service::start(const ServiceRequest& request)
 QStringList Service::drainLines()
 {
     if (!m_handle)
-        throw DatabaseError(QStringLiteral("The service manager is not attached."));
+        throw DatabaseError(QStringLiteral("Нет соединения со службой управления сервера базы данных."));
     QStringList lines;
     Status status;
     status([&](Firebird::ThrowStatusWrapper* st) {

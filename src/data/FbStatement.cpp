@@ -294,7 +294,7 @@ struct Statement::Impl {
             break;
         }
         default:
-            throw DatabaseError(QStringLiteral("Unsupported parameter type %1.").arg(f.type));
+            throw DatabaseError(QStringLiteral("Неподдерживаемый тип параметра запроса: %1.").arg(f.type));
         }
     }
 
@@ -374,7 +374,7 @@ struct Statement::Impl {
             return bytes;
         }
         default:
-            throw DatabaseError(QStringLiteral("Unsupported column type %1.").arg(f.type));
+            throw DatabaseError(QStringLiteral("Неподдерживаемый тип столбца: %1.").arg(f.type));
         }
     }
 
@@ -392,7 +392,7 @@ Statement::Statement(Transaction& transaction, const QString& sql)
     : d(std::make_unique<Impl>(transaction))
 {
     if (!transaction.isActive())
-        throw DatabaseError(QStringLiteral("The transaction is not active."));
+        throw DatabaseError(QStringLiteral("Транзакция уже завершена или не начата: изменения не сохранены."));
     const PositionalSql positional = toPositional(sql);
     d->names = positional.names;
     const QByteArray text = win1251::encode(positional.text);
@@ -434,7 +434,7 @@ void Statement::bind(const QString& name, const QVariant& value)
         }
     }
     if (!found)
-        throw DatabaseError(QStringLiteral("The statement has no parameter %1.").arg(name));
+        throw DatabaseError(QStringLiteral("В запросе нет параметра %1.").arg(name));
 }
 
 QStringList Statement::columnNames() const

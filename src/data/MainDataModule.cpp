@@ -4,6 +4,7 @@
 #include "data/MainDataModuleConnections.h"
 
 #include <QRegularExpression>
+#include <ibase.h>
 
 TMain_DataModule* Main_DataModule = nullptr;
 
@@ -40,7 +41,7 @@ QString checkedOrder(const QString& orderStr)
 {
     static const QRegularExpression allowed(QStringLiteral(R"(^[\w\s,.]*$)"));
     if (!allowed.match(orderStr).hasMatch())
-        throw DatabaseError(QStringLiteral("Invalid ordering text: %1").arg(orderStr));
+        throw DatabaseError(QStringLiteral("Недопустимый текст сортировки списка: %1").arg(orderStr));
     return orderStr;
 }
 
@@ -71,11 +72,46 @@ fb::Transaction& TMain_DataModule::Connections::readTransaction(fb::Attachment& 
 void TMain_DataModule::Connections::select(TDataset& target, fb::Attachment& attachment, const QString& sql,
                                            const Parameters& parameters)
 {
-    fb::Statement statement(readTransaction(attachment), sql);
-    for (const auto& [name, value] : parameters)
-        statement.bind(name, value);
-    auto rows = statement.fetchAll();
-    target.open(statement.columnNames(), std::move(rows));
+    withConnection(attachment, [&] {
+        fb::Statement statement(readTransaction(attachment), sql);
+        for (const auto& [name, value] : parameters)
+            statement.bind(name, value);
+        auto rows = statement.fetchAll();
+        target.open(statement.columnNames(), std::move(rows));
+    });
+}
+
+void TMain_DataModule::Connections::reconnect(fb::Attachment& attachment, const QString& cause)
+{
+    const bool isMain = &attachment == &main;
+    const Target& target = isMain ? mainTarget : referenceTarget;
+    // The read transaction went with the connection; only its reference is left to drop.
+    std::unique_ptr<fb::Transaction>& read = isMain ? mainRead : referenceRead;
+    if (read)
+        read->rollbackQuietly();
+    read.reset();
+    attachment = fb::Attachment();
+    if (target.database.isEmpty())
+        throw DatabaseError(QStringLiteral("Нет соединения с базой данных."));
+    try {
+        attachment = fb::Attachment::open(target.database, target.params);
+    } catch (const DatabaseError& failure) {
+        QString text = QStringLiteral("Соединение с базой данных %1 потеряно, восстановить его не удалось.")
+                           .arg(target.database);
+        if (!cause.isEmpty())
+            text += QStringLiteral("\n\nПричина: ") + cause;
+        text += QStringLiteral("\n\nПовторное подключение: ") + failure.text();
+        // The client library shut itself down in this process (a signal it caught): no attachment
+        // can be made any more until the program starts anew.
+        if (failure.hasCode(isc_att_shutdown))
+            text += QStringLiteral("\n\nБиблиотека Firebird в этой программе завершила работу: сохраните, что "
+                                   "можно, и перезапустите программу.");
+        QList<intptr_t> codes = failure.codes();
+        codes.append(isc_lost_db_connection); // still a lost connection for whoever catches it
+        throw DatabaseError(text, failure.sqlcode(), codes);
+    }
+    ++reconnects;
+    qWarning("The connection to %s was lost and has been opened anew.", qPrintable(target.database));
 }
 
 void TMain_DataModule::Connections::endReadTransactions() noexcept
@@ -111,19 +147,26 @@ TMain_DataModule::~TMain_DataModule()
 void TMain_DataModule::ConnectMain(const QString& database, const QString& userName, const QString& password)
 {
     m_connections->main = fb::Attachment();
-    m_connections->main = fb::Attachment::open(database, {userName, password});
+    m_connections->mainTarget = {database, {userName, password}};
+    m_connections->main = fb::Attachment::open(database, m_connections->mainTarget.params);
 }
 
 void TMain_DataModule::ConnectReference(const QString& database, const QString& userName,
                                         const QString& password)
 {
     m_connections->reference = fb::Attachment();
-    m_connections->reference = fb::Attachment::open(database, {userName, password});
+    m_connections->referenceTarget = {database, {userName, password}};
+    m_connections->reference = fb::Attachment::open(database, m_connections->referenceTarget.params);
 }
 
 bool TMain_DataModule::IsConnected() const
 {
     return m_connections->main.isOpen() && m_connections->reference.isOpen();
+}
+
+int TMain_DataModule::ReconnectCount() const
+{
+    return m_connections->reconnects;
 }
 
 bool TMain_DataModule::IsLocalDrive(const QString& path)

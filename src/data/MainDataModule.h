@@ -15,8 +15,12 @@ class Statement;
 // reached everywhere through Main_DataModule. All calls run on the user-interface thread.
 //
 // Errors: the update family and UpdateAdminPasswords catch every error, roll back, show the
-// error text through the message reporter (caption "Error") and return -1 / false. Every other
+// error text through the message reporter (caption "Ошибка") and return -1 / false. Every other
 // operation throws DatabaseError on a database failure.
+//
+// A lost connection (server restarted, network failure, attachments shut down) is noticed by
+// Firebird's error codes: every operation then opens a fresh attachment once and runs again
+// before it reports the failure.
 class TMain_DataModule {
 public:
     TMain_DataModule();
@@ -32,6 +36,8 @@ public:
     void ConnectMain(const QString& database, const QString& userName, const QString& password);
     void ConnectReference(const QString& database, const QString& userName, const QString& password);
     bool IsConnected() const;
+    // How many times a lost connection was opened anew.
+    int ReconnectCount() const;
 
     // Logical databases. Passwords travel as their stored form (a hash, or empty text).
     bool RefreshDatabases(int ADB_ID);
@@ -49,6 +55,12 @@ public:
     bool GetTestData(TTestData& ATestData);
     bool GetLastTestData(const TUser& AUser, TTestData& ATestData);
     int UpdateTestData(int TypeAction, TTestData ATestData);
+    // A finished test run, stored exactly once however the connection behaves on the way: the
+    // new Test_ID, or the key of the same test when it turns out stored already. Shows nothing;
+    // throws DatabaseError when it cannot be stored.
+    int StoreNewTest(const TTestData& ATestData);
+    // The key of a stored test of the same tester, date and both reaction strings; NoKey if none.
+    int FindStoredTest(const TTestData& ATestData);
 
     // Groups.
     bool RefreshGroup(int AGroup_ID);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -34,7 +35,7 @@ const Statements TestStatements = {
     "execute procedure testedusers_delete (:test_id)",
 };
 
-const QString ErrorCaption = QStringLiteral("Error");
+const QString ErrorCaption = QStringLiteral("Ошибка");
 
 QVariant nullWhenEmpty(const QString& text)
 {
@@ -51,36 +52,78 @@ void reportUpdateError(const std::exception& error)
     messageReporter().showMessage(updateErrorText(error), ErrorCaption, MessageIcon::None);
 }
 
+void bindTestData(fb::Statement& s, const TTestData& test, int action)
+{
+    if (action != TypeActionDelete) {
+        s.bind(QStringLiteral("datetest"), test.DateTest);
+        s.bind(QStringLiteral("Result_RightHand"), test.Result_RightHand);
+        s.bind(QStringLiteral("Result_LeftHand"), test.Result_LeftHand);
+        s.bind(QStringLiteral("comments"), test.Comments);
+    }
+    if (action == TypeActionInsert) {
+        s.bind(QStringLiteral("user_id"), test.User_ID);
+        // What the run counted is stored once, with the test; an update leaves it as it is.
+        s.bind(QStringLiteral("stimuli_shown"), nullWhenNoValue(test.StimuliShown));
+        s.bind(QStringLiteral("misses_righthand"), nullWhenNoValue(test.Misses_RightHand));
+        s.bind(QStringLiteral("misses_lefthand"), nullWhenNoValue(test.Misses_LeftHand));
+        s.bind(QStringLiteral("anticipations_righthand"), nullWhenNoValue(test.Anticipations_RightHand));
+        s.bind(QStringLiteral("anticipations_lefthand"), nullWhenNoValue(test.Anticipations_LeftHand));
+        s.bind(QStringLiteral("begin_interval"), nullWhenNoValue(test.BeginInterval));
+        s.bind(QStringLiteral("end_interval"), nullWhenNoValue(test.EndInterval));
+        s.bind(QStringLiteral("time_stim_ms"), nullWhenNoValue(test.TimeStimMs));
+    } else {
+        s.bind(QStringLiteral("test_id"), test.Test_ID);
+    }
+}
+
+// A lost connection while committing: the server may or may not have stored the change. An
+// insert is not run again (it could be stored twice); the user is told to look.
+DatabaseError uncertainCommit(const DatabaseError& cause)
+{
+    return DatabaseError(QStringLiteral("Соединение с базой данных прервалось в момент сохранения: неизвестно, "
+                                        "сохранены ли изменения. Обновите список и проверьте.\n\n")
+                         + cause.text());
+}
+
 } // namespace
 
 // The update family: one change in its own transaction. Any failure (binding, statement, range
-// of the action code, commit) is rolled back, shown in a box captioned "Error" and gives -1.
+// of the action code, commit) is rolled back, shown in a box captioned "Ошибка" and gives -1.
 // A failed commit gives -1 as well: the change is not stored, so no key is handed out for it.
+// A connection lost on the way is opened anew and the change run once more.
 int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn,
                                 int ownKey, const std::function<void(fb::Statement&, int)>& bind)
 {
-    fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
     try {
         if (typeAction < TypeActionInsert || typeAction > TypeActionDelete) {
             throw DatabaseError(QStringLiteral("Недопустимый код действия: %1 (допустимы 0, 1 и 2). "
                                                "Изменения не сохранены.").arg(typeAction));
         }
-        fb::Statement statement(transaction, QString::fromLatin1(statements[typeAction]));
-        bind(statement, typeAction);
-        int result = ownKey;
-        if (typeAction == TypeActionInsert) {
-            const auto rows = statement.fetchAll();
-            const int column = statement.columnNames().indexOf(keyColumn.toUpper());
-            if (rows.isEmpty() || column < 0)
-                throw DatabaseError(QStringLiteral("The insert returned no key."));
-            result = rows.first().at(column).toInt();
-        } else {
-            statement.execute();
-        }
-        transaction.commit();
-        return result;
+        return m_connections->withConnection(m_connections->main, [&] {
+            // Declared inside the guard: whatever fails, the transaction is rolled back when it goes.
+            fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
+            fb::Statement statement(transaction, QString::fromLatin1(statements[typeAction]));
+            bind(statement, typeAction);
+            int result = ownKey;
+            if (typeAction == TypeActionInsert) {
+                const auto rows = statement.fetchAll();
+                const int column = statement.columnNames().indexOf(keyColumn.toUpper());
+                if (rows.isEmpty() || column < 0)
+                    throw DatabaseError(QStringLiteral("Добавление записи не вернуло её ключ. Изменения не сохранены."));
+                result = rows.first().at(column).toInt();
+            } else {
+                statement.execute();
+            }
+            try {
+                transaction.commit();
+            } catch (const DatabaseError& error) {
+                if (typeAction == TypeActionInsert && error.isConnectionLost())
+                    throw uncertainCommit(error);
+                throw;
+            }
+            return result;
+        });
     } catch (const std::exception& error) {
-        transaction.rollbackQuietly();
         reportUpdateError(error);
         return -1;
     }
@@ -130,45 +173,59 @@ int TMain_DataModule::UpdateGroup(int TypeAction, TGroup AGroup)
 int TMain_DataModule::UpdateTestData(int TypeAction, TTestData ATestData)
 {
     return RunUpdate(TypeAction, TestStatements.data(), QStringLiteral("test_id"), ATestData.Test_ID,
-                     [&](fb::Statement& s, int action) {
-                         if (action != TypeActionDelete) {
-                             s.bind(QStringLiteral("datetest"), ATestData.DateTest);
-                             s.bind(QStringLiteral("Result_RightHand"), ATestData.Result_RightHand);
-                             s.bind(QStringLiteral("Result_LeftHand"), ATestData.Result_LeftHand);
-                             s.bind(QStringLiteral("comments"), ATestData.Comments);
-                         }
-                         if (action == TypeActionInsert) {
-                             s.bind(QStringLiteral("user_id"), ATestData.User_ID);
-                             // What the run counted is stored once, with the test; an update
-                             // leaves it as it is.
-                             s.bind(QStringLiteral("stimuli_shown"), nullWhenNoValue(ATestData.StimuliShown));
-                             s.bind(QStringLiteral("misses_righthand"), nullWhenNoValue(ATestData.Misses_RightHand));
-                             s.bind(QStringLiteral("misses_lefthand"), nullWhenNoValue(ATestData.Misses_LeftHand));
-                             s.bind(QStringLiteral("anticipations_righthand"),
-                                    nullWhenNoValue(ATestData.Anticipations_RightHand));
-                             s.bind(QStringLiteral("anticipations_lefthand"),
-                                    nullWhenNoValue(ATestData.Anticipations_LeftHand));
-                             s.bind(QStringLiteral("begin_interval"), nullWhenNoValue(ATestData.BeginInterval));
-                             s.bind(QStringLiteral("end_interval"), nullWhenNoValue(ATestData.EndInterval));
-                             s.bind(QStringLiteral("time_stim_ms"), nullWhenNoValue(ATestData.TimeStimMs));
-                         } else {
-                             s.bind(QStringLiteral("test_id"), ATestData.Test_ID);
-                         }
-                     });
+                     [&](fb::Statement& s, int action) { bindTestData(s, ATestData, action); });
+}
+
+int TMain_DataModule::StoreNewTest(const TTestData& ATestData)
+{
+    bool firstAttempt = true;
+    return m_connections->withConnection(m_connections->main, [&] {
+        // A connection lost while committing may have stored the test all the same.
+        if (!std::exchange(firstAttempt, false)) {
+            if (const int stored = FindStoredTest(ATestData); stored != NoKey)
+                return stored;
+        }
+        fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
+        fb::Statement statement(transaction, QString::fromLatin1(TestStatements[TypeActionInsert]));
+        bindTestData(statement, ATestData, TypeActionInsert);
+        const auto rows = statement.fetchAll();
+        if (rows.isEmpty())
+            throw DatabaseError(QStringLiteral("Добавление записи не вернуло её ключ. Изменения не сохранены."));
+        const int testId = rows.first().first().toInt();
+        transaction.commit();
+        return testId;
+    });
+}
+
+int TMain_DataModule::FindStoredTest(const TTestData& ATestData)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main,
+                          QStringLiteral("select TEST_ID, RESULT_RIGTHHAND, RESULT_LEFTHAND from TESTEDUSERS "
+                                         "where USER_ID = :user_id and DATETEST = :datetest order by TEST_ID"),
+                          {{QStringLiteral("user_id"), ATestData.User_ID},
+                           {QStringLiteral("datetest"), ATestData.DateTest}});
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        if (rows.FieldByName(QStringLiteral("RESULT_RIGTHHAND")).toString() == ATestData.Result_RightHand
+            && rows.FieldByName(QStringLiteral("RESULT_LEFTHAND")).toString() == ATestData.Result_LeftHand)
+            return rows.FieldByName(QStringLiteral("TEST_ID")).toInt();
+    }
+    return NoKey;
 }
 
 bool TMain_DataModule::UpdateAdminPasswords(const QString& PsyPassword)
 {
-    fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
     try {
-        fb::Statement statement(transaction,
-                                QStringLiteral("update ADMINSPASSWORD set PSY_PASSWORD = :PSY_PASSWORD where ID = 1"));
-        statement.bind(QStringLiteral("PSY_PASSWORD"), PsyPassword);
-        statement.execute();
-        transaction.commit();
+        m_connections->withConnection(m_connections->main, [&] {
+            fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
+            fb::Statement statement(
+                transaction, QStringLiteral("update ADMINSPASSWORD set PSY_PASSWORD = :PSY_PASSWORD where ID = 1"));
+            statement.bind(QStringLiteral("PSY_PASSWORD"), PsyPassword);
+            statement.execute();
+            transaction.commit();
+        });
         return true;
     } catch (const std::exception& error) {
-        transaction.rollbackQuietly();
         reportUpdateError(error);
         return false;
     }

@@ -12,7 +12,7 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw std::runtime_error("libsodium could not be initialised");
+        throw std::runtime_error("Не удалось подготовить библиотеку защиты паролей (libsodium).");
 }
 
 } // namespace
@@ -27,7 +27,7 @@ QString hash(const QString& password)
     if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0) {
-        throw std::runtime_error("Not enough memory to protect the password");
+        throw std::runtime_error("Недостаточно памяти, чтобы защитить пароль. Пароль не изменён.");
     }
     return QString::fromLatin1(out);
 }

@@ -13,7 +13,10 @@ QString updateErrorText(const std::exception& error)
         return dbError->text(); // our own explanation, already in plain words
 
     QString advice;
-    if (dbError->hasCode(isc_lock_conflict) || dbError->hasCode(isc_update_conflict)
+    if (dbError->isConnectionLost()) {
+        advice = QStringLiteral("Нет соединения с базой данных (сервер недоступен или соединение разорвано). "
+                                "Изменения не сохранены.");
+    } else if (dbError->hasCode(isc_lock_conflict) || dbError->hasCode(isc_update_conflict)
         || dbError->hasCode(isc_deadlock) || dbError->sqlcode() == -913) {
         advice = QStringLiteral("Эта запись сейчас изменяется в другом месте (другим пользователем "
                                 "или в другом окне программы). Изменения не сохранены. Повторите "

@@ -2,6 +2,7 @@
 
 #include "data/ListGroups.h"
 #include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 #include "ui/AgeSpinEdit.h"
 #include "data/StorableText.h"
 #include "platform/gui/DialogKit.h"
@@ -55,7 +56,7 @@ public:
         Groups_Button->setObjectName(QStringLiteral("Groups_Button"));
         Groups_Button->setText(QStringLiteral("..."));
         Groups_Button->setToolTip(QStringLiteral("Управление группами"));
-        connect(Groups_Button, &QToolButton::clicked, this, [this] { Groups_ButtonClick(); });
+        connect(Groups_Button, &QToolButton::clicked, this, guardedSlot([this] { Groups_ButtonClick(); }));
 
         auto* grid = new QGridLayout(panel);
         grid->addWidget(label(QStringLiteral("Фамилия, имя, отчество"), FIO_Edit), 0, 0, 1, 3);
@@ -74,7 +75,7 @@ public:
         Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
         Ok_But->setDefault(true);
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(Ok_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
+        connect(Ok_But, &QPushButton::clicked, this, guardedSlot([this] { OK_ButClick(); }));
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
 
         auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});

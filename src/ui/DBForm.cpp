@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 #include "ui/DBEditForm.h"
 #include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
@@ -42,9 +43,9 @@ public:
         DelDB_Action = makeAction(QStringLiteral("DelDB_Action"), QStringLiteral("Удалить..."),
                                   QStringLiteral("Удалить выбранную базу данных"), QKeySequence(Qt::Key_Delete),
                                   QStyle::SP_TrashIcon);
-        connect(NewDB_Action, &QAction::triggered, this, [this] { NewDBExecute(); });
-        connect(EditDB_Action, &QAction::triggered, this, [this] { EditDBExecute(); });
-        connect(DelDB_Action, &QAction::triggered, this, [this] { DelDBExecute(); });
+        connect(NewDB_Action, &QAction::triggered, this, guardedSlot([this] { NewDBExecute(); }));
+        connect(EditDB_Action, &QAction::triggered, this, guardedSlot([this] { EditDBExecute(); }));
+        connect(DelDB_Action, &QAction::triggered, this, guardedSlot([this] { DelDBExecute(); }));
 
         auto* box = new QGroupBox(QStringLiteral("Доступные базы данных"), this);
         auto* toolBar = new QToolBar(box);
@@ -70,10 +71,10 @@ public:
         Databases_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         Databases_Grid->setShowGrid(true);
         Databases_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(Databases_Grid, &QTableWidget::cellDoubleClicked, this, [this] {
+        connect(Databases_Grid, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] {
             if (Databases_Grid->rowCount() > 0)
                 OpenExecute();
-        });
+        }));
         connect(Databases_Grid, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& pos) { showPopup(Databases_Grid->viewport()->mapToGlobal(pos)); });
 
@@ -84,7 +85,7 @@ public:
         OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("&Открыть"));
         OK_But->setDefault(true);
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("&Отмена"));
-        connect(OK_But, &QPushButton::clicked, this, [this] { OpenExecute(); });
+        connect(OK_But, &QPushButton::clicked, this, guardedSlot([this] { OpenExecute(); }));
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
         auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
 
@@ -192,7 +193,10 @@ private:
         bool keep = false;
         if (!EditDatabase(database, keep))
             return;
-        FillDatabases(ListDatabases->Insert(database));
+        // A failed insert has been reported; the list stays as it was.
+        const int id = ListDatabases->Insert(database);
+        if (id != NoKey)
+            FillDatabases(id);
     }
 
     void EditDBExecute()

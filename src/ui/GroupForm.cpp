@@ -4,6 +4,7 @@
 #include "data/ListGroups.h"
 #include "platform/MessageReporter.h"
 #include "data/StorableText.h"
+#include "platform/SlotGuard.h"
 #include "platform/gui/DialogKit.h"
 #include "ui/InputForm.h"
 
@@ -41,9 +42,9 @@ public:
         DelGroup_Action = makeAction(QStringLiteral("DelGroup_Action"), QStringLiteral("Удалить..."),
                                      QStringLiteral("Удалить группу тестируемых"), QKeySequence(Qt::Key_Delete),
                                      QStyle::SP_TrashIcon);
-        connect(NewGroup_Action, &QAction::triggered, this, [this] { Add_ButClick(); });
-        connect(EditGroup_Action, &QAction::triggered, this, [this] { Edit_ButClick(); });
-        connect(DelGroup_Action, &QAction::triggered, this, [this] { Del_ButClick(); });
+        connect(NewGroup_Action, &QAction::triggered, this, guardedSlot([this] { Add_ButClick(); }));
+        connect(EditGroup_Action, &QAction::triggered, this, guardedSlot([this] { Edit_ButClick(); }));
+        connect(DelGroup_Action, &QAction::triggered, this, guardedSlot([this] { Del_ButClick(); }));
 
         auto* box = new QGroupBox(QStringLiteral("Группы тестируемых "), this);
         auto* toolBar = new QToolBar(box);
@@ -67,7 +68,7 @@ public:
         Groups_Grid->setShowGrid(true);
         Groups_Grid->setSortingEnabled(false);
         Groups_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(Groups_Grid, &QTableWidget::cellDoubleClicked, this, [this] { Groups_GridDblClick(); });
+        connect(Groups_Grid, &QTableWidget::cellDoubleClicked, this, guardedSlot([this] { Groups_GridDblClick(); }));
         connect(Groups_Grid, &QWidget::customContextMenuRequested, this,
                 [this](const QPoint& pos) { showPopup(Groups_Grid->viewport()->mapToGlobal(pos)); });
 

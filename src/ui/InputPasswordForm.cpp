@@ -3,6 +3,7 @@
 #include "app/SevrinApplication.h"
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 #include "platform/gui/DialogKit.h"
 
 #include <QCloseEvent>
@@ -44,7 +45,7 @@ public:
         Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
         Ok_But->setDefault(true);
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(Ok_But, &QPushButton::clicked, this, [this] { Ok_ButClick(); });
+        connect(Ok_But, &QPushButton::clicked, this, guardedSlot([this] { Ok_ButClick(); }));
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
 
         auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});

@@ -3,6 +3,7 @@
 #include "app/ProgramInfo.h"
 #include "app/gui/StartupSteps.h"
 #include "app/SevrinApplication.h"
+#include "data/FinishedTests.h"
 #include "data/ListDatabases.h"
 #include "data/MainBackup.h"
 #include "data/MainDataModule.h"
@@ -391,8 +392,12 @@ void TMain_Form::BeginTestExecute()
         Windows.BeginTest(App);
         finished = Windows.RunTest(App, test);
         if (finished) {
-            stored = Main_DataModule->UpdateTestData(TypeActionInsert, test) != -1;
-            RefreshUsersGrid(user.User_ID);
+            // Stored, or kept in a file for the next start when the database cannot take it.
+            const FinishedTests::Outcome outcome =
+                FinishedTests::store(*Main_DataModule, test, user.Name, FinishedTests::openedPendingFolder());
+            stored = outcome.kind == FinishedTests::Outcome::Kind::Stored;
+            if (stored)
+                RefreshUsersGrid(user.User_ID);
         }
     }
     TellRunEnd(user, test, finished, stored);
@@ -405,7 +410,7 @@ void TMain_Form::TellRunEnd(const TUser& user, const TTestData& test, bool finis
         return;
     }
     if (!stored)
-        return; // the failure has been reported
+        return; // the store has said why, and where the run was kept
     if (messageReporter().askYesNo(finishedRunText(test), FinishedRunCaption, MessageIcon::Information)
         == MessageAnswer::Yes && Windows.TestResults(App, user))
         RefreshUsersGrid(user.User_ID);

@@ -3,7 +3,7 @@
 
 #include "grid/gui/DBGrid.h"
 #include "groupwork/gui/GroupIcons.h"
-#include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 #include "ui/ActionIcons.h"
 
 #include <QAction>
@@ -23,20 +23,6 @@ struct ActionDefinition {
     QKeySequence shortcut;
     std::optional<TActionIcon> icon;
 };
-
-// An error that escapes an action (a failed reload, a failed connection) is reported and the
-// window goes on; it must not unwind through the event loop and end the program.
-template <typename Handler>
-auto reportingErrors(TMain_Form* form, Handler handler)
-{
-    return [form, handler] {
-        try {
-            (form->*handler)();
-        } catch (const std::exception& error) {
-            messageReporter().showMessage(QString::fromUtf8(error.what()), QStringLiteral("Ошибка"), MessageIcon::Error);
-        }
-    };
-}
 
 } // namespace
 
@@ -98,24 +84,24 @@ void TMain_Form::createActions()
     Groups_MenuItem->setObjectName(QStringLiteral("Groups_MenuItem"));
     Groups_MenuItem->setIcon(actionIcon(Groups));
 
-    connect(NewDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::NewDBExecute));
-    connect(OpenDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::OpenDBExecute));
-    connect(BackupDB_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::BackupDBExecute));
-    connect(Exit_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::Exit_SmallActionExecute));
-    connect(NewUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::AddTestExecute));
-    connect(EditUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::EditTestExecute));
-    connect(DelUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::DelTestExecute));
-    connect(FindUser_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::SeekTestExecute));
-    connect(StartTest_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::BeginTestExecute));
-    connect(ResultTest_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::ResultTestExecute));
-    connect(Options_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::OptionExecute));
-    connect(Help_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::HelpExecute));
-    connect(Internet_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::InternetHelpExecute));
-    connect(About_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::AboutExecute));
-    connect(Groups_MenuItem, &QAction::triggered, this, reportingErrors(this, &TMain_Form::GroupExecute));
-    connect(GroupSummary_SmallAction, &QAction::triggered, this, reportingErrors(this, &TMain_Form::GroupSummaryExecute));
+    connect(NewDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::NewDBExecute));
+    connect(OpenDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::OpenDBExecute));
+    connect(BackupDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::BackupDBExecute));
+    connect(Exit_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::Exit_SmallActionExecute));
+    connect(NewUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::AddTestExecute));
+    connect(EditUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::EditTestExecute));
+    connect(DelUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::DelTestExecute));
+    connect(FindUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::SeekTestExecute));
+    connect(StartTest_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::BeginTestExecute));
+    connect(ResultTest_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::ResultTestExecute));
+    connect(Options_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::OptionExecute));
+    connect(Help_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::HelpExecute));
+    connect(Internet_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::InternetHelpExecute));
+    connect(About_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::AboutExecute));
+    connect(Groups_MenuItem, &QAction::triggered, this, guardedSlot(this, &TMain_Form::GroupExecute));
+    connect(GroupSummary_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::GroupSummaryExecute));
     connect(GroupConclusions_SmallAction, &QAction::triggered, this,
-            reportingErrors(this, &TMain_Form::GroupConclusionsExecute));
+            guardedSlot(this, &TMain_Form::GroupConclusionsExecute));
 }
 
 void TMain_Form::createMenus()

@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/DBGridModel.h"
+#include "platform/SlotGuard.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ QWidget* TMain_Form::createGroupFilter()
     layout->addWidget(label);
     layout->addWidget(Users_GroupFilter);
     layout->addStretch();
-    connect(Users_GroupFilter, &QComboBox::currentIndexChanged, this, &TMain_Form::Users_GroupFilterChange);
+    connect(Users_GroupFilter, &QComboBox::currentIndexChanged, this, guardedSlot(this, &TMain_Form::Users_GroupFilterChange));
     return bar;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/SevrinApplication.h"
 #include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 #include "ui/ChangePasswordForm.h"
 #include "ui/ColorButton.h"
 #include "platform/gui/DialogKit.h"
@@ -42,7 +43,7 @@ public:
         OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("OK"));
         OK_But->setDefault(true);
         Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(OK_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
+        connect(OK_But, &QPushButton::clicked, this, guardedSlot([this] { OK_ButClick(); }));
         connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
         auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
 
@@ -132,7 +133,7 @@ private:
         page->setObjectName(QStringLiteral("Security_Page"));
         ChangePsyPassword_But = DialogKit::makeButton(page, QStringLiteral("ChangePsyPassword_But"),
                                                       QStringLiteral("Изменить..."));
-        connect(ChangePsyPassword_But, &QPushButton::clicked, this, [this] { ChangePsyPassword_ButClick(); });
+        connect(ChangePsyPassword_But, &QPushButton::clicked, this, guardedSlot([this] { ChangePsyPassword_ButClick(); }));
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(QStringLiteral("Пароль психолога:"), page));
         row->addWidget(ChangePsyPassword_But);

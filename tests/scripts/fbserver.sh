@@ -2,6 +2,8 @@
 # folder and security database in a temporary folder. Source this file, then call
 #   fbserver_start <folder>   -> sets FBSERVER_PORT, FBSERVER_PASSWORD, FBSERVER_DATA
 #   fbserver_stop
+#   fbserver_run_again        -> after fbserver_stop: the same server again (same port, files,
+#                                password), as after a restart of its machine
 # The server is stopped by fbserver_stop (install it in an EXIT trap).
 
 FB_LIB_ROOT=${FB_LIB_ROOT:-/usr/lib/x86_64-linux-gnu/firebird/3.0}
@@ -42,12 +44,18 @@ UdfAccess = None
 CONF
     echo "create or alter user SYSDBA password '$FBSERVER_PASSWORD' using plugin Srp; commit;" |
         FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" isql-fb -q -user SYSDBA "$root/security3.fdb" >/dev/null
-    FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" "$FB_SERVER_BIN" >"$root/server.log" 2>&1 &
+    FBSERVER_ROOT="$root"
+    fbserver_run_again
+}
+
+fbserver_run_again() {
+    local root="$FBSERVER_ROOT"
+    FIREBIRD="$root" FIREBIRD_LOCK="$root/lock" "$FB_SERVER_BIN" >>"$root/server.log" 2>&1 &
     FBSERVER_PID=$!
     local i
-    for i in $(seq 1 50); do
+    for i in $(seq 1 100); do
         if (exec 3<>/dev/tcp/127.0.0.1/$FBSERVER_PORT) 2>/dev/null; then
-            export FBSERVER_PORT FBSERVER_PASSWORD FBSERVER_DATA FBSERVER_PID
+            export FBSERVER_PORT FBSERVER_PASSWORD FBSERVER_DATA FBSERVER_PID FBSERVER_ROOT
             return 0
         fi
         sleep 0.1

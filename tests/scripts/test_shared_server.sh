@@ -8,7 +8,10 @@
 #     main file as opened and, once its button is pressed (with a display), ends with a non-zero
 #     code; with the right one it starts;
 #  4. a workstation killed while it stores tests on the server loses nothing it reported stored
-#     (bench_kill_survival through the server).
+#     (bench_kill_survival through the server);
+#  5. a test run that ends while the server restarts is stored after a reconnect; one that ends
+#     with the server gone for good waits in a private file in the data folder and is stored, once,
+#     at the next start.
 # Usage: test_shared_server.sh <build dir>. Exit 77 when the server package is not installed.
 set -uo pipefail
 build="$(cd "$1" && pwd)"
@@ -23,9 +26,10 @@ fi
 data_tests="$build/tests/core_data"
 client="$build/bench/bench_shared_client"
 kill_bench="$build/bench/bench_kill_survival"
+runner="$build/tests/tools/finished_run_client"
 mkdb="$build/bin/telva-mkdb"
 telva="$build/bin/telva"
-for program in "$data_tests" "$client" "$kill_bench" "$mkdb" "$telva"; do
+for program in "$data_tests" "$client" "$kill_bench" "$runner" "$mkdb" "$telva"; do
     [ -x "$program" ] || { echo "not built: $program"; exit 1; }
 done
 
@@ -74,7 +78,7 @@ wait $client_a; result_a=$?
 wait $client_b; result_b=$?
 cat "$work/A.txt" "$work/B.txt"
 [ $result_a -eq 0 ] && [ $result_b -eq 0 ] || fail "the two clients"
-grep -q "^Error: .*изменяется в другом месте" "$work/B.txt" || fail "no conflict message shown to B"
+grep -q "^Ошибка: .*изменяется в другом месте" "$work/B.txt" || fail "no conflict message shown to B"
 "$client" "$work/ws2" check $testers A B || fail "the final rows"
 
 # 3. The program itself. A copy in a folder of its own, marked portable, so that its data folder
@@ -147,6 +151,45 @@ workstation ws3 "$FBSERVER_PASSWORD"
 result=$?
 tail -n 5 "$work/kills.txt"
 [ $result -eq 0 ] || { cat "$work/kills.txt"; fail "tests lost or a database that did not open after a kill"; }
+
+# 5. A run that ends while the server restarts, and one that ends with the server gone.
+workstation ws5 "$FBSERVER_PASSWORD"
+tester="$("$runner" "$work/ws5" setup | sed -n 's/^tester //p')"
+[ -n "$tester" ] || fail "no tester for the finished runs"
+run_until() { # <sync folder> <right> <left> <what happens to the server meanwhile>
+    mkdir -p "$1"
+    "$runner" "$work/ws5" store "$tester" "$1" "$2" "$3" >"$1/out.txt" 2>"$1/err.txt" &
+    local pid=$!
+    for _ in $(seq 1 200); do [ -f "$1/ready" ] && break; sleep 0.1; done
+    [ -f "$1/ready" ] || fail "the workstation did not connect"
+    $4
+    : >"$1/go"
+    wait $pid || { cat "$1/out.txt" "$1/err.txt"; fail "the storing workstation failed"; }
+    cat "$1/out.txt" "$1/err.txt"
+}
+stored_count() { "$runner" "$work/ws5" count "$tester" "$1"; }
+restart_server() { fbserver_stop; fbserver_run_again || fail "the server did not start again"; }
+
+run_until "$work/restart" "301/302/303" "311/312/313" restart_server
+grep -q "^stored " "$work/restart/out.txt" || fail "the run was not stored after the server restarted"
+grep -q "восстановлено" "$work/restart/err.txt" || fail "no word that the connection was made anew"
+[ "$(stored_count 301/302/303)" = 1 ] || fail "the run ended during the restart is not stored once"
+
+run_until "$work/gone" "401/402/403" "411/412/413" fbserver_stop
+grep -q "^kept " "$work/gone/out.txt" || fail "the run ended with the server gone was not kept in a file"
+kept="$(sed -n 's/^kept //p' "$work/gone/out.txt")"
+[ "$(dirname "$kept")" = "$work/ws5/PendingTests" ] || fail "the kept run is not in the data folder: $kept"
+[ "$(stat -c %a "$kept")" = 600 ] || fail "the kept run is not private: $(stat -c %a "$kept")"
+grep -q "401/402/403" "$kept" && grep -q "411/412/413" "$kept" || fail "the kept file lacks the reaction strings"
+grep -q "не удалось сохранить в базе данных" "$work/gone/err.txt" || fail "no plain word that the run is not stored"
+fbserver_run_again || fail "the server did not start again"
+"$runner" "$work/ws5" pending >"$work/pending.txt" 2>&1 || { cat "$work/pending.txt"; fail "storing the waiting run"; }
+cat "$work/pending.txt"
+grep -q "^stored 1$" "$work/pending.txt" || fail "the waiting run was not stored at the next start"
+[ ! -e "$kept" ] || fail "the stored run's file is still there"
+"$runner" "$work/ws5" pending >"$work/pending2.txt" 2>&1
+grep -q "^stored 0$" "$work/pending2.txt" || fail "a start after that still found runs waiting"
+[ "$(stored_count 401/402/403)" = 1 ] || fail "the waiting run is not stored exactly once"
 
 echo "all shared-server checks passed"
 exit 0

@@ -1,8 +1,11 @@
 #include "app/gui/EntrySequence.h"
 
 #include "app/SevrinApplication.h"
+#include "app/gui/GuardedApplication.h"
 #include "app/gui/StartupSteps.h"
 #include "app/gui/TerminationExit.h"
+#include "data/FinishedTests.h"
+#include "data/MainDataModule.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/gui/MessageBoxReporter.h"
@@ -44,7 +47,7 @@ void reportStartupError(const QString& text)
 
 int runTelva(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
+    TGuardedApplication application(argc, argv);
     application.setProperty("helpFile", QStringLiteral("telva.chm"));
     TTerminationSignals terminationSignals;
     connectTerminationExit(terminationSignals);
@@ -66,6 +69,8 @@ int runTelva(int argc, char* argv[])
             // The client library took SIGTERM and SIGINT over at its first attachment.
             terminationSignals.reassert();
             app->GetSettings();
+            // Test runs an earlier start could not store wait for the user's word.
+            FinishedTests::offerPending(*Main_DataModule, FinishedTests::openedPendingFolder());
             TDatabase database;
             database.DB_ID = 0;
             if (SelectDatabase(app.get(), database) && !terminationSignals.received())

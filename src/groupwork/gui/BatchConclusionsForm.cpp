@@ -4,10 +4,10 @@
 #include "data/MainDataModule.h"
 #include "groupwork/GroupTests.h"
 #include "groupwork/gui/ChartPictures.h"
-#include "groupwork/gui/GuardedSlot.h"
 #include "groupwork/gui/HeadOptions.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 

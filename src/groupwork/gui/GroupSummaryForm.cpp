@@ -6,11 +6,11 @@
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
-#include "groupwork/gui/GuardedSlot.h"
 #include "groupwork/gui/HeadOptions.h"
 #include "groupwork/gui/SummaryPrinting.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "platform/gui/ExportFileDialog.h"
 

@@ -3,6 +3,7 @@
 #include "app/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "results/ChartData.h"
@@ -179,12 +180,12 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     layout->addLayout(topRow);
     layout->addWidget(PageControl1, 1);
 
-    connect(TestList_ComboBox, &QComboBox::currentIndexChanged, this, &TResult_Form::TestList_ComboBoxChange);
-    connect(IsShowDetails_CheckBox, &QCheckBox::clicked, this, &TResult_Form::IsShowDetails_CheckBoxClick);
-    connect(Save_Action, &QAction::triggered, this, &TResult_Form::Save_ActionExecute);
-    connect(Print_Action, &QAction::triggered, this, &TResult_Form::Print_ActionExecute);
-    connect(EditTest_Action, &QAction::triggered, this, &TResult_Form::EditTest_ActionExecute);
-    connect(DelTest_Action, &QAction::triggered, this, &TResult_Form::DelTest_ActionExecute);
+    connect(TestList_ComboBox, &QComboBox::currentIndexChanged, this, guardedSlot(this, &TResult_Form::TestList_ComboBoxChange));
+    connect(IsShowDetails_CheckBox, &QCheckBox::clicked, this, guardedSlot(this, &TResult_Form::IsShowDetails_CheckBoxClick));
+    connect(Save_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::Save_ActionExecute));
+    connect(Print_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::Print_ActionExecute));
+    connect(EditTest_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::EditTest_ActionExecute));
+    connect(DelTest_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::DelTest_ActionExecute));
     connect(Close_But, &QPushButton::clicked, this, &TResult_Form::Close_ButClick);
 
     m_tempDir = m_pictureFolder.path();
@@ -390,7 +391,9 @@ void TResult_Form::EditTest_ActionExecute()
     if (!ShowDataTestForm(test))
         return;
     const int index = TestList_ComboBox->currentIndex();
-    Main_DataModule->UpdateTestData(TypeActionUpdate, test);
+    // A failed change has been reported; the window shows the test as it is stored.
+    if (Main_DataModule->UpdateTestData(TypeActionUpdate, test) == NoKey)
+        return;
     IsChangedData = true;
     FillList();
     if (TestList_ComboBox->count() > 0) {
@@ -411,7 +414,8 @@ void TResult_Form::DelTest_ActionExecute()
         return;
     TTestData test;
     test.Test_ID = selectedTestId();
-    Main_DataModule->UpdateTestData(TypeActionDelete, test);
+    if (Main_DataModule->UpdateTestData(TypeActionDelete, test) == NoKey)
+        return;
     IsChangedData = true;
     FillList();
     ShowSelectedTest();

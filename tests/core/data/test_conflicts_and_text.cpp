@@ -47,7 +47,7 @@ TEST_F(ConflictTest, rowChangedElsewhereIsReportedAtOnceAndNothingIsLost)
     EXPECT_EQ(dm().UpdateGroup(TypeActionDelete, group), -1);
     ASSERT_EQ(reporter->messages.size(), 2);
     const auto& message = reporter->messages.first();
-    EXPECT_EQ(message.caption, QStringLiteral("Error"));
+    EXPECT_EQ(message.caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(message.icon, MessageIcon::None);
     EXPECT_TRUE(message.text.contains(QStringLiteral("изменяется в другом месте"))) << qPrintable(message.text);
     EXPECT_TRUE(message.text.contains(QStringLiteral("не сохранены")));
@@ -90,7 +90,7 @@ TEST_F(TextTest, textOutsideWin1251IsRefusedWithNothingStored)
         reporter->messages.clear();
         EXPECT_EQ(db.addUser(dbId, name), -1) << qPrintable(name);
         ASSERT_EQ(reporter->messages.size(), 1);
-        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Error"));
+        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
         EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("Windows-1251")));
         EXPECT_TRUE(reporter->messages.first().text.contains(win1251::unencodable(name)))
             << qPrintable(reporter->messages.first().text);

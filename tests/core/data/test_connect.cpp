@@ -1,11 +1,13 @@
 // Start-up: ConnectDatabases' order of checks and its messages, on real files.
 
 #include "data/ConnectionSettings.h"
+#include "data/DataDiskSpace.h"
 #include "data/DataStartup.h"
 #include "data/LocalDrive.h"
 #include "data/MainDataModule.h"
 #include "support/RecordingReporter.h"
 #include "support/TestDatabase.h"
+#include "support/TinyFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -158,6 +160,41 @@ TEST_F(ConnectDatabasesTest, withAServerTheFilesAreOpenedThroughItWithoutLocalCh
     SimulatedNetworkMount network;
     EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
     expectOnlyMessage(openFailure(QStringLiteral("127.0.0.1/9:/srv/telva/Telva.FDB")));
+}
+
+TEST_F(ConnectDatabasesTest, fullDataDiskIsNamedInsteadOfLettingTheEngineDie)
+{
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "the free-space check concerns files the program opens itself";
+    TestDatabase db(TestDatabase::Connect::No);
+    ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+    const qint64 files = QFileInfo(db.mainFile()).size() + QFileInfo(db.referenceFile()).size();
+    TinyFilesystem disk(static_cast<int>(files / 1024) + 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.skipReason());
+    const QString dbFolder = disk.filePath(QStringLiteral("DB"));
+    ASSERT_TRUE(QDir().mkpath(dbFolder));
+    ASSERT_TRUE(QFile::copy(db.mainFile(), dbFolder + QStringLiteral("/Telva.FDB")));
+    ASSERT_TRUE(QFile::copy(db.referenceFile(), dbFolder + QStringLiteral("/Telva_Data.FDB")));
+    ASSERT_TRUE(QDir().mkpath(dbFolder + QStringLiteral("/lock")));
+    disk.fillLeaving(0);
+
+    EXPECT_FALSE(ConnectDatabases(disk.path()));
+    ASSERT_EQ(reporter->messages.size(), 1);
+    const QString text = reporter->messages.first().text;
+    EXPECT_TRUE(text.startsWith(openFailure(dbFolder + QStringLiteral("/Telva.FDB")).chopped(1))) << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("На диске нет свободного места"))) << qPrintable(text);
+    EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
+    ASSERT_NE(Main_DataModule, nullptr);
+    EXPECT_FALSE(Main_DataModule->IsConnected());
+
+    // The lock folder is checked the same way, even where the database folder has room; one that
+    // is not made yet is judged by the folder it would be made in.
+    const auto shortage = DataDiskSpace::check({QDir::tempPath(), disk.filePath(QStringLiteral("DB/lock/new"))});
+    ASSERT_TRUE(shortage.has_value());
+    EXPECT_EQ(shortage->folder, disk.filePath(QStringLiteral("DB/lock/new")));
+    EXPECT_LT(shortage->available, DataDiskSpace::MinimumFreeBytes);
+    EXPECT_FALSE(DataDiskSpace::check({QDir::tempPath()}).has_value());
 }
 
 TEST(ConnectionSettingsTest, editedValuesAreReadAndServerNamesBuilt)

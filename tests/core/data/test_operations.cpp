@@ -375,7 +375,7 @@ TEST_F(OperationsTest, unknownActionCodeIsReportedRolledBackAndGivesMinusOne)
     group.Group_Name = QStringLiteral("Не должно сохраниться");
     EXPECT_EQ(dm().UpdateGroup(3, group), -1);
     ASSERT_EQ(reporter->messages.size(), 1);
-    EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Error"));
+    EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(reporter->messages.first().icon, MessageIcon::None);
     EXPECT_FALSE(reporter->messages.first().question);
     EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("3")));

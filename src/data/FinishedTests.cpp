@@ -1,0 +1,169 @@
+#include "data/FinishedTests.h"
+
+#include "data/DataStartup.h"
+#include "data/DatabaseError.h"
+#include "data/MainDataModule.h"
+#include "data/PendingTests.h"
+#include "platform/FileWriting.h"
+#include "platform/MessageReporter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <QThread>
+#include <cerrno>
+
+namespace FinishedTests {
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("Ошибка");
+const QString InformationCaption = QStringLiteral("Информация");
+const QString PendingCaption = QStringLiteral("Несохранённые результаты тестирования");
+
+QString bulletList(const QStringList& lines)
+{
+    QString text;
+    for (const QString& line : lines)
+        text += QStringLiteral("• ") + line + QStringLiteral("\n");
+    return text;
+}
+
+// What to write down when neither the database nor a file took the test.
+QString valuesToWriteDown(const TTestData& test, const QString& testerName)
+{
+    return QStringLiteral("Тестируемый: %1 (код %2)\nДата: %3\nПравая рука: %4\nЛевая рука: %5")
+        .arg(testerName)
+        .arg(test.User_ID)
+        .arg(test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")), test.Result_RightHand,
+             test.Result_LeftHand);
+}
+
+} // namespace
+
+Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString& testerName,
+              const QString& pendingFolder, int retryDelayMs)
+{
+    const int reconnectsBefore = dataModule.ReconnectCount();
+    QString reason;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(static_cast<unsigned long>(retryDelayMs));
+        try {
+            Outcome outcome;
+            outcome.kind = Outcome::Kind::Stored;
+            // The first try may have been committed before its connection went.
+            if (attempt > 0)
+                outcome.testId = dataModule.FindStoredTest(test);
+            if (outcome.testId == NoKey)
+                outcome.testId = dataModule.StoreNewTest(test);
+            if (dataModule.ReconnectCount() != reconnectsBefore) {
+                messageReporter().showMessage(
+                    QStringLiteral("Соединение с базой данных прерывалось и было восстановлено. "
+                                   "Результат тестирования сохранён."),
+                    InformationCaption, MessageIcon::Information);
+            }
+            return outcome;
+        } catch (const DatabaseError& error) {
+            reason = error.text();
+            // A refusal of the data itself does not change by trying again.
+            if (!error.isConnectionLost())
+                break;
+        } catch (const std::exception& error) {
+            reason = QString::fromUtf8(error.what());
+            break;
+        }
+    }
+
+    Outcome outcome;
+    QString fileError;
+    if (PendingTests::write(pendingFolder, test, testerName, &outcome.file, &fileError)) {
+        outcome.kind = Outcome::Kind::Kept;
+        messageReporter().showMessage(
+            QStringLiteral("Результат тестирования не удалось сохранить в базе данных.\n\nПричина: %1\n\n"
+                           "Результат не потерян: он записан в файл\n%2\nПри следующем запуске программа "
+                           "предложит сохранить его в базе данных.")
+                .arg(reason, QDir::toNativeSeparators(outcome.file)),
+            ErrorCaption, MessageIcon::Warning);
+        return outcome;
+    }
+    outcome.kind = Outcome::Kind::Lost;
+    messageReporter().showMessage(
+        QStringLiteral("Результат тестирования не удалось сохранить ни в базе данных, ни в файле.\n\n"
+                       "База данных: %1\nФайл: %2\n\nПерепишите результат, чтобы он не пропал:\n%3")
+            .arg(reason, fileError, valuesToWriteDown(test, testerName)),
+        ErrorCaption, MessageIcon::Error);
+    return outcome;
+}
+
+int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
+{
+    const PendingTests::Folder waiting = PendingTests::read(pendingFolder);
+    if (!waiting.unreadable.isEmpty()) {
+        QStringList lines;
+        for (const PendingTests::Unreadable& file : waiting.unreadable)
+            lines.append(QDir::toNativeSeparators(file.file) + QStringLiteral(": ") + file.reason);
+        messageReporter().showMessage(
+            QStringLiteral("Эти файлы не удалось прочитать как несохранённые результаты тестирования; "
+                           "они оставлены на месте:\n\n")
+                + bulletList(lines),
+            PendingCaption, MessageIcon::Warning);
+    }
+    if (waiting.entries.isEmpty())
+        return 0;
+
+    QStringList list;
+    for (const PendingTests::Entry& entry : waiting.entries)
+        list.append(PendingTests::describe(entry));
+    if (messageReporter().askYesNo(
+            QStringLiteral("Результаты тестирования, которые не удалось сохранить в базе данных (%1):\n\n%2\n"
+                           "Сохранить их сейчас? Если нет, программа предложит это при следующем запуске.")
+                .arg(waiting.entries.size())
+                .arg(bulletList(list)),
+            PendingCaption, MessageIcon::Question)
+        != MessageAnswer::Yes)
+        return 0;
+
+    int stored = 0;
+    QStringList failures;
+    for (const PendingTests::Entry& entry : waiting.entries) {
+        try {
+            // Stored before, and the file not removed afterwards (the program ended between the
+            // two): not stored a second time.
+            if (dataModule.FindStoredTest(entry.test) == NoKey)
+                dataModule.StoreNewTest(entry.test);
+        } catch (const std::exception& error) {
+            failures.append(PendingTests::describe(entry) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+            continue;
+        }
+        ++stored;
+        if (!QFile::remove(entry.file) && QFileInfo::exists(entry.file)) {
+            failures.append(PendingTests::describe(entry)
+                            + QStringLiteral(": сохранён, но файл %1 не удалось удалить (%2); повторно он "
+                                             "сохранён не будет")
+                                  .arg(QDir::toNativeSeparators(entry.file), systemErrorText(errno)));
+        }
+    }
+    if (failures.isEmpty()) {
+        messageReporter().showMessage(QStringLiteral("Сохранено результатов тестирования: %1.").arg(stored),
+                                      PendingCaption, MessageIcon::Information);
+    } else {
+        messageReporter().showMessage(
+            QStringLiteral("Сохранено результатов тестирования: %1 из %2.\n\nНе удалось:\n%3\n"
+                           "Несохранённые остались в своих файлах; программа предложит их при следующем запуске.")
+                .arg(stored)
+                .arg(waiting.entries.size())
+                .arg(bulletList(failures)),
+            PendingCaption, MessageIcon::Warning);
+    }
+    return stored;
+}
+
+QString openedPendingFolder()
+{
+    const QString dbFolder = openedDatabases().dbFolder;
+    return dbFolder.isEmpty() ? QString() : PendingTests::folderFor(dbFolder);
+}
+
+} // namespace FinishedTests

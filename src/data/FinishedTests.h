@@ -1,0 +1,39 @@
+#pragma once
+
+#include "data/Records.h"
+
+#include <QString>
+
+class TMain_DataModule;
+
+// A test run that reached its end cannot simply be repeated (the tester has learnt the task), so
+// it is never dropped: it goes into the database, or, when the connection is lost for good, into
+// a file that waits for the next start (PendingTests).
+namespace FinishedTests {
+
+struct Outcome {
+    enum class Kind {
+        Stored, // in the database (Test_ID in testId)
+        Kept,   // in a waiting file (its path in file)
+        Lost,   // neither: the user was shown the values to write down
+    };
+    Kind kind = Kind::Lost;
+    int testId = NoKey;
+    QString file;
+};
+
+// Stores the run. A lost connection is opened anew and the test stored once more, and once again
+// after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder.
+// Says plainly what happened unless the test was simply stored.
+Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString& testerName,
+              const QString& pendingFolder, int retryDelayMs = 2000);
+
+// At start: when tests wait in pendingFolder, shows their list and offers to store them. Each is
+// stored exactly once (a test found stored already is not stored again) and its file removed only
+// after the commit; files that cannot be read or stored stay. Returns how many were stored.
+int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder);
+
+// The waiting folder of the databases the program opened (see DataStartup).
+QString openedPendingFolder();
+
+} // namespace FinishedTests

@@ -1,0 +1,180 @@
+#include "data/PendingTests.h"
+
+#include "platform/FileWriting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+
+namespace PendingTests {
+
+namespace {
+
+const QString Kind = QStringLiteral("telva-pending-test");
+constexpr int Version = 1;
+const QString Suffix = QStringLiteral(".json");
+
+// The counts of a run, by their names in the file.
+struct CountField {
+    const char* name;
+    int32_t TTestData::*field;
+};
+constexpr CountField CountFields[] = {
+    {"stimuli_shown", &TTestData::StimuliShown},
+    {"misses_right_hand", &TTestData::Misses_RightHand},
+    {"misses_left_hand", &TTestData::Misses_LeftHand},
+    {"anticipations_right_hand", &TTestData::Anticipations_RightHand},
+    {"anticipations_left_hand", &TTestData::Anticipations_LeftHand},
+    {"begin_interval", &TTestData::BeginInterval},
+    {"end_interval", &TTestData::EndInterval},
+    {"time_stim_ms", &TTestData::TimeStimMs},
+};
+
+bool isReactionString(const QString& text)
+{
+    static const QRegularExpression format(QStringLiteral(R"(^(\d+(/\d+)*)?$)"));
+    return format.match(text).hasMatch();
+}
+
+bool fail(QString* reason, const QString& text)
+{
+    if (reason)
+        *reason = text;
+    return false;
+}
+
+} // namespace
+
+QString folderFor(const QString& dbFolder)
+{
+    return QDir::cleanPath(QDir(dbFolder).absoluteFilePath(QStringLiteral("../PendingTests")));
+}
+
+QByteArray toBytes(const TTestData& test, const QString& testerName)
+{
+    QJsonObject object{
+        {QStringLiteral("kind"), Kind},
+        {QStringLiteral("version"), Version},
+        {QStringLiteral("user_id"), test.User_ID},
+        {QStringLiteral("tester"), testerName},
+        {QStringLiteral("date"), test.DateTest.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("result_right_hand"), test.Result_RightHand},
+        {QStringLiteral("result_left_hand"), test.Result_LeftHand},
+        {QStringLiteral("comments"), test.Comments},
+    };
+    for (const CountField& count : CountFields) {
+        const int32_t value = test.*count.field;
+        object.insert(QLatin1String(count.name), value == NoData ? QJsonValue() : QJsonValue(value));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(reason, QStringLiteral("текст повреждён (%1, позиция %2)")
+                                .arg(parseError.errorString()).arg(parseError.offset));
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("kind")).toString() != Kind)
+        return fail(reason, QStringLiteral("это не файл несохранённого результата тестирования"));
+    if (object.value(QStringLiteral("version")).toInt() != Version)
+        return fail(reason, QStringLiteral("файл записан другой версией программы (версия %1)")
+                                .arg(object.value(QStringLiteral("version")).toVariant().toString()));
+
+    TTestData test;
+    const QJsonValue userId = object.value(QStringLiteral("user_id"));
+    if (!userId.isDouble() || userId.toInt(NoKey) <= 0)
+        return fail(reason, QStringLiteral("нет кода тестируемого"));
+    test.User_ID = userId.toInt();
+    test.DateTest = QDateTime::fromString(object.value(QStringLiteral("date")).toString(), Qt::ISODateWithMs);
+    if (!test.DateTest.isValid())
+        return fail(reason, QStringLiteral("нет даты тестирования"));
+    const QJsonValue right = object.value(QStringLiteral("result_right_hand"));
+    const QJsonValue left = object.value(QStringLiteral("result_left_hand"));
+    if (!right.isString() || !left.isString() || !isReactionString(right.toString())
+        || !isReactionString(left.toString()))
+        return fail(reason, QStringLiteral("строки времён реакции повреждены или отсутствуют"));
+    test.Result_RightHand = right.toString();
+    test.Result_LeftHand = left.toString();
+    if (test.Result_RightHand.count(u'/') != test.Result_LeftHand.count(u'/')
+        || test.Result_RightHand.isEmpty() != test.Result_LeftHand.isEmpty())
+        return fail(reason, QStringLiteral("в строках времён реакции правой и левой руки разное число ответов"));
+    test.Comments = object.value(QStringLiteral("comments")).toString();
+    for (const CountField& count : CountFields) {
+        const QJsonValue value = object.value(QLatin1String(count.name));
+        if (value.isNull() || value.isUndefined()) {
+            test.*count.field = NoData;
+        } else if (value.isDouble() && value.toInt(-2) >= 0) {
+            test.*count.field = value.toInt();
+        } else {
+            return fail(reason, QStringLiteral("неверное значение поля %1").arg(QLatin1String(count.name)));
+        }
+    }
+    entry.test = test;
+    entry.testerName = object.value(QStringLiteral("tester")).toString();
+    return true;
+}
+
+bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file,
+           QString* error)
+{
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = fileWriteFailureText(folder, QStringLiteral("не удалось создать папку"));
+        return false;
+    }
+    const QString stem = QStringLiteral("test_%1_%2")
+                             .arg(test.DateTest.toString(QStringLiteral("yyyy-MM-dd_HHmmss")))
+                             .arg(test.User_ID);
+    QString path = QDir(folder).filePath(stem + Suffix);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(stem + QStringLiteral("_%1").arg(n) + Suffix);
+    if (!writeFileChecked(path, toBytes(test, testerName), error))
+        return false;
+    if (file)
+        *file = path;
+    return true;
+}
+
+Folder read(const QString& folder)
+{
+    Folder result;
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral("*") + Suffix}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.unreadable.append({path, QStringLiteral("не удалось открыть: ") + systemErrorText(errno)});
+            continue;
+        }
+        Entry entry;
+        QString reason;
+        if (!fromBytes(file.readAll(), entry, &reason)) {
+            result.unreadable.append({path, reason});
+            continue;
+        }
+        entry.file = path;
+        result.entries.append(entry);
+    }
+    std::stable_sort(result.entries.begin(), result.entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.test.DateTest < b.test.DateTest; });
+    return result;
+}
+
+QString describe(const Entry& entry)
+{
+    const QString name = entry.testerName.isEmpty()
+                             ? QStringLiteral("тестируемый с кодом %1").arg(entry.test.User_ID)
+                             : entry.testerName;
+    return name + QStringLiteral(" — ") + entry.test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+}
+
+} // namespace PendingTests

@@ -1,0 +1,109 @@
+// The files that keep finished test runs the database could not take: written whole and private,
+// read back to the same record, and a file that is not such a test is named and left alone.
+
+#include "data/PendingTests.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TTestData run(int counts)
+{
+    TTestData test;
+    test.User_ID = 42;
+    test.DateTest = QDateTime(QDate(2026, 3, 1), QTime(9, 5, 7, 8));
+    test.Result_RightHand = QStringLiteral("250/260");
+    test.Result_LeftHand = QStringLiteral("270/280");
+    test.Comments = QStringLiteral("после болезни; «кавычки», \"ещё\"\nвторая строка");
+    if (counts) {
+        test.StimuliShown = 50;
+        test.Misses_RightHand = 0;
+        test.Misses_LeftHand = 48;
+        test.Anticipations_RightHand = 7;
+        test.Anticipations_LeftHand = 0;
+        test.BeginInterval = 3;
+        test.EndInterval = 5;
+        test.TimeStimMs = 200;
+    }
+    return test;
+}
+
+TEST(PendingTestsTest, roundTripKeepsTheWholeRecordWithAndWithoutCounts)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("PendingTests"));
+    QStringList files;
+    for (int counts : {0, 1}) {
+        QString file, error;
+        ASSERT_TRUE(PendingTests::write(folder, run(counts), QStringLiteral("Ёлкина Анна"), &file, &error))
+            << qPrintable(error);
+        files.append(file);
+    }
+    // Two runs of the same moment and tester get two files.
+    EXPECT_NE(files[0], files[1]);
+    const PendingTests::Folder waiting = PendingTests::read(folder);
+    EXPECT_TRUE(waiting.unreadable.isEmpty());
+    ASSERT_EQ(waiting.entries.size(), 2);
+    QList<TTestData> read;
+    for (const auto& entry : waiting.entries) {
+        EXPECT_EQ(entry.testerName, QStringLiteral("Ёлкина Анна"));
+        EXPECT_TRUE(files.contains(entry.file));
+        read.append(entry.test);
+    }
+    EXPECT_TRUE(read.contains(run(0)));
+    EXPECT_TRUE(read.contains(run(1)));
+    EXPECT_EQ(PendingTests::describe(waiting.entries.first()), QStringLiteral("Ёлкина Анна — 01.03.2026 09:05:07"));
+    for (const QString& file : files)
+        EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
+}
+
+TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
+{
+    const QByteArray good = PendingTests::toBytes(run(1), QStringLiteral("Иванов"));
+    auto replaced = [&good](const char* from, const char* to) {
+        QByteArray bytes = good;
+        EXPECT_TRUE(bytes.contains(from)) << from;
+        return bytes.replace(from, to);
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"cut_off", good.left(good.size() / 2), QStringLiteral("текст повреждён")},
+        {"other_json", QByteArray("{\"kind\": \"something else\"}"), QStringLiteral("не файл несохранённого")},
+        {"newer_version", replaced("\"version\": 1", "\"version\": 7"), QStringLiteral("другой версией")},
+        {"no_tester", replaced("\"user_id\": 42", "\"user_id\": null"), QStringLiteral("нет кода тестируемого")},
+        {"bad_date", replaced("2026-03-01T", "2026-13-01T"), QStringLiteral("нет даты")},
+        {"bad_reactions", replaced("250/260", "250;260"), QStringLiteral("строки времён реакции")},
+        {"unequal_reactions", replaced("250/260", "250/260/270"), QStringLiteral("разное число ответов")},
+        {"negative_count", replaced("\"misses_left_hand\": 48", "\"misses_left_hand\": -3"), QStringLiteral("misses_left_hand")},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        QFile file(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".json")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+    }
+    // A file of other kind beside them is no concern of the program.
+    QFile(dir.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
+
+    const PendingTests::Folder waiting = PendingTests::read(dir.path());
+    EXPECT_TRUE(waiting.entries.isEmpty());
+    ASSERT_EQ(waiting.unreadable.size(), std::size(cases));
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".json"));
+        const auto found = std::find_if(waiting.unreadable.begin(), waiting.unreadable.end(),
+                                        [&path](const auto& u) { return u.file == path; });
+        ASSERT_NE(found, waiting.unreadable.end()) << c.name;
+        EXPECT_TRUE(found->reason.contains(c.reason)) << c.name << ": " << qPrintable(found->reason);
+        EXPECT_TRUE(QFileInfo::exists(path)) << c.name;
+    }
+}
+
+} // namespace
