@@ -72,13 +72,7 @@ public:
         groupRow->addWidget(Groups_Button);
         grid->addLayout(groupRow, 6, 0, 1, 3);
 
-        Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
-        Ok_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(Ok_But, &QPushButton::clicked, this, guardedSlot([this] { OK_ButClick(); }));
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-
-        auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});
+        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("Ok_But"), [this] { OK_ButClick(); }).row;
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(panel);
         layout->addLayout(buttons);
@@ -117,8 +111,6 @@ public:
     TAgeSpinEdit* Age_Edit;
     QComboBox* Group_ComboBox;
     QToolButton* Groups_Button;
-    QPushButton* Ok_But;
-    QPushButton* Cancel_But;
 
 private:
     QLabel* label(const QString& text, QWidget* buddy)

@@ -34,13 +34,7 @@ public:
         fields->addWidget(confirmLabel, 1, 0);
         fields->addWidget(ConfirmPassword_Edit, 1, 1);
 
-        OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("&OK"));
-        OK_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("&Отмена"));
-        connect(OK_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-
-        auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
+        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("OK_But"), [this] { OK_ButClick(); }, QStringLiteral("&OK"), QStringLiteral("&Отмена")).row;
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(fields);
         layout->addLayout(buttons);
@@ -50,8 +44,6 @@ public:
     bool IsEnabledEmptyPassword = false;
     QLineEdit* NewPassword_Edit;
     QLineEdit* ConfirmPassword_Edit;
-    QPushButton* OK_But;
-    QPushButton* Cancel_But;
 
 private:
     QLineEdit* passwordEdit(const QString& name)

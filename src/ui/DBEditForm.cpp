@@ -65,13 +65,7 @@ public:
         fields->addWidget(PasswordHint_Label, 4, 1);
         fields->addWidget(RemovePassword_CheckBox, 5, 1);
 
-        Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
-        Ok_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(Ok_But, &QPushButton::clicked, this, [this] { Ok_ButClick(); });
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-
-        auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});
+        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("Ok_But"), [this] { Ok_ButClick(); }).row;
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(fields);
         layout->addLayout(buttons);
@@ -102,8 +96,6 @@ public:
     QLineEdit* Password_Edit;
     QCheckBox* RemovePassword_CheckBox;
     QLabel* PasswordHint_Label;
-    QPushButton* Ok_But;
-    QPushButton* Cancel_But;
 
 private:
     void Ok_ButClick()

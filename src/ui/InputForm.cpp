@@ -32,13 +32,7 @@ public:
         panelLayout->addWidget(Promt_Label);
         panelLayout->addWidget(Text_Edit);
 
-        OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("OK"));
-        OK_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(OK_But, &QPushButton::clicked, this, &QDialog::accept);
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-
-        auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
+        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("OK_But"), [this] { accept(); }).row;
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(panel);
         layout->addLayout(buttons);
@@ -47,8 +41,6 @@ public:
 
     QLabel* Promt_Label;
     QLineEdit* Text_Edit;
-    QPushButton* OK_But;
-    QPushButton* Cancel_But;
 
 protected:
     void showEvent(QShowEvent* event) override

@@ -3,7 +3,6 @@
 #include "app/SevrinApplication.h"
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
-#include "platform/SlotGuard.h"
 #include "platform/gui/DialogKit.h"
 
 #include <QCloseEvent>
@@ -42,13 +41,9 @@ public:
         boxLayout->addWidget(label);
         boxLayout->addWidget(Password_Edit);
 
-        Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
-        Ok_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(Ok_But, &QPushButton::clicked, this, guardedSlot([this] { Ok_ButClick(); }));
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-
-        auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});
+        auto okCancel = DialogKit::okCancelButtons(this, QStringLiteral("Ok_But"), [this] { Ok_ButClick(); });
+        Cancel_But = okCancel.cancel;
+        auto* buttons = okCancel.row;
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(box);
         layout->addLayout(buttons);
@@ -62,7 +57,6 @@ public:
     bool IsCanClose = true;
 
     QLineEdit* Password_Edit;
-    QPushButton* Ok_But;
     QPushButton* Cancel_But;
 
     void reject() override

@@ -40,12 +40,7 @@ public:
         Options_PageControl->addTab(testingPage(), QStringLiteral("Тестирование"));
         Options_PageControl->addTab(resultsPage(), QStringLiteral("Результаты"));
 
-        OK_But = DialogKit::makeButton(this, QStringLiteral("OK_But"), QStringLiteral("OK"));
-        OK_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(OK_But, &QPushButton::clicked, this, guardedSlot([this] { OK_ButClick(); }));
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-        auto* buttons = DialogKit::buttonRow({OK_But, Cancel_But});
+        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("OK_But"), [this] { OK_ButClick(); }).row;
 
         // Every tab's caption in view, none behind scroll arrows: the dialog is as wide as they need.
         Options_PageControl->setUsesScrollButtons(false);
@@ -95,8 +90,6 @@ public:
     QLineEdit* Institution_Edit;
     QLineEdit* Psychologist_Edit;
     QCheckBox* IsPrintComments_CheckBox;
-    QPushButton* OK_But;
-    QPushButton* Cancel_But;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override

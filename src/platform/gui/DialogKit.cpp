@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 
 #include "platform/MessageReporter.h"
+#include "platform/SlotGuard.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -34,6 +35,17 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     button->setObjectName(objectName);
     button->setAutoDefault(false);
     return button;
+}
+
+OkCancelRow okCancelButtons(QDialog* dialog, const QString& okName, const std::function<void()>& onOk,
+                            const QString& okText, const QString& cancelText)
+{
+    QPushButton* ok = makeButton(dialog, okName, okText);
+    ok->setDefault(true);
+    QPushButton* cancel = makeButton(dialog, QStringLiteral("Cancel_But"), cancelText);
+    QObject::connect(ok, &QPushButton::clicked, dialog, guardedSlot([onOk] { onOk(); }));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return {ok, cancel, buttonRow({ok, cancel})};
 }
 
 QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)

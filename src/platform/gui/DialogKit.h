@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class QDialog;
@@ -24,6 +25,17 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
 
 // The row of a dialog's buttons, at its right end.
 QHBoxLayout* buttonRow(std::initializer_list<QPushButton*> buttons);
+
+// A dialog's OK and Cancel buttons in a row at its right end. OK is the default button and runs
+// onOk guarded (an error is reported and the dialog stays open); Cancel rejects the dialog.
+struct OkCancelRow {
+    QPushButton* ok;
+    QPushButton* cancel;
+    QHBoxLayout* row;
+};
+OkCancelRow okCancelButtons(QDialog* dialog, const QString& okName, const std::function<void()>& onOk,
+                            const QString& okText = QStringLiteral("OK"),
+                            const QString& cancelText = QStringLiteral("Отмена"));
 
 // A length limit on a line edit, with a note (to be placed under the field) that appears when
 // typed or pasted text was cut off at the limit and goes when the text is shorter again.

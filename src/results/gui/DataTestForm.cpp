@@ -52,13 +52,7 @@ public:
         grid->addWidget(noteLabel, 2, 0, 1, 2);
         grid->addWidget(NoteTest_Edit, 3, 0, 1, 2);
 
-        Ok_But = DialogKit::makeButton(this, QStringLiteral("Ok_But"), QStringLiteral("OK"));
-        Ok_But->setDefault(true);
-        Cancel_But = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
-        connect(Ok_But, &QPushButton::clicked, this, [this] { OK_ButClick(); });
-        connect(Cancel_But, &QPushButton::clicked, this, &QDialog::reject);
-
-        auto* buttons = DialogKit::buttonRow({Ok_But, Cancel_But});
+        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("Ok_But"), [this] { OK_ButClick(); }).row;
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(panel);
         layout->addLayout(buttons);
@@ -69,8 +63,6 @@ public:
     QDateEdit* DateTest_Edit;
     QTimeEdit* TimeTest_Edit;
     QPlainTextEdit* NoteTest_Edit;
-    QPushButton* Ok_But;
-    QPushButton* Cancel_But;
 
 private:
     void OK_ButClick()
