@@ -53,27 +53,34 @@ void fill(const QString& mainFile)
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
     QRandomGenerator random(2008);
     {
-        fb::Statement(transaction, QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Школа', '')"))
+        fb::Statement(transaction,
+                      QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Школа', '')"))
             .execute();
-        fb::Statement group(transaction, QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (:id, :name)"));
+        fb::Statement group(transaction,
+                            QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (:id, :name)"));
         for (int g = 1; g <= 20; ++g) {
             group.bind(QStringLiteral("id"), g);
             group.bind(QStringLiteral("name"), QStringLiteral("Группа %1").arg(g));
             group.execute();
         }
-        fb::Statement user(transaction, QStringLiteral(
-            "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
+        fb::Statement user(
+            transaction,
+            QStringLiteral(
+                "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
         for (int u = 1; u <= Testers; ++u) {
             user.bind(QStringLiteral("id"), u);
             user.bind(QStringLiteral("fio"), QStringLiteral("Тестируемый Иван Петрович %1").arg(u));
-            user.bind(QStringLiteral("sex"), u % 3 == 0 ? QVariant() : QVariant(u % 2 ? QStringLiteral("М") : QStringLiteral("Ж")));
+            user.bind(QStringLiteral("sex"),
+                      u % 3 == 0 ? QVariant() : QVariant(u % 2 ? QStringLiteral("М") : QStringLiteral("Ж")));
             user.bind(QStringLiteral("age"), u % 5 == 0 ? QVariant() : QVariant(18 + u % 50));
             user.bind(QStringLiteral("grp"), u % 4 == 0 ? QVariant() : QVariant(1 + u % 20));
             user.execute();
         }
-        fb::Statement test(transaction, QStringLiteral(
-            "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
-            "values (:id, :user, :date, :right, :left, :comments)"));
+        fb::Statement test(
+            transaction,
+            QStringLiteral(
+                "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+                "values (:id, :user, :date, :right, :left, :comments)"));
         const QDateTime start(QDate(2020, 1, 1), QTime(9, 0));
         for (int t = 1; t <= Tests; ++t) {
             // Tester 1 takes 500 tests; the rest are spread over the other testers.
@@ -86,10 +93,10 @@ void fill(const QString& mainFile)
             test.bind(QStringLiteral("comments"), t % 10 == 0 ? QVariant(QStringLiteral("Заметка")) : QVariant());
             test.execute();
         }
-        for (const char* sql : {"alter sequence GEN_DATABASES_ID restart with 1",
-                                "alter sequence GEN_GROUPS_ID restart with 20",
-                                "alter sequence GEN_USERS_ID restart with 10000",
-                                "alter sequence GEN_TESTEDUSERS_ID restart with 200000"})
+        for (const char* sql :
+             {"alter sequence GEN_DATABASES_ID restart with 1", "alter sequence GEN_GROUPS_ID restart with 20",
+              "alter sequence GEN_USERS_ID restart with 10000",
+              "alter sequence GEN_TESTEDUSERS_ID restart with 200000"})
             fb::Statement(transaction, QString::fromLatin1(sql)).execute();
     }
     transaction.commit();
@@ -122,8 +129,9 @@ double isqlMs(const QString& mainFile, const QString& statement, int* rows)
     for (int i = 0; i <= Runs; ++i)
         script += statement + QStringLiteral(";\n");
     QProcess isql;
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"),
-                                           QStringLiteral("-ch"), QStringLiteral("WIN1251"), mainFile});
+    isql.start(QStringLiteral("isql-fb"),
+               {QStringLiteral("-q"), QStringLiteral("-u"), QStringLiteral("SYSDBA"), QStringLiteral("-ch"),
+                QStringLiteral("WIN1251"), mainFile});
     isql.write(script.toLatin1());
     isql.closeWriteChannel();
     isql.waitForFinished(600000);
@@ -172,8 +180,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "preparing the database failed: %s\n", error.what());
         return 1;
     }
-    std::printf("Data benchmark: %d testers, %d tests (tester 1 has %d), database ready in %.1f s\n", Testers,
-                Tests, HeavyTests, static_cast<double>(clock.elapsed()) / 1000.0);
+    std::printf("Data benchmark: %d testers, %d tests (tester 1 has %d), database ready in %.1f s\n", Testers, Tests,
+                HeavyTests, static_cast<double>(clock.elapsed()) / 1000.0);
 
     if (!ConnectDatabases(work)) {
         std::fprintf(stderr, "ConnectDatabases failed\n");
@@ -199,9 +207,8 @@ int main(int argc, char* argv[])
     std::printf("%-34s %10s %10s %7s\n", "statement (median of 5 warm runs)", "telva ms", "isql-fb ms", "ratio");
     std::printf("%-34s %10.1f %10.1f %7.2f\n", qPrintable(QStringLiteral("RefreshUsers (%1 rows)").arg(userRows)),
                 usersMs, isqlUsersMs, usersMs / isqlUsersMs);
-    std::printf("%-34s %10.1f %10.1f %7.2f\n",
-                qPrintable(QStringLiteral("RefreshTestedUsers (%1 rows)").arg(testRows)), testsMs, isqlTestsMs,
-                testsMs / isqlTestsMs);
+    std::printf("%-34s %10.1f %10.1f %7.2f\n", qPrintable(QStringLiteral("RefreshTestedUsers (%1 rows)").arg(testRows)),
+                testsMs, isqlTestsMs, testsMs / isqlTestsMs);
     if (isqlUserRows != userRows || isqlTestRows != testRows)
         std::printf("note: isql-fb counted %d and %d rows\n", isqlUserRows, isqlTestRows);
     return 0;

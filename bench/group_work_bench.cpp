@@ -63,17 +63,22 @@ void fill(const QString& mainFile)
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
     QRandomGenerator random(16);
     {
-        fb::Statement(transaction, QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Школа', '')"))
+        fb::Statement(transaction,
+                      QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Школа', '')"))
             .execute();
-        fb::Statement group(transaction, QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (:id, :name)"));
+        fb::Statement group(transaction,
+                            QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (:id, :name)"));
         const int classes = Testers / ClassSize;
         for (int g = 1; g <= classes; ++g) {
             group.bind(QStringLiteral("id"), g);
-            group.bind(QStringLiteral("name"), QStringLiteral("%1%2").arg(1 + (g - 1) / 8).arg(QChar(u'А' + (g - 1) % 8)));
+            group.bind(QStringLiteral("name"),
+                       QStringLiteral("%1%2").arg(1 + (g - 1) / 8).arg(QChar(u'А' + (g - 1) % 8)));
             group.execute();
         }
-        fb::Statement user(transaction, QStringLiteral(
-            "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
+        fb::Statement user(
+            transaction,
+            QStringLiteral(
+                "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
         for (int u = 1; u <= Testers; ++u) {
             user.bind(QStringLiteral("id"), u);
             user.bind(QStringLiteral("fio"), QStringLiteral("Ученик \"%1\", Иван; Петрович").arg(u));
@@ -82,9 +87,11 @@ void fill(const QString& mainFile)
             user.bind(QStringLiteral("grp"), 1 + (u - 1) / ClassSize);
             user.execute();
         }
-        fb::Statement test(transaction, QStringLiteral(
-            "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
-            "values (:id, :user, :date, :right, :left, :comments)"));
+        fb::Statement test(
+            transaction,
+            QStringLiteral(
+                "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+                "values (:id, :user, :date, :right, :left, :comments)"));
         const QDateTime start(QDate(2024, 9, 2), QTime(9, 0));
         int id = 0;
         for (int u = 1; u <= Testers; ++u) {
@@ -96,14 +103,14 @@ void fill(const QString& mainFile)
                 test.bind(QStringLiteral("right"), reactions(random, count));
                 // One test in a hundred has unequal hands: the calculator refuses it.
                 test.bind(QStringLiteral("left"), reactions(random, id % 100 == 0 ? count - 1 : count));
-                test.bind(QStringLiteral("comments"), t == 0 ? QVariant(QStringLiteral("Первичное, утро")) : QVariant());
+                test.bind(QStringLiteral("comments"),
+                          t == 0 ? QVariant(QStringLiteral("Первичное, утро")) : QVariant());
                 test.execute();
             }
         }
-        for (const char* sql : {"alter sequence GEN_DATABASES_ID restart with 1",
-                                "alter sequence GEN_GROUPS_ID restart with 80",
-                                "alter sequence GEN_USERS_ID restart with 2000",
-                                "alter sequence GEN_TESTEDUSERS_ID restart with 10000"})
+        for (const char* sql :
+             {"alter sequence GEN_DATABASES_ID restart with 1", "alter sequence GEN_GROUPS_ID restart with 80",
+              "alter sequence GEN_USERS_ID restart with 2000", "alter sequence GEN_TESTEDUSERS_ID restart with 10000"})
             fb::Statement(transaction, QString::fromLatin1(sql)).execute();
     }
     transaction.commit();
@@ -152,7 +159,8 @@ void line(const char* what, double ms, double calcMs)
 
 int main(int argc, char* argv[])
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
     QTemporaryDir temporary;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
@@ -196,9 +204,8 @@ int main(int argc, char* argv[])
         allRows = form.summaryModel().rowCount();
         all = form.rowsInViewOrder();
     });
-    const double queryAllMs = timeMs([&] {
-        loadGroupTests(*Main_DataModule, 1, TGroupFilter::allGroups(), TTestsChoice::All);
-    });
+    const double queryAllMs = timeMs(
+        [&] { loadGroupTests(*Main_DataModule, 1, TGroupFilter::allGroups(), TTestsChoice::All); });
 
     MainDataModuleReferenceData data(Main_DataModule);
     const TConclusionTexts texts = TConclusionTexts::read(data);

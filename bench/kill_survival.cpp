@@ -96,8 +96,8 @@ QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstN
     const QByteArray user = QByteArray::number(userId);
     const QByteArray first = QByteArray::number(firstNumber);
     char* const childArguments[] = {const_cast<char*>(program.constData()), const_cast<char*>("--child"),
-                                    const_cast<char*>(folder.constData()), const_cast<char*>(user.constData()),
-                                    const_cast<char*>(first.constData()), nullptr};
+                                    const_cast<char*>(folder.constData()),  const_cast<char*>(user.constData()),
+                                    const_cast<char*>(first.constData()),   nullptr};
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
@@ -112,7 +112,7 @@ QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstN
     char buffer[4096];
     ssize_t got;
     if (afterFirstCommit) {
-        pollfd readable {pipeEnds[0], POLLIN, 0};
+        pollfd readable{pipeEnds[0], POLLIN, 0};
         while (!output.contains('\n') && poll(&readable, 1, 10000) > 0) {
             got = read(pipeEnds[0], buffer, sizeof buffer);
             if (got <= 0)
@@ -220,9 +220,10 @@ int main(int argc, char* argv[])
                 ++wrong;
         }
         DestroyDataModule();
-        std::printf("round %2d: killed %4d ms after its %s, %lld tests reported so far, %lld stored, lost %d, changed %d\n",
-                    round + 1, delay, inLoop ? "first commit" : "start", static_cast<long long>(reported.size()), static_cast<long long>(stored.size()),
-                    lost, wrong);
+        std::printf(
+            "round %2d: killed %4d ms after its %s, %lld tests reported so far, %lld stored, lost %d, changed %d\n",
+            round + 1, delay, inLoop ? "first commit" : "start", static_cast<long long>(reported.size()),
+            static_cast<long long>(stored.size()), lost, wrong);
     }
 
     std::printf("kills survived: %d of %d\n", survived, kills);

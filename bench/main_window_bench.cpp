@@ -48,14 +48,20 @@ void fill(const QString& mainFile, int testers)
     static const char* const surnames[] = {"Иванов", "Петров", "Сидоров", "Кузнецов", "Смирнов", "Попов", "Васильев"};
     fb::Attachment attachment = fb::Attachment::open(mainFile, {});
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
-    fb::Statement(transaction, QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Большая', '')"))
+    fb::Statement(transaction,
+                  QStringLiteral("insert into DATABASES (DB_ID, DB_NAME, DB_PASSWORD) values (1, 'Большая', '')"))
         .execute();
-    fb::Statement(transaction, QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (1, 'Группа')")).execute();
-    fb::Statement user(transaction, QStringLiteral(
-        "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
-    fb::Statement test(transaction, QStringLiteral(
-        "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
-        "values (:id, :user, :date, '250/260/270', '255/265/275', null)"));
+    fb::Statement(transaction, QStringLiteral("insert into GROUPS (GROUP_ID, GROUP_NAME) values (1, 'Группа')"))
+        .execute();
+    fb::Statement user(
+        transaction,
+        QStringLiteral(
+            "insert into USERS (USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID) values (:id, 1, :fio, :sex, :age, :grp)"));
+    fb::Statement test(
+        transaction,
+        QStringLiteral(
+            "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+            "values (:id, :user, :date, '250/260/270', '255/265/275', null)"));
     for (int i = 1; i <= testers; ++i) {
         user.bind(QStringLiteral("id"), i);
         user.bind(QStringLiteral("fio"), QStringLiteral("%1 %2").arg(QString::fromUtf8(surnames[i % 7])).arg(i));
@@ -114,7 +120,8 @@ int main(int argc, char* argv[])
     }
 
     const int dbId = 1;
-    std::printf("stored %d testers (%d with a test) in %.1f s\n", testers, (testers + 9) / 10, filling.elapsed() / 1000.0);
+    std::printf("stored %d testers (%d with a test) in %.1f s\n", testers, (testers + 9) / 10,
+                filling.elapsed() / 1000.0);
     const int lastUser = testers;
 
     TSevrinApplication app(folder.filePath("bin/telva"));
@@ -134,7 +141,8 @@ int main(int argc, char* argv[])
                form.RefreshUsersGrid(lastUser);
                form.repaint();
            }));
-    report("  of which RefreshUsers (data module)", timeRuns(7, [&](int) { Main_DataModule->RefreshUsers(-1, dbId, QString()); }));
+    report("  of which RefreshUsers (data module)",
+           timeRuns(7, [&](int) { Main_DataModule->RefreshUsers(-1, dbId, QString()); }));
     TDBGrid* grid = form.usersGrid();
     for (int column : {1, 3, 5, 6}) {
         const QByteArray label = QStringLiteral("header click sort, column %1").arg(column).toUtf8();

@@ -233,7 +233,8 @@ int work(const QString& dataFolder, const QString& tag, const QString& other, co
         return 1;
 
     const Seen seen = seenOf(dbId, other);
-    std::printf("%s: sees %d testers and %d tests of %s\n", qPrintable(tag), seen.testers, seen.tests, qPrintable(other));
+    std::printf("%s: sees %d testers and %d tests of %s\n", qPrintable(tag), seen.testers, seen.tests,
+                qPrintable(other));
     expect(seen.testers == count && seen.tests == 2 * count && seen.testsWithTheirStrings == 2 * count,
            QStringLiteral("%1 sees every committed row of %2").arg(tag, other));
 
@@ -249,7 +250,8 @@ int check(int count, const QStringList& tags)
     const int dbId = sharedDatabaseId();
     for (const QString& tag : tags) {
         const Seen seen = seenOf(dbId, tag);
-        std::printf("final: %s has %d testers and %d tests\n", qPrintable(tag), seen.testers, seen.testsWithTheirStrings);
+        std::printf("final: %s has %d testers and %d tests\n", qPrintable(tag), seen.testers,
+                    seen.testsWithTheirStrings);
         expect(seen.testers == count && seen.tests == 2 * count && seen.testsWithTheirStrings == 2 * count,
                QStringLiteral("every row of %1 is kept").arg(tag));
     }

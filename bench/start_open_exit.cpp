@@ -123,7 +123,7 @@ public:
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (left.count() <= 0)
                 return std::nullopt;
-            pollfd fd {ConnectionNumber(m_display), POLLIN, 0};
+            pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
             poll(&fd, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         }
     }
@@ -154,7 +154,7 @@ public:
     // What a window manager's close button sends.
     void requestClose(Window window)
     {
-        XEvent event {};
+        XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
         event.xclient.message_type = m_protocols;
@@ -173,8 +173,10 @@ private:
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         std::string title;
-        if (XGetWindowProperty(m_display, window, m_netWmName, 0, 256, False, m_utf8, &type, &format, &count,
-                               &after, &data) == Success && data) {
+        if (XGetWindowProperty(m_display, window, m_netWmName, 0, 256, False, m_utf8, &type, &format, &count, &after,
+                               &data)
+                == Success
+            && data) {
             title.assign(reinterpret_cast<char*>(data), count);
             XFree(data);
         }
@@ -351,7 +353,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(work.filePath(QStringLiteral("run")));
     QFile::setPermissions(work.filePath(QStringLiteral("run")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const std::string home = work.filePath(QStringLiteral("home")).toStdString();
-    const std::vector<std::string> environment {
+    const std::vector<std::string> environment{
         "DISPLAY=" + qEnvironmentVariable("DISPLAY").toStdString(),
         "XAUTHORITY=" + qEnvironmentVariable("XAUTHORITY").toStdString(),
         "HOME=" + home,
@@ -389,9 +391,9 @@ int main(int argc, char* argv[])
         return median(values);
     };
     std::printf("\nmedians of %d rounds      telva ms   bare Qt ms   ratio\n", rounds);
-    for (const auto& [name, field] : {std::pair {"start -> chooser    ", &Times::start},
-                                      std::pair {"open  -> main window", &Times::open},
-                                      std::pair {"exit  -> process end", &Times::exit}}) {
+    for (const auto& [name, field] :
+         {std::pair{"start -> chooser    ", &Times::start}, std::pair{"open  -> main window", &Times::open},
+          std::pair{"exit  -> process end", &Times::exit}}) {
         const double mine = column(program, field);
         const double bareMs = column(floor, field);
         std::printf("%s  %10.1f %12.1f   %5.2f\n", name, mine, bareMs, mine / bareMs);

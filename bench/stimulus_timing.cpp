@@ -50,8 +50,8 @@ constexpr int TimeStimMs = 500;
 // The monotonic clock the stopwatch counter reads too (steady_clock is CLOCK_MONOTONIC here).
 int64_t monotonicNs()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void sleepUntilNs(int64_t at)
@@ -67,7 +67,7 @@ struct Plan {
 
 Plan planFor(int k, bool alwaysBoth)
 {
-    Plan plan {150 + (k * 73) % 300, 150 + (k * 131 + 97) % 300};
+    Plan plan{150 + (k * 73) % 300, 150 + (k * 131 + 97) % 300};
     if (plan.right == plan.left)
         plan.right += 7;
     if (!alwaysBoth) {
@@ -89,8 +89,7 @@ struct Sent {
 };
 
 // Presses the keys for `count` onsets of `probe`, from its own X connection.
-void pressKeys(TTestRunProbe* probe, int count, bool alwaysBoth, std::vector<Sent>* sent,
-               std::atomic<bool>* stop)
+void pressKeys(TTestRunProbe* probe, int count, bool alwaysBoth, std::vector<Sent>* sent, std::atomic<bool>* stop)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
@@ -109,7 +108,13 @@ void pressKeys(TTestRunProbe* probe, int count, bool alwaysBoth, std::vector<Sen
             break;
         const int64_t onset = probe->onset[k];
         const Plan plan = planFor(k, alwaysBoth);
-        struct Event { int64_t at; KeyCode key; bool press; int64_t* sentAt; int64_t* late; };
+        struct Event {
+            int64_t at;
+            KeyCode key;
+            bool press;
+            int64_t* sentAt;
+            int64_t* late;
+        };
         std::vector<Event> events;
         Sent& s = (*sent)[k];
         if (plan.left) {
@@ -241,8 +246,8 @@ Stats statsOf(const std::vector<double>& values)
 
 void printRow(const char* label, const Stats& program, const Stats& floor)
 {
-    std::printf("  %-36s %4d %8.3f %8.3f %8.3f   | %4d %8.3f %8.3f %8.3f\n", label, program.n, program.mean,
-                program.sd, program.maxAbs, floor.n, floor.mean, floor.sd, floor.maxAbs);
+    std::printf("  %-36s %4d %8.3f %8.3f %8.3f   | %4d %8.3f %8.3f %8.3f\n", label, program.n, program.mean, program.sd,
+                program.maxAbs, floor.n, floor.mean, floor.sd, floor.maxAbs);
 }
 
 // Schedule rows also show the median and 95th percentile of |error| and the share within 2 ms.
@@ -253,9 +258,13 @@ void printScheduleRow(const char* label, const std::vector<double>& values)
     for (double v : values)
         magnitudes.push_back(std::fabs(v));
     std::sort(magnitudes.begin(), magnitudes.end());
-    const auto at = [&](double q) { return magnitudes.empty() ? 0.0 : magnitudes[size_t(q * (magnitudes.size() - 1))]; };
-    const double within = magnitudes.empty() ? 0.0
-        : 100.0 * double(std::upper_bound(magnitudes.begin(), magnitudes.end(), 2.0) - magnitudes.begin()) / magnitudes.size();
+    const auto at = [&](double q) {
+        return magnitudes.empty() ? 0.0 : magnitudes[size_t(q * (magnitudes.size() - 1))];
+    };
+    const double within = magnitudes.empty()
+        ? 0.0
+        : 100.0 * double(std::upper_bound(magnitudes.begin(), magnitudes.end(), 2.0) - magnitudes.begin())
+            / magnitudes.size();
     std::printf("  %-36s %4d %8.3f %8.3f %8.3f %8.3f %8.3f %6.1f%%\n", label, s.n, s.mean, s.sd, s.maxAbs, at(0.5),
                 at(0.95), within);
 }
@@ -314,7 +323,7 @@ void measureFloor(int trials, Figures& figures, double toMs)
         bare.setGeometry(QGuiApplication::primaryScreen()->geometry());
         bare.showFullScreen();
         bare.activateWindow();
-        std::atomic<bool> stop {false};
+        std::atomic<bool> stop{false};
         std::thread presser(pressKeys, &probe, trials, true, &sent, &stop);
         bare.begin();
         const int64_t giveUp = monotonicNs() + int64_t(trials) * 3'000 * NsPerMs;
@@ -349,7 +358,7 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
     TTestRunProbe probe;
     std::vector<Sent> sent(numStim);
     TestRunHooks::setProbe(&probe);
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     std::thread presser(pressKeys, &probe, numStim, false, &sent, &stop);
     TTestData data;
     const bool finished = RunTest(&app, data);
@@ -393,8 +402,7 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
         if (qEnvironmentVariableIsSet("TELVA_BENCH_VERBOSE"))
             std::printf("    stimulus %2d: plan %3d/%3d, shown %8.3f ms, next onset after %8.3f ms (drawn %d)\n", k,
                         plan.left, plan.right, (probe.end[k] - probe.onset[k]) * toMs,
-                        k + 1 < numStim ? (probe.onset[k + 1] - probe.onset[k]) * toMs : 0.0,
-                        probe.intervalAfterMs[k]);
+                        k + 1 < numStim ? (probe.onset[k + 1] - probe.onset[k]) * toMs : 0.0, probe.intervalAfterMs[k]);
     }
     figures.answered += answered;
 }
@@ -433,7 +441,8 @@ int main(int argc, char** argv)
                 "at 1-2 s, display %d ms (every 4th stimulus answered by one hand, every 4th by none).\n",
                 qPrintable(QGuiApplication::platformName()), QGuiApplication::primaryScreen()->size().width(),
                 QGuiApplication::primaryScreen()->size().height(), rounds, floorTrials, numStim, TimeStimMs);
-    std::printf("Load average at start: %s (on %d processors)\n", qPrintable(loadAverage()), QThread::idealThreadCount());
+    std::printf("Load average at start: %s (on %d processors)\n", qPrintable(loadAverage()),
+                QThread::idealThreadCount());
     {
         const TRaisedPriority probePriority;
         std::printf("Raised thread priority during runs: %s\n", probePriority.raised() ? "yes" : "not permitted");
@@ -455,8 +464,8 @@ int main(int argc, char** argv)
                 program.runs - program.unfinished, program.runs, program.answered, program.stored, program.missed);
     std::printf("\nReaction time error, recorded - intended (ms); intended: onset to the moment the key\n"
                 "press was handed to the X server (planned 150-450 ms, different per hand)\n");
-    std::printf("  %-36s %4s %8s %8s %8s   | %4s %8s %8s %8s\n", "", "n", "mean", "SD", "max|e|", "n", "mean",
-                "SD", "max|e|");
+    std::printf("  %-36s %4s %8s %8s %8s   | %4s %8s %8s %8s\n", "", "n", "mean", "SD", "max|e|", "n", "mean", "SD",
+                "max|e|");
     std::printf("  %-36s %31s   | %31s\n", "", "stimulus window", "floor: bare Qt window");
     const Stats pl = statsOf(program.left), pr = statsOf(program.right);
     const Stats fl = statsOf(floor.left), fr = statsOf(floor.right);
@@ -479,12 +488,13 @@ int main(int argc, char** argv)
     std::printf("  (a Qt::PreciseTimer of 1 or 2 s on the bare window: time it fired - time due)\n");
 
     std::printf("\nTargets\n");
-    for (const auto& [name, p, f] : {std::tuple {"left", pl, fl}, std::tuple {"right", pr, fr}}) {
+    for (const auto& [name, p, f] : {std::tuple{"left", pl, fl}, std::tuple{"right", pr, fr}}) {
         const bool meanOk = std::fabs(p.mean) <= 1.2 * std::fabs(f.mean);
         const bool sdOk = p.sd <= 1.2 * f.sd;
         const bool maxOk = p.maxAbs <= f.maxAbs + 1.0;
-        std::printf("  %-5s hand: mean within 1.2x floor: %s; SD within 1.2x floor: %s; max within floor max + 1 ms: %s\n",
-                    name, verdict(meanOk), verdict(sdOk), verdict(maxOk));
+        std::printf(
+            "  %-5s hand: mean within 1.2x floor: %s; SD within 1.2x floor: %s; max within floor max + 1 ms: %s\n",
+            name, verdict(meanOk), verdict(sdOk), verdict(maxOk));
     }
     std::printf("  onset-to-onset intervals within +-2 ms: %s; display times within +-2 ms: %s\n",
                 verdict(si.maxAbs <= 2.0), verdict(sd.maxAbs <= 2.0));

@@ -39,8 +39,7 @@ QString findHelpFile(const QString& appFolder)
 #ifdef Q_OS_WIN
     candidates << folder.filePath(QStringLiteral("Telva.chm"));
 #endif
-    candidates << helpFileBesideProgram(appFolder)
-               << folder.filePath(QStringLiteral("../share/telva/help/telva.html"));
+    candidates << helpFileBesideProgram(appFolder) << folder.filePath(QStringLiteral("../share/telva/help/telva.html"));
     for (const QString& candidate : candidates) {
         if (QFileInfo(candidate).isFile())
             return QDir::cleanPath(candidate);

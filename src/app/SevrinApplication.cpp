@@ -17,8 +17,7 @@ QString withTrailingSeparator(const QString& folder)
 } // namespace
 
 TSevrinApplication::TSevrinApplication(const QString& programFilePath)
-    : m_programFilePath(programFilePath.isEmpty() ? QCoreApplication::applicationFilePath()
-                                                  : programFilePath)
+    : m_programFilePath(programFilePath.isEmpty() ? QCoreApplication::applicationFilePath() : programFilePath)
 {
     const QFileInfo program(m_programFilePath);
     FFolders.AppFolder = withTrailingSeparator(program.absolutePath());

@@ -3,8 +3,7 @@
 QList<CsvRow> ReadCsv(const QString& text)
 {
     const QString firstLine = text.section(u'\n', 0, 0);
-    const QChar separator =
-        firstLine.contains(u';') && !firstLine.contains(u',') ? QChar(u';') : QChar(u',');
+    const QChar separator = firstLine.contains(u';') && !firstLine.contains(u',') ? QChar(u';') : QChar(u',');
 
     QList<CsvRow> rows;
     CsvRow row;

@@ -51,13 +51,13 @@ struct Hand {
 Hand rightHand(const TTestResult& r)
 {
     return {r.RightHandDistribTime, r.AvgRight, r.DevRight, r.ModaRight, r.PmaxRight,
-            r.DeltaTRight, r.TRigth, r.FUSRight, r.URRight, r.UFVRight};
+            r.DeltaTRight,          r.TRigth,   r.FUSRight, r.URRight,   r.UFVRight};
 }
 
 Hand leftHand(const TTestResult& r)
 {
     return {r.LeftHandDistribTime, r.AvgLeft, r.DevLeft, r.ModaLeft, r.PmaxLeft,
-            r.DeltaTLeft, r.TLeft, r.FUSLeft, r.URLeft, r.UFVLeft};
+            r.DeltaTLeft,          r.TLeft,   r.FUSLeft, r.URLeft,   r.UFVLeft};
 }
 
 const char* const ValueNames[] = {"mean", "sd", "mo", "pmax", "dT", "T", "FUS", "UR", "UFV"};
@@ -99,8 +99,7 @@ QString JsonLine(const ScoredTest& test, const TTestResult& result)
         return out + QStringLiteral(",\"error\":%1}").arg(jsonString(test.error));
     const int key = result.conclusionKey();
     out += QStringLiteral(",\"right\":%1,\"left\":%2,\"conclusion\":%3")
-               .arg(jsonHand(rightHand(result), result.countStim()),
-                    jsonHand(leftHand(result), result.countStim()),
+               .arg(jsonHand(rightHand(result), result.countStim()), jsonHand(leftHand(result), result.countStim()),
                     key ? QString::number(key) : QStringLiteral("null"));
     if (key == 0)
         out += QStringLiteral(",\"no_conclusion\":%1").arg(jsonString(result.noConclusionReason()));

@@ -96,8 +96,8 @@ bool readCsvTests(const QString& path, QList<Input>& tests, QString& error)
         const CsvRow& row = rows[i];
         Input test;
         test.name = name >= 0 && name < row.fields.size() && !row.fields[name].trimmed().isEmpty()
-                        ? row.fields[name].trimmed()
-                        : QStringLiteral("строка %1").arg(row.line);
+            ? row.fields[name].trimmed()
+            : QStringLiteral("строка %1").arg(row.line);
         test.right = row.fields.value(right).trimmed();
         test.left = row.fields.value(left).trimmed();
         tests << test;
@@ -162,8 +162,8 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(TELVA_VERSION));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Scores simple reaction tests: reaction strings are times in ms joined by \"/\"."));
+    parser.setApplicationDescription(
+        QStringLiteral("Scores simple reaction tests: reaction strings are times in ms joined by \"/\"."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption formatOption({QStringLiteral("f"), QStringLiteral("format")},

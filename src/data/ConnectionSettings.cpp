@@ -6,18 +6,17 @@
 
 namespace {
 
-const char* const Template =
-    "; Database connection settings of the program. Keep this file readable only by the\n"
-    "; accounts that run the program: it holds the database password.\n"
-    "[connection]\n"
-    "; Database user and password.\n"
-    "user_name=SYSDBA\n"
-    "password=qz7Lrw2Xp\n"
-    "; Empty: the program opens Telva.FDB and Telva_Data.FDB in this folder itself.\n"
-    "; A host name (host or host/port): both files are opened through that Firebird server.\n"
-    "server=\n"
-    "; With a server: the folder of the two files on the server (empty: this folder's path).\n"
-    "server_folder=\n";
+const char* const Template = "; Database connection settings of the program. Keep this file readable only by the\n"
+                             "; accounts that run the program: it holds the database password.\n"
+                             "[connection]\n"
+                             "; Database user and password.\n"
+                             "user_name=SYSDBA\n"
+                             "password=qz7Lrw2Xp\n"
+                             "; Empty: the program opens Telva.FDB and Telva_Data.FDB in this folder itself.\n"
+                             "; A host name (host or host/port): both files are opened through that Firebird server.\n"
+                             "server=\n"
+                             "; With a server: the folder of the two files on the server (empty: this folder's path).\n"
+                             "server_folder=\n";
 
 void writeDefaults(const QString& path)
 {

@@ -26,7 +26,7 @@ bool fail(const QString& text)
 QString openFailure(const QString& databaseName)
 {
     return QStringLiteral("Невозможно открыть файл базы данных ") + QDir::toNativeSeparators(databaseName)
-           + QStringLiteral("!");
+        + QStringLiteral("!");
 }
 
 OpenedDatabases& opened()

@@ -72,11 +72,11 @@ QString engineReason(const DatabaseError& failure)
 QString backupInto(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile)
 {
     try {
-        return checkReport(runService(connection, {isc_action_svc_backup,
-                                                   {{isc_spb_dbname, databasePath}, {isc_spb_bkp_file, backupFile}},
-                                                   0,
-                                                   true}),
-                           BackupFinished);
+        return checkReport(
+            runService(
+                connection,
+                {isc_action_svc_backup, {{isc_spb_dbname, databasePath}, {isc_spb_bkp_file, backupFile}}, 0, true}),
+            BackupFinished);
     } catch (const DatabaseError& failure) {
         return engineReason(failure);
     }
@@ -139,8 +139,8 @@ private:
 QString freeNameBeside(const QString& path)
 {
     const QFileInfo info(path);
-    QTemporaryFile probe(info.absoluteDir().filePath(QStringLiteral(".") + info.fileName()
-                                                     + QStringLiteral(".restoring-XXXXXX")));
+    QTemporaryFile probe(
+        info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".restoring-XXXXXX")));
     probe.setAutoRemove(true);
     if (!probe.open())
         return {};
@@ -149,8 +149,8 @@ QString freeNameBeside(const QString& path)
 
 } // namespace
 
-bool backupDatabase(const ServiceConnection& connection, const QString& databasePath,
-                    const QString& backupFile, QString* error)
+bool backupDatabase(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile,
+                    QString* error)
 {
     if (!connection.host.isEmpty()) {
         // The server writes the file on its own machine: only its report can be checked.
@@ -160,17 +160,17 @@ bool backupDatabase(const ServiceConnection& connection, const QString& database
         return problem.isEmpty();
     }
     FileWriteBatch batch;
-    if (batch.addThroughPath(backupFile, [&](const QString& temporary) {
-            return backupInto(connection, databasePath, temporary);
-        }) && batch.commit())
+    if (batch.addThroughPath(backupFile,
+                             [&](const QString& temporary) { return backupInto(connection, databasePath, temporary); })
+        && batch.commit())
         return true;
     if (error)
         *error = batch.reason();
     return false;
 }
 
-bool restoreDatabase(const ServiceConnection& connection, const QString& backupFile,
-                     const QString& databasePath, QString* error, const RestoredDatabaseCheck& check)
+bool restoreDatabase(const ServiceConnection& connection, const QString& backupFile, const QString& databasePath,
+                     QString* error, const RestoredDatabaseCheck& check)
 {
     const auto failed = [error](const QString& reason) {
         if (error)

@@ -6,7 +6,7 @@
 // Backup and restore of a database file through Firebird's service manager, so the backup is
 // in the same format as Firebird's gbak tool and can be restored with either.
 struct ServiceConnection {
-    QString host;     // empty: the embedded engine in this process
+    QString host; // empty: the embedded engine in this process
     QString user;
     QString password;
 };
@@ -16,8 +16,8 @@ struct ServiceConnection {
 // makes for people (FileWriting.h): under a temporary name in the same folder, private to the
 // user, checked to its last step, then moved to backupFile (replacing an older file); a failure
 // leaves nothing new. False and the reason in *error on failure.
-bool backupDatabase(const ServiceConnection& connection, const QString& databasePath,
-                    const QString& backupFile, QString* error);
+bool backupDatabase(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile,
+                    QString* error);
 
 // Restores backupFile into a new database at databasePath; an existing file is never replaced.
 // With the embedded engine the database is first restored under a temporary name beside
@@ -26,5 +26,5 @@ bool backupDatabase(const ServiceConnection& connection, const QString& database
 // returns an empty text when it may be used, else why not. Only then is the file moved to
 // databasePath; on failure nothing is left. False and the reason in *error on failure.
 using RestoredDatabaseCheck = std::function<QString(const QString& restoredPath)>;
-bool restoreDatabase(const ServiceConnection& connection, const QString& backupFile,
-                     const QString& databasePath, QString* error, const RestoredDatabaseCheck& check = {});
+bool restoreDatabase(const ServiceConnection& connection, const QString& backupFile, const QString& databasePath,
+                     QString* error, const RestoredDatabaseCheck& check = {});

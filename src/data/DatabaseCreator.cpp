@@ -37,8 +37,8 @@ void runStatement(fb::Attachment& attachment, const QString& statement)
     fb::Status status;
     try {
         status([&](Firebird::ThrowStatusWrapper* st) {
-            attachment.handle()->execute(st, transaction.handle(), static_cast<unsigned>(text.size()),
-                                         text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
+            attachment.handle()->execute(st, transaction.handle(), static_cast<unsigned>(text.size()), text.constData(),
+                                         3, nullptr, nullptr, nullptr, nullptr);
         });
     } catch (const DatabaseError& error) {
         throw DatabaseError(QStringLiteral("%1\nStatement:\n%2").arg(error.text(), statement.left(400)),
@@ -56,7 +56,7 @@ QStringList mainScripts(const QString& scriptsFolder)
 
 QStringList referenceScripts(const QString& scriptsFolder)
 {
-    QStringList scripts {QDir(scriptsFolder).filePath(QStringLiteral("reference_schema.sql"))};
+    QStringList scripts{QDir(scriptsFolder).filePath(QStringLiteral("reference_schema.sql"))};
     const QString data = QDir(scriptsFolder).filePath(QStringLiteral("reference_data.sql"));
     if (QFileInfo::exists(data))
         scripts.append(data);
@@ -81,7 +81,7 @@ void createDatabaseFile(const QString& path, const QStringList& scripts, const f
         texts.append(readScript(script));
 
     const QString building = target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                             + QStringLiteral(".building-%1").arg(QCoreApplication::applicationPid());
+        + QStringLiteral(".building-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(building);
     prepareEmbeddedEngine(target.absolutePath());
     // Built without waiting for the disk after every statement; forced writes are switched on
@@ -111,7 +111,8 @@ void createDatabaseFile(const QString& path, const QStringList& scripts, const f
     if (!QFile::rename(building, path)) {
         QFile::remove(building);
         throw DatabaseError(QStringLiteral("Не удалось дать новой базе данных имя %1 "
-                                           "(файл с таким именем появился тем временем?).").arg(path));
+                                           "(файл с таким именем появился тем временем?).")
+                                .arg(path));
     }
 }
 

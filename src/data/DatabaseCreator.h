@@ -23,8 +23,7 @@ QString defaultScriptsFolder();
 // Creates the database file at path from the scripts, in order. The file is built under a
 // temporary name beside it and moved into place only when every statement succeeded, so a
 // failure leaves nothing behind. Throws DatabaseError (also when the file already exists).
-void createDatabaseFile(const QString& path, const QStringList& scripts,
-                        const fb::ConnectionParams& params = {});
+void createDatabaseFile(const QString& path, const QStringList& scripts, const fb::ConnectionParams& params = {});
 
 // Creates Telva.FDB and Telva_Data.FDB in dbFolder when missing (the folder is made when
 // needed). Returns the names of the files it created. Throws DatabaseError.

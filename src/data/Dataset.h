@@ -24,7 +24,7 @@ public:
     void setRecNo(int row);
 
     const QStringList& FieldNames() const { return m_fields; }
-    int FieldIndex(const QString& field) const; // -1 when there is no such field
+    int FieldIndex(const QString& field) const;       // -1 when there is no such field
     QVariant FieldByName(const QString& field) const; // of the current row; null when none
     bool IsNull(const QString& field) const;
     QVariant value(int row, int column) const;

@@ -32,8 +32,7 @@ std::vector<unsigned char> connectionBlock(const ConnectionParams& params, bool 
 {
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
-        const Disposable<Firebird::IXpbBuilder> dpb(
-            util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        const Disposable<Firebird::IXpbBuilder> dpb(util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0));
         dpb->insertString(st, isc_dpb_user_name, params.userName.toUtf8().constData());
         dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
         dpb->insertString(st, isc_dpb_lc_ctype, "WIN1251");
@@ -87,16 +86,14 @@ Attachment& Attachment::operator=(Attachment&& other) noexcept
 namespace {
 
 // Attaches to or creates a database through the dispatcher.
-using ProviderCall = Firebird::IAttachment* (Firebird::IProvider::*)(Firebird::ThrowStatusWrapper*,
-                                                                     const char*, unsigned,
-                                                                     const unsigned char*);
+using ProviderCall = Firebird::IAttachment* (Firebird::IProvider::*)(Firebird::ThrowStatusWrapper*, const char*,
+                                                                     unsigned, const unsigned char*);
 
-Firebird::IAttachment* callProvider(Firebird::ThrowStatusWrapper* st, ProviderCall call,
-                                    const QString& database, const std::vector<unsigned char>& dpb)
+Firebird::IAttachment* callProvider(Firebird::ThrowStatusWrapper* st, ProviderCall call, const QString& database,
+                                    const std::vector<unsigned char>& dpb)
 {
     const Ref<Firebird::IProvider> provider(master()->getDispatcher());
-    return (provider.get()->*call)(st, database.toUtf8().constData(), static_cast<unsigned>(dpb.size()),
-                                   dpb.data());
+    return (provider.get()->*call)(st, database.toUtf8().constData(), static_cast<unsigned>(dpb.size()), dpb.data());
 }
 
 } // namespace
@@ -106,8 +103,8 @@ Attachment Attachment::open(const QString& database, const ConnectionParams& par
     const std::vector<unsigned char> dpb = connectionBlock(params, false);
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
-        return Attachment(callProvider(st, &Firebird::IProvider::attachDatabase<Firebird::ThrowStatusWrapper>,
-                                       database, dpb));
+        return Attachment(
+            callProvider(st, &Firebird::IProvider::attachDatabase<Firebird::ThrowStatusWrapper>, database, dpb));
     });
 }
 
@@ -116,8 +113,8 @@ Attachment Attachment::create(const QString& database, const ConnectionParams& p
     const std::vector<unsigned char> dpb = connectionBlock(params, true);
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
-        return Attachment(callProvider(st, &Firebird::IProvider::createDatabase<Firebird::ThrowStatusWrapper>,
-                                       database, dpb));
+        return Attachment(
+            callProvider(st, &Firebird::IProvider::createDatabase<Firebird::ThrowStatusWrapper>, database, dpb));
     });
 }
 
@@ -143,16 +140,13 @@ Transaction::Transaction(Attachment& attachment, Mode mode)
     if (!attachment.isOpen())
         throw DatabaseError(QStringLiteral("Нет соединения с базой данных."));
     const unsigned char tpb[] = {
-        isc_tpb_version3,
-        static_cast<unsigned char>(mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write),
-        isc_tpb_read_committed,
-        isc_tpb_rec_version,
+        isc_tpb_version3,       static_cast<unsigned char>(mode == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write),
+        isc_tpb_read_committed, isc_tpb_rec_version,
         isc_tpb_nowait,
     };
     Status status;
-    m_handle.reset(status([&](Firebird::ThrowStatusWrapper* st) {
-        return attachment.handle()->startTransaction(st, sizeof tpb, tpb);
-    }));
+    m_handle.reset(status(
+        [&](Firebird::ThrowStatusWrapper* st) { return attachment.handle()->startTransaction(st, sizeof tpb, tpb); }));
 }
 
 Transaction::~Transaction()

@@ -44,7 +44,7 @@ public:
     static Attachment create(const QString& database, const ConnectionParams& params);
 
     bool isOpen() const { return m_handle != nullptr; }
-    void close();      // detaches; throws on failure
+    void close();        // detaches; throws on failure
     void dropDatabase(); // removes the database file; the attachment is gone afterwards
     Firebird::IAttachment* handle() const { return m_handle.get(); }
 

@@ -39,7 +39,8 @@ void Service::detachQuietly() noexcept
 
 Service Service::attach(const QString& host, const QString& user, const QString& password)
 {
-    const QByteArray name = (host.isEmpty() ? QStringLiteral("service_mgr") : host + QStringLiteral(":service_mgr")).toUtf8();
+    const QByteArray name = (host.isEmpty() ? QStringLiteral("service_mgr") : host + QStringLiteral(":service_mgr"))
+                                .toUtf8();
     Status status;
     return status([&](Firebird::ThrowStatusWrapper* st) {
         const Disposable<Firebird::IXpbBuilder> spb(
@@ -47,8 +48,8 @@ Service Service::attach(const QString& host, const QString& user, const QString&
         spb->insertString(st, isc_spb_user_name, user.toUtf8().constData());
         spb->insertString(st, isc_spb_password, password.toUtf8().constData());
         const Ref<Firebird::IProvider> provider(master()->getDispatcher());
-        return Service(provider->attachServiceManager(st, name.constData(), spb->getBufferLength(st),
-                                                      spb->getBuffer(st)));
+        return Service(
+            provider->attachServiceManager(st, name.constData(), spb->getBufferLength(st), spb->getBuffer(st)));
     });
 }
 

@@ -145,7 +145,10 @@ struct Statement::Impl {
     std::vector<unsigned char> inBuffer;
     std::vector<unsigned char> outBuffer;
 
-    explicit Impl(Transaction& tx) : transaction(tx) {}
+    explicit Impl(Transaction& tx)
+        : transaction(tx)
+    {
+    }
     ~Impl()
     {
         closeCursor();
@@ -175,7 +178,7 @@ struct Statement::Impl {
 
     ISC_QUAD writeBlob(Firebird::ThrowStatusWrapper* st, const QByteArray& bytes)
     {
-        ISC_QUAD id {};
+        ISC_QUAD id{};
         Ref<Firebird::IBlob> blob(attachment()->createBlob(st, transaction.handle(), &id, 0, nullptr));
         constexpr qsizetype segment = 32768;
         for (qsizetype pos = 0; pos < bytes.size(); pos += segment) {
@@ -216,8 +219,7 @@ struct Statement::Impl {
         case Text: {
             const QByteArray bytes = win1251::encode(value.toString());
             if (static_cast<unsigned>(bytes.size()) > f.length) {
-                throw DatabaseError(QStringLiteral(
-                    "Текст длиннее допустимого: %1 знаков при наибольшей длине %2.")
+                throw DatabaseError(QStringLiteral("Текст длиннее допустимого: %1 знаков при наибольшей длине %2.")
                                         .arg(bytes.size())
                                         .arg(f.length));
             }
@@ -246,15 +248,9 @@ struct Statement::Impl {
                 writeAt<ISC_INT64>(buffer, f.offset, number);
             break;
         }
-        case Double:
-            writeAt<double>(buffer, f.offset, value.toDouble());
-            break;
-        case Float:
-            writeAt<float>(buffer, f.offset, value.toFloat());
-            break;
-        case Boolean:
-            writeAt<unsigned char>(buffer, f.offset, value.toBool() ? 1 : 0);
-            break;
+        case Double: writeAt<double>(buffer, f.offset, value.toDouble()); break;
+        case Float: writeAt<float>(buffer, f.offset, value.toFloat()); break;
+        case Boolean: writeAt<unsigned char>(buffer, f.offset, value.toBool() ? 1 : 0); break;
         case Timestamp:
         case TypeDate:
         case TypeTime: {
@@ -268,11 +264,9 @@ struct Statement::Impl {
             moment = moment.toLocalTime();
             const QDate d = moment.date();
             const QTime t = moment.time();
-            const ISC_DATE date = util()->encodeDate(static_cast<unsigned>(d.year()),
-                                                     static_cast<unsigned>(d.month()),
+            const ISC_DATE date = util()->encodeDate(static_cast<unsigned>(d.year()), static_cast<unsigned>(d.month()),
                                                      static_cast<unsigned>(d.day()));
-            const ISC_TIME time = util()->encodeTime(static_cast<unsigned>(t.hour()),
-                                                     static_cast<unsigned>(t.minute()),
+            const ISC_TIME time = util()->encodeTime(static_cast<unsigned>(t.hour()), static_cast<unsigned>(t.minute()),
                                                      static_cast<unsigned>(t.second()),
                                                      static_cast<unsigned>(t.msec()) * 10u);
             if (f.type == Timestamp) {
@@ -286,15 +280,13 @@ struct Statement::Impl {
             break;
         }
         case Blob: {
-            const QByteArray bytes = f.subType == 1 ? win1251::encode(value.toString())
-                                                    : (value.typeId() == QMetaType::QByteArray
-                                                           ? value.toByteArray()
-                                                           : win1251::encode(value.toString()));
+            const QByteArray bytes = f.subType == 1
+                ? win1251::encode(value.toString())
+                : (value.typeId() == QMetaType::QByteArray ? value.toByteArray() : win1251::encode(value.toString()));
             writeAt<ISC_QUAD>(buffer, f.offset, writeBlob(st, bytes));
             break;
         }
-        default:
-            throw DatabaseError(QStringLiteral("Неподдерживаемый тип параметра запроса: %1.").arg(f.type));
+        default: throw DatabaseError(QStringLiteral("Неподдерживаемый тип параметра запроса: %1.").arg(f.type));
         }
     }
 
@@ -331,18 +323,12 @@ struct Statement::Impl {
                 --size;
             return win1251::decode(chars, size);
         }
-        case Short:
-            return scaled(readAt<ISC_SHORT>(buffer, f.offset), f.scale, false);
-        case Long:
-            return scaled(readAt<ISC_LONG>(buffer, f.offset), f.scale, false);
-        case Int64:
-            return scaled(readAt<ISC_INT64>(buffer, f.offset), f.scale, true);
-        case Double:
-            return readAt<double>(buffer, f.offset);
-        case Float:
-            return static_cast<double>(readAt<float>(buffer, f.offset));
-        case Boolean:
-            return readAt<unsigned char>(buffer, f.offset) != 0;
+        case Short: return scaled(readAt<ISC_SHORT>(buffer, f.offset), f.scale, false);
+        case Long: return scaled(readAt<ISC_LONG>(buffer, f.offset), f.scale, false);
+        case Int64: return scaled(readAt<ISC_INT64>(buffer, f.offset), f.scale, true);
+        case Double: return readAt<double>(buffer, f.offset);
+        case Float: return static_cast<double>(readAt<float>(buffer, f.offset));
+        case Boolean: return readAt<unsigned char>(buffer, f.offset) != 0;
         case Timestamp:
         case TypeDate:
         case TypeTime: {
@@ -358,8 +344,7 @@ struct Statement::Impl {
             if (f.type != TypeDate) {
                 unsigned h = 0, mi = 0, s = 0, fr = 0;
                 util()->decodeTime(readAt<ISC_TIME>(buffer, offset), &h, &mi, &s, &fr);
-                time = QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s),
-                             static_cast<int>(fr / 10));
+                time = QTime(static_cast<int>(h), static_cast<int>(mi), static_cast<int>(s), static_cast<int>(fr / 10));
             }
             if (f.type == TypeDate)
                 return date;
@@ -373,8 +358,7 @@ struct Statement::Impl {
                 return win1251::decode(bytes);
             return bytes;
         }
-        default:
-            throw DatabaseError(QStringLiteral("Неподдерживаемый тип столбца: %1.").arg(f.type));
+        default: throw DatabaseError(QStringLiteral("Неподдерживаемый тип столбца: %1.").arg(f.type));
         }
     }
 
@@ -463,8 +447,8 @@ void Statement::open()
     Status status;
     status([&](Firebird::ThrowStatusWrapper* st) {
         d->fillInput(st);
-        d->cursor.reset(d->statement->openCursor(st, d->transaction.handle(), d->inMeta.get(),
-                                                 d->inBuffer.data(), d->outMeta.get(), 0));
+        d->cursor.reset(d->statement->openCursor(st, d->transaction.handle(), d->inMeta.get(), d->inBuffer.data(),
+                                                 d->outMeta.get(), 0));
     });
 }
 

@@ -10,7 +10,7 @@ class TDataset;
 // says the stored one stays.
 class TListDatabases {
 public:
-    TListDatabases();  // opens DB_IBQuery when it is not open
+    TListDatabases();          // opens DB_IBQuery when it is not open
     virtual ~TListDatabases(); // closes DB_IBQuery
 
     TDataset& DBDataset();

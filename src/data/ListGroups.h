@@ -10,7 +10,7 @@ class TDataset;
 // The list of tester groups.
 class TListGroups {
 public:
-    TListGroups();  // opens Groups_IBQuery when it is not open
+    TListGroups();          // opens Groups_IBQuery when it is not open
     virtual ~TListGroups(); // closes Groups_IBQuery
 
     TDataset& DBDataset();

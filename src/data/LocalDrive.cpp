@@ -51,7 +51,7 @@ FileSystemType realQuery(const QString& path)
     QString existing = info.absoluteFilePath();
     while (!QFileInfo::exists(existing) && existing != QDir::rootPath())
         existing = QFileInfo(existing).absolutePath();
-    struct statfs result {};
+    struct statfs result { };
     if (statfs(QFile::encodeName(existing).constData(), &result) != 0)
         return type;
     type.known = true;
@@ -73,19 +73,19 @@ Query& currentQuery()
 bool isNetwork(const FileSystemType& type)
 {
     static const qint64 networkMagics[] = {
-        0x6969,             // NFS
-        0x517B,             // SMB
-        0xFF534D42,         // CIFS
-        0xFE534D42,         // SMB2
-        0x5346414F,         // AFS
-        0x6B414653,         // kAFS
-        0x73757245,         // Coda
-        0x564C,             // NCP
-        0x00C36400,         // Ceph
-        0x01021997,         // 9P
-        0x0BD00BD0,         // Lustre
-        0x01161970,         // GFS2
-        0x7461636F,         // OCFS2
+        0x6969,     // NFS
+        0x517B,     // SMB
+        0xFF534D42, // CIFS
+        0xFE534D42, // SMB2
+        0x5346414F, // AFS
+        0x6B414653, // kAFS
+        0x73757245, // Coda
+        0x564C,     // NCP
+        0x00C36400, // Ceph
+        0x01021997, // 9P
+        0x0BD00BD0, // Lustre
+        0x01161970, // GFS2
+        0x7461636F, // OCFS2
     };
     for (const qint64 magic : networkMagics) {
         if (type.magic == magic)
@@ -93,19 +93,20 @@ bool isNetwork(const FileSystemType& type)
     }
     const QString mount = type.mountType.toLower();
     static const QStringList networkMounts = {
-        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"), QStringLiteral("smb3"),
-        QStringLiteral("smbfs"), QStringLiteral("ncpfs"), QStringLiteral("afs"), QStringLiteral("ceph"),
-        QStringLiteral("9p"), QStringLiteral("davfs"), QStringLiteral("glusterfs"), QStringLiteral("lustre"),
+        QStringLiteral("nfs"),   QStringLiteral("nfs4"),  QStringLiteral("cifs"),      QStringLiteral("smb3"),
+        QStringLiteral("smbfs"), QStringLiteral("ncpfs"), QStringLiteral("afs"),       QStringLiteral("ceph"),
+        QStringLiteral("9p"),    QStringLiteral("davfs"), QStringLiteral("glusterfs"), QStringLiteral("lustre"),
     };
     if (networkMounts.contains(mount))
         return true;
     // FUSE: user-space file systems that reach over the network.
     static const QStringList networkFuse = {
-        QStringLiteral("sshfs"), QStringLiteral("rclone"), QStringLiteral("s3fs"), QStringLiteral("gcsfuse"),
-        QStringLiteral("curlftpfs"), QStringLiteral("smbnetfs"), QStringLiteral("glusterfs"),
-        QStringLiteral("ceph-fuse"), QStringLiteral("gvfsd-fuse"), QStringLiteral("davfs2"),
-        QStringLiteral("afpfs"), QStringLiteral("moosefs"), QStringLiteral("mfs"), QStringLiteral("lizardfs"),
-        QStringLiteral("goofys"), QStringLiteral("blobfuse"), QStringLiteral("blobfuse2"),
+        QStringLiteral("sshfs"),     QStringLiteral("rclone"),    QStringLiteral("s3fs"),
+        QStringLiteral("gcsfuse"),   QStringLiteral("curlftpfs"), QStringLiteral("smbnetfs"),
+        QStringLiteral("glusterfs"), QStringLiteral("ceph-fuse"), QStringLiteral("gvfsd-fuse"),
+        QStringLiteral("davfs2"),    QStringLiteral("afpfs"),     QStringLiteral("moosefs"),
+        QStringLiteral("mfs"),       QStringLiteral("lizardfs"),  QStringLiteral("goofys"),
+        QStringLiteral("blobfuse"),  QStringLiteral("blobfuse2"),
     };
     if (mount.startsWith(QLatin1String("fuse.")) && networkFuse.contains(mount.mid(5)))
         return true;

@@ -54,6 +54,7 @@ MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backu
                 QStringLiteral("Не удалось сохранить резервную копию базы данных в файле %1:\n%2")
                     .arg(QDir::toNativeSeparators(target), error.trimmed()),
                 target};
-    return {true, QStringLiteral("Резервная копия базы данных сохранена в файле %1").arg(QDir::toNativeSeparators(target)),
+    return {true,
+            QStringLiteral("Резервная копия базы данных сохранена в файле %1").arg(QDir::toNativeSeparators(target)),
             target};
 }

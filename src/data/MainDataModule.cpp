@@ -10,12 +10,11 @@ TMain_DataModule* Main_DataModule = nullptr;
 
 namespace {
 
-const QString DatabasesSql = QStringLiteral(
-    "select DB_ID, DB_NAME, DB_PASSWORD, case\n"
-    "when (db_password <> '') then 1\n"
-    "else NULL\n"
-    "end IsProtectDB\n"
-    "from DATABASES");
+const QString DatabasesSql = QStringLiteral("select DB_ID, DB_NAME, DB_PASSWORD, case\n"
+                                            "when (db_password <> '') then 1\n"
+                                            "else NULL\n"
+                                            "end IsProtectDB\n"
+                                            "from DATABASES");
 const QString GroupsSql = QStringLiteral("select * from GROUPS");
 const QString AdminPasswordSql = QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD\nwhere ID = 1");
 const QString TemplatesSql = QStringLiteral("select * from HTMLTEMPLATES");
@@ -26,14 +25,13 @@ const QString UsersSql = QStringLiteral(
     "(select max(DATETEST) from testedusers where user_id = u.user_id group by user_id) last_test "
     "from users u left join groups g on u.group_id = g.group_id where (u.db_id = :db_id)");
 // The six columns of a stored test, then what its run counted and the settings it ran with.
-const QString TestColumns = QStringLiteral(
-    "Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
-    "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
-    "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS");
+const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
+                                           "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
+                                           "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS");
 const QString TestsSql = QStringLiteral("select ") + TestColumns
-                         + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
 const QString LastTestSql = QStringLiteral("select first 1 ") + TestColumns
-                            + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
 
 // The ordering text callers may append: names, commas, dots and the words ASC/DESC only, never
 // anything that could change what the statement does.
@@ -151,8 +149,7 @@ void TMain_DataModule::ConnectMain(const QString& database, const QString& userN
     m_connections->main = fb::Attachment::open(database, m_connections->mainTarget.params);
 }
 
-void TMain_DataModule::ConnectReference(const QString& database, const QString& userName,
-                                        const QString& password)
+void TMain_DataModule::ConnectReference(const QString& database, const QString& userName, const QString& password)
 {
     m_connections->reference = fb::Attachment();
     m_connections->referenceTarget = {database, {userName, password}};

@@ -39,8 +39,7 @@ struct TMain_DataModule::Connections {
 
     fb::Transaction& readTransaction(fb::Attachment& attachment);
     // Runs a select on the main (or reference) database and hands back every row.
-    void select(TDataset& target, fb::Attachment& attachment, const QString& sql,
-                const Parameters& parameters = {});
+    void select(TDataset& target, fb::Attachment& attachment, const QString& sql, const Parameters& parameters = {});
     void endReadTransactions() noexcept;
 
     // Opens the attachment anew after its connection was lost (cause: what showed it). Throws

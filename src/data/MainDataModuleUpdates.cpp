@@ -91,13 +91,14 @@ DatabaseError uncertainCommit(const DatabaseError& cause)
 // of the action code, commit) is rolled back, shown in a box captioned "Ошибка" and gives -1.
 // A failed commit gives -1 as well: the change is not stored, so no key is handed out for it.
 // A connection lost on the way is opened anew and the change run once more.
-int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn,
-                                int ownKey, const std::function<void(fb::Statement&, int)>& bind)
+int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn, int ownKey,
+                                const std::function<void(fb::Statement&, int)>& bind)
 {
     try {
         if (typeAction < TypeActionInsert || typeAction > TypeActionDelete) {
             throw DatabaseError(QStringLiteral("Недопустимый код действия: %1 (допустимы 0, 1 и 2). "
-                                               "Изменения не сохранены.").arg(typeAction));
+                                               "Изменения не сохранены.")
+                                    .arg(typeAction));
         }
         return m_connections->withConnection(m_connections->main, [&] {
             // Declared inside the guard: whatever fails, the transaction is rolled back when it goes.
@@ -109,7 +110,8 @@ int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3],
                 const auto rows = statement.fetchAll();
                 const int column = statement.columnNames().indexOf(keyColumn.toUpper());
                 if (rows.isEmpty() || column < 0)
-                    throw DatabaseError(QStringLiteral("Добавление записи не вернуло её ключ. Изменения не сохранены."));
+                    throw DatabaseError(
+                        QStringLiteral("Добавление записи не вернуло её ключ. Изменения не сохранены."));
                 result = rows.first().at(column).toInt();
             } else {
                 statement.execute();
@@ -129,8 +131,7 @@ int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3],
     }
 }
 
-int TMain_DataModule::UpdateDatabase(int TypeAction, int ADB_ID, const QString& ADB_Name,
-                                     const QString& ADB_Password)
+int TMain_DataModule::UpdateDatabase(int TypeAction, int ADB_ID, const QString& ADB_Name, const QString& ADB_Password)
 {
     return RunUpdate(TypeAction, DatabaseStatements.data(), QStringLiteral("DB_ID"), ADB_ID,
                      [&](fb::Statement& s, int action) {
@@ -200,11 +201,11 @@ int TMain_DataModule::StoreNewTest(const TTestData& ATestData)
 int TMain_DataModule::FindStoredTest(const TTestData& ATestData)
 {
     TDataset rows;
-    m_connections->select(rows, m_connections->main,
-                          QStringLiteral("select TEST_ID, RESULT_RIGTHHAND, RESULT_LEFTHAND from TESTEDUSERS "
-                                         "where USER_ID = :user_id and DATETEST = :datetest order by TEST_ID"),
-                          {{QStringLiteral("user_id"), ATestData.User_ID},
-                           {QStringLiteral("datetest"), ATestData.DateTest}});
+    m_connections->select(
+        rows, m_connections->main,
+        QStringLiteral("select TEST_ID, RESULT_RIGTHHAND, RESULT_LEFTHAND from TESTEDUSERS "
+                       "where USER_ID = :user_id and DATETEST = :datetest order by TEST_ID"),
+        {{QStringLiteral("user_id"), ATestData.User_ID}, {QStringLiteral("datetest"), ATestData.DateTest}});
     for (rows.First(); !rows.Eof(); rows.Next()) {
         if (rows.FieldByName(QStringLiteral("RESULT_RIGTHHAND")).toString() == ATestData.Result_RightHand
             && rows.FieldByName(QStringLiteral("RESULT_LEFTHAND")).toString() == ATestData.Result_LeftHand)

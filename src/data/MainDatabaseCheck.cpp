@@ -8,7 +8,7 @@
 namespace {
 
 const QStringList MainTables = {
-    QStringLiteral("DATABASES"), QStringLiteral("GROUPS"), QStringLiteral("USERS"),
+    QStringLiteral("DATABASES"),   QStringLiteral("GROUPS"),         QStringLiteral("USERS"),
     QStringLiteral("TESTEDUSERS"), QStringLiteral("ADMINSPASSWORD"),
 };
 
@@ -46,8 +46,9 @@ QString MainDatabaseShape::describeMissing() const
         parts.append((missingTables.size() == 1 ? QStringLiteral("нет таблицы ") : QStringLiteral("нет таблиц "))
                      + missingTables.join(QStringLiteral(", ")));
     if (!missingProcedures.isEmpty())
-        parts.append((missingProcedures.size() == 1 ? QStringLiteral("нет процедуры ") : QStringLiteral("нет процедур "))
-                     + missingProcedures.join(QStringLiteral(", ")));
+        parts.append(
+            (missingProcedures.size() == 1 ? QStringLiteral("нет процедуры ") : QStringLiteral("нет процедур "))
+            + missingProcedures.join(QStringLiteral(", ")));
     if (!hasPasswordRow && !missingTables.contains(QStringLiteral("ADMINSPASSWORD")))
         parts.append(QStringLiteral("нет строки ADMINSPASSWORD с ID = 1"));
     return parts.join(QStringLiteral("; "));
@@ -60,7 +61,8 @@ MainDatabaseShape inspectMainDatabase(fb::Attachment& attachment)
     shape.missingTables = missingFrom(
         MainTables,
         names(transaction, "select rdb$relation_name from rdb$relations where coalesce(rdb$system_flag, 0) = 0"));
-    shape.missingProcedures = missingFrom(MainProcedures, names(transaction, "select rdb$procedure_name from rdb$procedures"));
+    shape.missingProcedures = missingFrom(MainProcedures,
+                                          names(transaction, "select rdb$procedure_name from rdb$procedures"));
     if (!shape.missingTables.contains(QStringLiteral("ADMINSPASSWORD"))) {
         fb::Statement row(transaction, QStringLiteral("select count(*) from adminspassword where id = 1"));
         shape.hasPasswordRow = row.fetchAll().value(0).value(0).toLongLong() > 0;

@@ -14,10 +14,10 @@
 namespace {
 
 struct Target {
-    QString shownName;   // what the user is told (the file, or host:path)
-    QString engineName;  // what is attached
-    QString enginePath;  // the file as the engine (here or on the server) sees it
-    QString folder;      // its folder, in the same terms
+    QString shownName;  // what the user is told (the file, or host:path)
+    QString engineName; // what is attached
+    QString enginePath; // the file as the engine (here or on the server) sees it
+    QString folder;     // its folder, in the same terms
     ServiceConnection service;
 };
 
@@ -88,29 +88,30 @@ MainSchemaOutcome bringMainSchemaUpToDate(const QString& dbFolder, const Connect
             return outcome;
         }
         if (found > CurrentVersion) {
-            outcome.message =
-                QStringLiteral("Файл базы данных %1 записан более новой версией программы (версия структуры "
-                               "данных %2, эта программа работает с версией %3). Работа с ним невозможна: "
-                               "установите новую версию программы. Файл не изменён.")
-                    .arg(target.shownName)
-                    .arg(found)
-                    .arg(CurrentVersion);
+            outcome.message = QStringLiteral(
+                                  "Файл базы данных %1 записан более новой версией программы (версия структуры "
+                                  "данных %2, эта программа работает с версией %3). Работа с ним невозможна: "
+                                  "установите новую версию программы. Файл не изменён.")
+                                  .arg(target.shownName)
+                                  .arg(found)
+                                  .arg(CurrentVersion);
             return outcome;
         }
 
         outcome.backupFile = backupPath(target, !settings.usesServer(), found, now);
         QString error;
-        const bool backedUp = writeBackup ? writeBackup(target.service, target.enginePath, outcome.backupFile, &error)
-                                          : backupDatabase(target.service, target.enginePath, outcome.backupFile, &error);
+        const bool backedUp = writeBackup
+            ? writeBackup(target.service, target.enginePath, outcome.backupFile, &error)
+            : backupDatabase(target.service, target.enginePath, outcome.backupFile, &error);
         if (!backedUp) {
-            outcome.message =
-                QStringLiteral("Файл базы данных %1 нужно обновить для этой версии программы (версия структуры "
-                               "данных %2, нужна %3), но резервную копию перед обновлением сделать не удалось "
-                               "(%4):\n%5\nФайл не изменён.")
-                    .arg(target.shownName)
-                    .arg(found)
-                    .arg(CurrentVersion)
-                    .arg(shownBackup(outcome.backupFile, settings), error.trimmed());
+            outcome.message = QStringLiteral(
+                                  "Файл базы данных %1 нужно обновить для этой версии программы (версия структуры "
+                                  "данных %2, нужна %3), но резервную копию перед обновлением сделать не удалось "
+                                  "(%4):\n%5\nФайл не изменён.")
+                                  .arg(target.shownName)
+                                  .arg(found)
+                                  .arg(CurrentVersion)
+                                  .arg(shownBackup(outcome.backupFile, settings), error.trimmed());
             outcome.backupFile.clear();
             return outcome;
         }

@@ -41,7 +41,7 @@ bool verify(const QString& stored, const QString& typed)
     const QByteArray bytes = typed.toUtf8();
     return crypto_pwhash_str_verify(hashText.constData(), bytes.constData(),
                                     static_cast<unsigned long long>(bytes.size()))
-           == 0;
+        == 0;
 }
 
 } // namespace PasswordHash

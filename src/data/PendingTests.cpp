@@ -79,14 +79,16 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(reason, QStringLiteral("текст повреждён (%1, позиция %2)")
-                                .arg(parseError.errorString()).arg(parseError.offset));
+        return fail(
+            reason,
+            QStringLiteral("текст повреждён (%1, позиция %2)").arg(parseError.errorString()).arg(parseError.offset));
     const QJsonObject object = document.object();
     if (object.value(QStringLiteral("kind")).toString() != Kind)
         return fail(reason, QStringLiteral("это не файл несохранённого результата тестирования"));
     if (object.value(QStringLiteral("version")).toInt() != Version)
-        return fail(reason, QStringLiteral("файл записан другой версией программы (версия %1)")
-                                .arg(object.value(QStringLiteral("version")).toVariant().toString()));
+        return fail(reason,
+                    QStringLiteral("файл записан другой версией программы (версия %1)")
+                        .arg(object.value(QStringLiteral("version")).toVariant().toString()));
 
     TTestData test;
     const QJsonValue userId = object.value(QStringLiteral("user_id"));
@@ -122,17 +124,15 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
     return true;
 }
 
-bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file,
-           QString* error)
+bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file, QString* error)
 {
     if (!QDir().mkpath(folder)) {
         if (error)
             *error = fileWriteFailureText(folder, QStringLiteral("не удалось создать папку"));
         return false;
     }
-    const QString stem = QStringLiteral("test_%1_%2")
-                             .arg(test.DateTest.toString(QStringLiteral("yyyy-MM-dd_HHmmss")))
-                             .arg(test.User_ID);
+    const QString stem =
+        QStringLiteral("test_%1_%2").arg(test.DateTest.toString(QStringLiteral("yyyy-MM-dd_HHmmss"))).arg(test.User_ID);
     QString path = QDir(folder).filePath(stem + Suffix);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(stem + QStringLiteral("_%1").arg(n) + Suffix);
@@ -171,9 +171,8 @@ Folder read(const QString& folder)
 
 QString describe(const Entry& entry)
 {
-    const QString name = entry.testerName.isEmpty()
-                             ? QStringLiteral("тестируемый с кодом %1").arg(entry.test.User_ID)
-                             : entry.testerName;
+    const QString name = entry.testerName.isEmpty() ? QStringLiteral("тестируемый с кодом %1").arg(entry.test.User_ID)
+                                                    : entry.testerName;
     return name + QStringLiteral(" — ") + entry.test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
 }
 

@@ -39,8 +39,7 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason);
 
 // Writes a new file for the test (never replacing another); its path in *file. False with the
 // Russian reason, the system's own included, in *error.
-bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file,
-           QString* error);
+bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file, QString* error);
 
 // Every waiting test of the folder, and the files that are not such tests.
 Folder read(const QString& folder);

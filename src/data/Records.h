@@ -15,7 +15,7 @@ inline constexpr int32_t NoData = -1;
 // One logical database: a named, optionally password-protected partition of the testers.
 struct TDatabase {
     int32_t DB_ID = NoKey;
-    QString DB_Name;      // at most 100 characters
+    QString DB_Name; // at most 100 characters
     // What the chooser needs to check a typed password: the stored password hash
     // (never the password itself). Empty text means the logical database is not protected.
     QString DB_Password;
@@ -28,11 +28,11 @@ struct TDatabase {
 struct TUser {
     int32_t User_ID = NoKey;
     int32_t DB_ID = NoKey;
-    QString Name;         // column FIO, at most 200 characters, never empty
-    QString Group_Name;   // empty when the tester has no group
+    QString Name;       // column FIO, at most 200 characters, never empty
+    QString Group_Name; // empty when the tester has no group
     int32_t Group_ID = NoKey;
     int32_t Age = NoAge;
-    QString Sex;          // "М", "Ж" or empty
+    QString Sex; // "М", "Ж" or empty
     bool IsTested = false;
 
     friend bool operator==(const TUser&, const TUser&) = default;
@@ -41,7 +41,7 @@ struct TUser {
 // One group of testers (shared by all logical databases).
 struct TGroup {
     int32_t Group_ID = NoKey;
-    QString Group_Name;   // at most 50 characters
+    QString Group_Name; // at most 50 characters
 
     friend bool operator==(const TGroup&, const TGroup&) = default;
 };
@@ -54,18 +54,18 @@ struct TGroup {
 struct TTestData {
     int32_t User_ID = NoKey;
     int32_t Test_ID = NoKey;
-    QDateTime DateTest;   // local time
+    QDateTime DateTest; // local time
     QString Result_RightHand;
     QString Result_LeftHand;
     QString Comments;
-    int32_t StimuliShown = NoData;            // squares shown and counted (practice squares not)
-    int32_t Misses_RightHand = NoData;        // squares that ended without that hand's press
+    int32_t StimuliShown = NoData;     // squares shown and counted (practice squares not)
+    int32_t Misses_RightHand = NoData; // squares that ended without that hand's press
     int32_t Misses_LeftHand = NoData;
     int32_t Anticipations_RightHand = NoData; // presses on the black screen between squares
     int32_t Anticipations_LeftHand = NoData;
-    int32_t BeginInterval = NoData;           // the run's interval range, whole seconds
+    int32_t BeginInterval = NoData; // the run's interval range, whole seconds
     int32_t EndInterval = NoData;
-    int32_t TimeStimMs = NoData;              // the run's longest display of a square, ms
+    int32_t TimeStimMs = NoData; // the run's longest display of a square, ms
 
     // True when the run's counts were kept for this test.
     bool hasRunCounts() const { return StimuliShown != NoData; }

@@ -18,23 +18,18 @@ struct NewColumn {
 
 // Version 2: what the run counted besides the answered pairs, and the settings it ran with.
 const NewColumn Version2Columns[] = {
-    {"TESTEDUSERS", "STIMULI_SHOWN", "INTEGER"},
-    {"TESTEDUSERS", "MISSES_RIGHTHAND", "INTEGER"},
-    {"TESTEDUSERS", "MISSES_LEFTHAND", "INTEGER"},
-    {"TESTEDUSERS", "ANTICIPATIONS_RIGHTHAND", "INTEGER"},
-    {"TESTEDUSERS", "ANTICIPATIONS_LEFTHAND", "INTEGER"},
-    {"TESTEDUSERS", "BEGIN_INTERVAL", "INTEGER"},
-    {"TESTEDUSERS", "END_INTERVAL", "INTEGER"},
-    {"TESTEDUSERS", "TIME_STIM_MS", "INTEGER"},
+    {"TESTEDUSERS", "STIMULI_SHOWN", "INTEGER"},          {"TESTEDUSERS", "MISSES_RIGHTHAND", "INTEGER"},
+    {"TESTEDUSERS", "MISSES_LEFTHAND", "INTEGER"},        {"TESTEDUSERS", "ANTICIPATIONS_RIGHTHAND", "INTEGER"},
+    {"TESTEDUSERS", "ANTICIPATIONS_LEFTHAND", "INTEGER"}, {"TESTEDUSERS", "BEGIN_INTERVAL", "INTEGER"},
+    {"TESTEDUSERS", "END_INTERVAL", "INTEGER"},           {"TESTEDUSERS", "TIME_STIM_MS", "INTEGER"},
 };
 
-const char* const SchemaVersionTable =
-    "CREATE TABLE SCHEMA_VERSION (\n"
-    "    ID       INTEGER NOT NULL,\n"
-    "    VERSION  INTEGER NOT NULL,\n"
-    "    CONSTRAINT PK_SCHEMA_VERSION PRIMARY KEY (ID),\n"
-    "    CONSTRAINT CHK_SCHEMA_VERSION_ONE_ROW CHECK (ID = 1)\n"
-    ")";
+const char* const SchemaVersionTable = "CREATE TABLE SCHEMA_VERSION (\n"
+                                       "    ID       INTEGER NOT NULL,\n"
+                                       "    VERSION  INTEGER NOT NULL,\n"
+                                       "    CONSTRAINT PK_SCHEMA_VERSION PRIMARY KEY (ID),\n"
+                                       "    CONSTRAINT CHK_SCHEMA_VERSION_ONE_ROW CHECK (ID = 1)\n"
+                                       ")";
 
 // Word for word as in db/main_schema.sql.
 const char* const Version2Procedures[] = {
@@ -93,14 +88,17 @@ QSet<QString> namesOf(fb::Transaction& transaction, const QString& sql)
 
 QSet<QString> tableNames(fb::Transaction& transaction)
 {
-    return namesOf(transaction, QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
-                                               "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
+    return namesOf(transaction,
+                   QStringLiteral("select RDB$RELATION_NAME from RDB$RELATIONS "
+                                  "where coalesce(RDB$SYSTEM_FLAG, 0) = 0"));
 }
 
 QSet<QString> columnNames(fb::Transaction& transaction, const QString& table)
 {
-    return namesOf(transaction, QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
-                                               "where RDB$RELATION_NAME = '%1'").arg(table));
+    return namesOf(transaction,
+                   QStringLiteral("select RDB$FIELD_NAME from RDB$RELATION_FIELDS "
+                                  "where RDB$RELATION_NAME = '%1'")
+                       .arg(table));
 }
 
 // First transaction of version 2: new columns and the version table, whatever of them is missing.
@@ -114,8 +112,9 @@ void addVersion2Objects(fb::Attachment& attachment)
         if (!existing.contains(table))
             existing.insert(table, columnNames(transaction, table));
         if (!existing[table].contains(QString::fromLatin1(column.name)))
-            executeText(transaction, QStringLiteral("ALTER TABLE %1 ADD %2 %3")
-                                         .arg(table, QString::fromLatin1(column.name), QString::fromLatin1(column.type)));
+            executeText(transaction,
+                        QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                            .arg(table, QString::fromLatin1(column.name), QString::fromLatin1(column.type)));
     }
     if (!hasVersionTable)
         executeText(transaction, QString::fromLatin1(SchemaVersionTable));
@@ -128,8 +127,9 @@ void defineVersion2(fb::Attachment& attachment)
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
     for (const char* procedure : Version2Procedures)
         executeText(transaction, QString::fromLatin1(procedure));
-    executeText(transaction, QStringLiteral("UPDATE OR INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 2) "
-                                            "MATCHING (ID)"));
+    executeText(transaction,
+                QStringLiteral("UPDATE OR INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 2) "
+                               "MATCHING (ID)"));
     transaction.commit();
 }
 

@@ -17,7 +17,7 @@ QString updateErrorText(const std::exception& error)
         advice = QStringLiteral("Нет соединения с базой данных (сервер недоступен или соединение разорвано). "
                                 "Изменения не сохранены.");
     } else if (dbError->hasCode(isc_lock_conflict) || dbError->hasCode(isc_update_conflict)
-        || dbError->hasCode(isc_deadlock) || dbError->sqlcode() == -913) {
+               || dbError->hasCode(isc_deadlock) || dbError->sqlcode() == -913) {
         advice = QStringLiteral("Эта запись сейчас изменяется в другом месте (другим пользователем "
                                 "или в другом окне программы). Изменения не сохранены. Повторите "
                                 "попытку, когда та работа будет закончена.");

@@ -10,7 +10,7 @@ namespace {
 
 // Built once from Qt's own codec: one table for decoding and its inverse for encoding.
 struct CodePage {
-    std::array<char16_t, 256> toUnicode {};
+    std::array<char16_t, 256> toUnicode{};
     QHash<char16_t, unsigned char> fromUnicode;
 
     CodePage()
@@ -74,10 +74,10 @@ QByteArray encode(const QString& text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const auto found = table.fromUnicode.constFind(text.at(i).unicode());
         if (found == table.fromUnicode.constEnd()) {
-            throw DatabaseError(QStringLiteral(
-                "Текст содержит знаки, которые нельзя сохранить в базе данных (кодировка "
-                "Windows-1251): %1\nЗамените или удалите их. Данные не сохранены.")
-                                    .arg(unencodable(text)));
+            throw DatabaseError(
+                QStringLiteral("Текст содержит знаки, которые нельзя сохранить в базе данных (кодировка "
+                               "Windows-1251): %1\nЗамените или удалите их. Данные не сохранены.")
+                    .arg(unencodable(text)));
         }
         bytes[i] = static_cast<char>(found.value());
     }

@@ -8,7 +8,10 @@
 namespace win1251 {
 
 QString decode(const char* data, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes)
+{
+    return decode(bytes.constData(), bytes.size());
+}
 
 // The characters of text that Windows-1251 cannot hold, each once, in order of appearance.
 QString unencodable(const QString& text);

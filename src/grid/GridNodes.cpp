@@ -32,10 +32,8 @@ bool isIntegerValue(const QVariant& value)
     case QMetaType::Short:
     case QMetaType::UShort:
     case QMetaType::Long:
-    case QMetaType::ULong:
-        return true;
-    default:
-        return false;
+    case QMetaType::ULong: return true;
+    default: return false;
     }
 }
 
@@ -86,15 +84,13 @@ QString cellText(const QVariant& value)
         return QString();
     const QLocale locale;
     switch (value.typeId()) {
-    case QMetaType::QDate:
-        return locale.toString(value.toDate(), QLocale::ShortFormat);
+    case QMetaType::QDate: return locale.toString(value.toDate(), QLocale::ShortFormat);
     case QMetaType::QDateTime: {
         const QDateTime dateTime = value.toDateTime();
         return locale.toString(dateTime.date(), QLocale::ShortFormat) + QLatin1Char(' ')
             + locale.toString(dateTime.time(), timeFormat(locale));
     }
-    default:
-        return value.toString();
+    default: return value.toString();
     }
 }
 
@@ -107,8 +103,7 @@ QString VTGetText(const TRecord& Node, int Column)
 
 int VTCompareNodes(const TVTDBColumns& Columns, const TRecord& Node1, const TRecord& Node2, int Column)
 {
-    if (Column <= 0 || Column > Columns.Count() || Column > Node1.Values.size()
-        || Column > Node2.Values.size())
+    if (Column <= 0 || Column > Columns.Count() || Column > Node1.Values.size() || Column > Node2.Values.size())
         return 0;
     const QVariant& a = Node1.Values.at(Column - 1);
     const QVariant& b = Node2.Values.at(Column - 1);

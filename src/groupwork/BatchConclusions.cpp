@@ -43,7 +43,8 @@ bool placeConclusion(const QDir& work, const QDir& folder, const QString& fileNa
 {
     for (int n = 1; n <= MaxHtmlPictures; ++n) {
         const QString picture = htmlPictureName(fileName, n);
-        if (QFileInfo::exists(work.filePath(picture)) && !placeFile(work.filePath(picture), folder.filePath(picture), error))
+        if (QFileInfo::exists(work.filePath(picture))
+            && !placeFile(work.filePath(picture), folder.filePath(picture), error))
             return false;
     }
     return placeFile(work.filePath(fileName), folder.filePath(fileName), error);
@@ -58,13 +59,13 @@ TBatchPlan planBatch(const QVector<TSummaryRow>& rows)
         if (row.hasValues())
             plan.Entries.append({row.User, *row.Test, {}});
         else
-            plan.Skipped.append({row.User, row.Test ? QStringLiteral("Расчёт не выполнен: ") + row.Reason : row.Reason});
+            plan.Skipped.append(
+                {row.User, row.Test ? QStringLiteral("Расчёт не выполнен: ") + row.Reason : row.Reason});
     }
     return plan;
 }
 
-void assignFileNames(QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix,
-                     bool replaceExisting)
+void assignFileNames(QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix, bool replaceExisting)
 {
     const QDir dir(folder);
     QSet<QString> used;
@@ -102,9 +103,8 @@ QString batchSuffix(TExportFormat format)
     return QStringLiteral("pdf");
 }
 
-TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& options,
-                                  TConclusionPictures& pictures, ReferenceData& data,
-                                  const TTestListSource& testsOf, const TBatchProgress& progress)
+TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& options, TConclusionPictures& pictures,
+                                  ReferenceData& data, const TTestListSource& testsOf, const TBatchProgress& progress)
 {
     TBatchOutcome outcome;
     outcome.Skipped = plan.Skipped;
@@ -115,7 +115,8 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
 
     TPictureFolder pictureFolder;
     if (!pictureFolder.isValid()) {
-        outcome.Error = QStringLiteral("Не удалось создать временную папку для рисунков: ") + pictureFolder.errorString();
+        outcome.Error = QStringLiteral("Не удалось создать временную папку для рисунков: ")
+            + pictureFolder.errorString();
         return outcome;
     }
     // Files are made here, beside their targets, and renamed into place when complete.
@@ -142,14 +143,16 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
         if (!calculator.DoCalculation(entry.Test.Result_RightHand, entry.Test.Result_LeftHand,
                                       testDateTimeLabel(entry.Test.DateTest))) {
             const QStringList shown = messages.take();
-            outcome.Skipped.append({entry.User, QStringLiteral("Расчёт не выполнен: ") + shown.value(shown.size() - 1)});
+            outcome.Skipped.append(
+                {entry.User, QStringLiteral("Расчёт не выполнен: ") + shown.value(shown.size() - 1)});
             continue;
         }
         const QString pictureDir = pictureFolder.path() + QString::number(i) + u'/';
         QDir().mkpath(pictureDir);
         if (options.Details) {
             QString error;
-            if (!pictures.write(pictureDir, calculator, testsOf ? testsOf(entry.User.User_ID) : QVector<TTestData>{entry.Test},
+            if (!pictures.write(pictureDir, calculator,
+                                testsOf ? testsOf(entry.User.User_ID) : QVector<TTestData>{entry.Test},
                                 entry.Test.Test_ID, &error)) {
                 outcome.Error = error;
                 break;
@@ -212,7 +215,8 @@ QString batchReport(const TBatchOutcome& outcome, const TBatchOptions& options)
         if (outcome.Written.isEmpty())
             text += QStringLiteral("Файл не создан.");
         else
-            text += QStringLiteral("Заключения сохранены в файле:\n") + QDir::toNativeSeparators(outcome.Written.first());
+            text += QStringLiteral("Заключения сохранены в файле:\n")
+                + QDir::toNativeSeparators(outcome.Written.first());
     } else {
         text += QStringLiteral("Сохранено заключений: %1.").arg(outcome.Written.size());
         if (!outcome.Written.isEmpty())

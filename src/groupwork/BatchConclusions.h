@@ -42,8 +42,7 @@ TBatchPlan planBatch(const QVector<TSummaryRow>& rows);
 // Names the entries' files in folder: equal names within the batch are numbered " (2)",
 // " (3)"...; a name whose file (or, for HTML, one of its pictures "img_<name>_<n>.png")
 // already exists is kept when replaceExisting, else numbered on until it is free.
-void assignFileNames(QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix,
-                     bool replaceExisting);
+void assignFileNames(QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix, bool replaceExisting);
 
 // The names assignFileNames(..., true) would give that already exist in folder.
 QStringList existingFileNames(const QVector<TBatchEntry>& entries, const QString& folder, const QString& suffix);
@@ -72,7 +71,7 @@ public:
 };
 
 struct TBatchOutcome {
-    QStringList Written;        // the files written, full paths
+    QStringList Written;         // the files written, full paths
     QVector<TBatchSkip> Skipped; // the plan's skipped testers
     bool Cancelled = false;
     QString Error; // the reason the run stopped early (empty when it did not)
@@ -88,9 +87,8 @@ using TTestListSource = std::function<QVector<TTestData>(int userId)>;
 // and moved into place only when complete (mode 0600), so a cancel or a failure leaves no
 // partial file: one PDF appears only when every tester is in it; of separate files, those
 // finished before a cancel stay. The calculator's messages are not shown.
-TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& options,
-                                  TConclusionPictures& pictures, ReferenceData& data,
-                                  const TTestListSource& testsOf, const TBatchProgress& progress);
+TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& options, TConclusionPictures& pictures,
+                                  ReferenceData& data, const TTestListSource& testsOf, const TBatchProgress& progress);
 
 // The closing report: how many conclusions went where, and the testers left out with why.
 QString batchReport(const TBatchOutcome& outcome, const TBatchOptions& options);

@@ -4,7 +4,8 @@
 #include <QTextDocument>
 
 TConclusionBook::TConclusionBook(const QString& path, const QString& title)
-    : m_path(path), m_writer(path)
+    : m_path(path)
+    , m_writer(path)
 {
     m_writer.setPageLayout(conclusionPageLayout());
     m_writer.setTitle(title);

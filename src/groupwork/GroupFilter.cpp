@@ -21,12 +21,9 @@ QString valueName(int dbId)
 bool TGroupFilter::accepts(const QVariant& groupId) const
 {
     switch (kind) {
-    case Kind::AllGroups:
-        return true;
-    case Kind::NoGroup:
-        return groupId.isNull();
-    case Kind::Group:
-        return !groupId.isNull() && groupId.toInt() == Group_ID;
+    case Kind::AllGroups: return true;
+    case Kind::NoGroup: return groupId.isNull();
+    case Kind::Group: return !groupId.isNull() && groupId.toInt() == Group_ID;
     }
     return true;
 }
@@ -39,12 +36,9 @@ TGroupFilter TGroupFilter::of(const QVariant& groupId)
 QString TGroupFilter::toSetting() const
 {
     switch (kind) {
-    case Kind::AllGroups:
-        return QStringLiteral("all");
-    case Kind::NoGroup:
-        return QStringLiteral("none");
-    case Kind::Group:
-        return QString::number(Group_ID);
+    case Kind::AllGroups: return QStringLiteral("all");
+    case Kind::NoGroup: return QStringLiteral("none");
+    case Kind::Group: return QString::number(Group_ID);
     }
     return QStringLiteral("all");
 }

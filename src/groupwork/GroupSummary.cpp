@@ -8,14 +8,16 @@ namespace {
 
 THandValues rightHand(const TTestResult& r)
 {
-    return {r.countStim(), r.RightHandDistribTime, r.AvgRight,    r.DevRight, r.ModaRight, r.PmaxRight,
-            r.DeltaTRight, r.TRigth,               r.FUSRight,    r.URRight,  r.UFVRight};
+    return {r.countStim(), r.RightHandDistribTime, r.AvgRight, r.DevRight, r.ModaRight,
+            r.PmaxRight,   r.DeltaTRight,          r.TRigth,   r.FUSRight, r.URRight,
+            r.UFVRight};
 }
 
 THandValues leftHand(const TTestResult& r)
 {
-    return {r.countStim(), r.LeftHandDistribTime, r.AvgLeft, r.DevLeft, r.ModaLeft, r.PmaxLeft,
-            r.DeltaTLeft,  r.TLeft,               r.FUSLeft, r.URLeft,  r.UFVLeft};
+    return {r.countStim(), r.LeftHandDistribTime, r.AvgLeft, r.DevLeft, r.ModaLeft,
+            r.PmaxLeft,    r.DeltaTLeft,          r.TLeft,   r.FUSLeft, r.URLeft,
+            r.UFVLeft};
 }
 
 } // namespace
@@ -60,18 +62,12 @@ QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items)
 QString conclusionLevelText(int key)
 {
     switch (key) {
-    case 1:
-        return QStringLiteral("очень низкая");
-    case 2:
-        return QStringLiteral("низкая");
-    case 3:
-        return QStringLiteral("средняя");
-    case 4:
-        return QStringLiteral("высокая");
-    case 5:
-        return QStringLiteral("очень высокая");
-    default:
-        return {};
+    case 1: return QStringLiteral("очень низкая");
+    case 2: return QStringLiteral("низкая");
+    case 3: return QStringLiteral("средняя");
+    case 4: return QStringLiteral("высокая");
+    case 5: return QStringLiteral("очень высокая");
+    default: return {};
     }
 }
 

@@ -45,8 +45,26 @@ QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const
     connections.select(rows, connections.main, sql, parameters);
 
     enum Column {
-        UserId, DbId, Fio, Sex, Age, GroupId, GroupName, TestId, Date, Right, Left, Comments,
-        Shown, MissesRight, MissesLeft, EarlyRight, EarlyLeft, BeginInterval, EndInterval, TimeStimMs
+        UserId,
+        DbId,
+        Fio,
+        Sex,
+        Age,
+        GroupId,
+        GroupName,
+        TestId,
+        Date,
+        Right,
+        Left,
+        Comments,
+        Shown,
+        MissesRight,
+        MissesLeft,
+        EarlyRight,
+        EarlyLeft,
+        BeginInterval,
+        EndInterval,
+        TimeStimMs
     };
     QVector<TGroupTest> result;
     result.reserve(rows.RecordCount());

@@ -50,8 +50,8 @@ TPrivateFile::~TPrivateFile() = default;
 bool TPrivateFile::open(QString* error)
 {
     const QFileInfo info(m_target);
-    m_file = std::make_unique<QTemporaryFile>(info.dir().filePath(QStringLiteral(".") + info.fileName()
-                                                                  + QStringLiteral(".XXXXXX")));
+    m_file = std::make_unique<QTemporaryFile>(
+        info.dir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
     errno = 0;
     if (!m_file->open()) {
         const int code = errno;

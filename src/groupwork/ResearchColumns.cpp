@@ -44,7 +44,8 @@ void addHand(QVector<TResearchColumn>& columns, const QString& prefix, THandValu
     const auto real = [hand](double THandValues::*field) {
         return calculated([hand, field](const Row& row) { return TResearchValue((row.*hand).*field); });
     };
-    columns.append({prefix + QStringLiteral("_N"), calculated([hand](const Row& row) { return integer((row.*hand).N); })});
+    columns.append(
+        {prefix + QStringLiteral("_N"), calculated([hand](const Row& row) { return integer((row.*hand).N); })});
     columns.append({prefix + QStringLiteral("_mean"), real(&THandValues::Mean)});
     columns.append({prefix + QStringLiteral("_sd"), real(&THandValues::SD)});
     columns.append({prefix + QStringLiteral("_mo"), real(&THandValues::Mo)});
@@ -72,7 +73,8 @@ QVector<TResearchColumn> makeColumns()
          [](const Row& r, const Texts&) { return r.User.Age == NoAge ? TResearchValue() : integer(r.User.Age); }},
         {QStringLiteral("test_datetime"),
          [](const Row& r, const Texts&) { return r.Test ? TResearchValue(r.Test->DateTest) : TResearchValue(); }},
-        {QStringLiteral("note"), [](const Row& r, const Texts&) { return r.Test ? text(r.Test->Comments) : TResearchValue(); }},
+        {QStringLiteral("note"),
+         [](const Row& r, const Texts&) { return r.Test ? text(r.Test->Comments) : TResearchValue(); }},
     };
     addHand(columns, QStringLiteral("right"), &Row::Right);
     addHand(columns, QStringLiteral("left"), &Row::Left);

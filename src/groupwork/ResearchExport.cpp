@@ -93,7 +93,7 @@ bool writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TCon
         for (int c = 0; c < columns.size(); ++c) {
             const TResearchValue value = columns[c].Value(row, texts);
             const double length = std::holds_alternative<QDateTime>(value) ? DateTimeFormat.size()
-                                                                          : valueText(value).size();
+                                                                           : valueText(value).size();
             widths[c] = std::max(widths[c], length);
         }
     });
@@ -136,9 +136,9 @@ bool writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TCon
                 check(worksheet_write_string(sheet, r, c, text->left(XlsxMaxText).toUtf8().constData(), nullptr));
             } else if (const auto* date = std::get_if<QDateTime>(&value)) {
                 if (date->isValid()) {
-                    lxw_datetime cell{date->date().year(), date->date().month(), date->date().day(),
-                                      date->time().hour(), date->time().minute(),
-                                      date->time().second() + date->time().msec() / 1000.0};
+                    lxw_datetime cell{date->date().year(),   date->date().month(),
+                                      date->date().day(),    date->time().hour(),
+                                      date->time().minute(), date->time().second() + date->time().msec() / 1000.0};
                     check(worksheet_write_datetime(sheet, r, c, &cell, dateTime));
                 }
             }
@@ -246,7 +246,6 @@ bool writeResearchFile(const QString& fileName, TResearchFormat format, const QV
 
 int researchRowCount(const QVector<TSummaryRow>& rows)
 {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](const TSummaryRow& row) {
-        return row.Test.has_value();
-    }));
+    return static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const TSummaryRow& row) { return row.Test.has_value(); }));
 }

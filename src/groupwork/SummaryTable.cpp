@@ -31,7 +31,11 @@ QVariant numberOrNull(double value)
 TSummaryColumn measure(const QString& caption, const QString& group, const QString& printCaption,
                        std::function<double(const Row&)> value, bool whole)
 {
-    return {caption, group, printCaption, 0, Qt::AlignRight | Qt::AlignVCenter,
+    return {caption,
+            group,
+            printCaption,
+            0,
+            Qt::AlignRight | Qt::AlignVCenter,
             [value, whole](const Row& row) {
                 if (!row.hasValues())
                     return QString();
@@ -52,7 +56,11 @@ TSummaryColumn runValue(const QString& caption, const QString& group, const QStr
             return std::nullopt;
         return (*row.Test).*field;
     };
-    return {caption, group, printCaption, 0, Qt::AlignRight | Qt::AlignVCenter,
+    return {caption,
+            group,
+            printCaption,
+            0,
+            Qt::AlignRight | Qt::AlignVCenter,
             [value](const Row& row) {
                 const std::optional<int> v = value(row);
                 return v ? QString::number(*v) : QString();
@@ -68,7 +76,9 @@ void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QStri
 {
     const auto field = [hand](double THandValues::*f) { return [hand, f](const Row& row) { return (row.*hand).*f; }; };
     // Two lines, so that the column is as narrow as its numbers.
-    const auto caption = [&mark](const char* name) { return QString::fromUtf8(name) + QStringLiteral("\n(") + mark + u')'; };
+    const auto caption = [&mark](const char* name) {
+        return QString::fromUtf8(name) + QStringLiteral("\n(") + mark + u')';
+    };
     columns.append(measure(caption("Среднее"), group, QStringLiteral("Ср."), field(&THandValues::Mean), true));
     columns.append(measure(caption("СО"), group, QStringLiteral("СО"), field(&THandValues::SD), true));
     columns.append(measure(caption("Mo"), group, QStringLiteral("Mo"), field(&THandValues::Mo), false));
@@ -84,39 +94,73 @@ QVector<TSummaryColumn> makeColumns()
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     const Qt::Alignment centre = Qt::AlignCenter;
     QVector<TSummaryColumn> columns = {
-        {QStringLiteral("Ф.И.О."), {}, QStringLiteral("Ф.И.О."), 110, left, [](const Row& r) { return r.User.Name; },
+        {QStringLiteral("Ф.И.О."),
+         {},
+         QStringLiteral("Ф.И.О."),
+         110,
+         left,
+         [](const Row& r) { return r.User.Name; },
          [](const Row& r) { return QVariant(r.User.Name); }},
-        {QStringLiteral("Группа"), {}, QStringLiteral("Группа"), 45, left, [](const Row& r) { return r.User.Group_Name; },
+        {QStringLiteral("Группа"),
+         {},
+         QStringLiteral("Группа"),
+         45,
+         left,
+         [](const Row& r) { return r.User.Group_Name; },
          [](const Row& r) { return r.User.Group_Name.isEmpty() ? QVariant() : QVariant(r.User.Group_Name); }},
-        {QStringLiteral("Пол"), {}, QStringLiteral("Пол"), 0, centre, [](const Row& r) { return r.User.Sex; },
+        {QStringLiteral("Пол"),
+         {},
+         QStringLiteral("Пол"),
+         0,
+         centre,
+         [](const Row& r) { return r.User.Sex; },
          [](const Row& r) { return r.User.Sex.isEmpty() ? QVariant() : QVariant(r.User.Sex); }},
-        {QStringLiteral("Возраст"), {}, QStringLiteral("Возр."), 0, centre,
+        {QStringLiteral("Возраст"),
+         {},
+         QStringLiteral("Возр."),
+         0,
+         centre,
          [](const Row& r) { return r.User.Age == NoAge ? QString() : QString::number(r.User.Age); },
          [](const Row& r) { return r.User.Age == NoAge ? QVariant() : QVariant(r.User.Age); }},
-        {QStringLiteral("Дата тестирования"), {}, QStringLiteral("Дата тестирования"), 72, centre,
+        {QStringLiteral("Дата тестирования"),
+         {},
+         QStringLiteral("Дата тестирования"),
+         72,
+         centre,
          [](const Row& r) { return r.Test ? testDateTimeLabel(r.Test->DateTest) : QString(); },
          [](const Row& r) { return r.Test ? QVariant(r.Test->DateTest) : QVariant(); }},
-        {QStringLiteral("N"), {}, QStringLiteral("N"), 0, centre,
+        {QStringLiteral("N"),
+         {},
+         QStringLiteral("N"),
+         0,
+         centre,
          [](const Row& r) { return r.hasValues() ? QString::number(r.Right.N) : QString(); },
          [](const Row& r) { return r.hasValues() ? QVariant(r.Right.N) : QVariant(); }},
     };
     // N answered of so many shown.
-    columns.append(runValue(QStringLiteral("Показано\nстимулов"), {}, QStringLiteral("Стим."), &TTestData::StimuliShown));
+    columns.append(
+        runValue(QStringLiteral("Показано\nстимулов"), {}, QStringLiteral("Стим."), &TTestData::StimuliShown));
     addHand(columns, RightHand, QStringLiteral("пр."), &Row::Right, &TTestData::Misses_RightHand,
             &TTestData::Anticipations_RightHand);
     addHand(columns, LeftHand, QStringLiteral("лев."), &Row::Left, &TTestData::Misses_LeftHand,
             &TTestData::Anticipations_LeftHand);
-    columns.append(measure(QStringLiteral("УР\nср."), {}, QStringLiteral("УР ср."),
-                           [](const Row& r) { return r.MeanUR; }, false));
-    columns.append({ResultCaption, {}, ResultCaption, 120, left,
+    columns.append(measure(
+        QStringLiteral("УР\nср."), {}, QStringLiteral("УР ср."), [](const Row& r) { return r.MeanUR; }, false));
+    columns.append({ResultCaption,
+                    {},
+                    ResultCaption,
+                    120,
+                    left,
                     [](const Row& r) { return summaryResultText(r); },
                     [](const Row& r) {
                         // Levels in their order, then the rows without a level.
                         return r.ConclusionKey ? QVariant(r.ConclusionKey) : QVariant(100 + (r.Test ? 0 : 1));
                     }});
     // The settings the test ran with, least read: last.
-    columns.append(runValue(QStringLiteral("Интервал\nот, с"), Interval, QStringLiteral("от, с"), &TTestData::BeginInterval));
-    columns.append(runValue(QStringLiteral("Интервал\nдо, с"), Interval, QStringLiteral("до, с"), &TTestData::EndInterval));
+    columns.append(
+        runValue(QStringLiteral("Интервал\nот, с"), Interval, QStringLiteral("от, с"), &TTestData::BeginInterval));
+    columns.append(
+        runValue(QStringLiteral("Интервал\nдо, с"), Interval, QStringLiteral("до, с"), &TTestData::EndInterval));
     columns.append(runValue(QStringLiteral("Показ,\nмс"), {}, QStringLiteral("Показ, мс"), &TTestData::TimeStimMs));
     return columns;
 }
@@ -170,12 +214,9 @@ QVariant TGroupSummaryModel::data(const QModelIndex& index, int role) const
     const TSummaryRow& row = m_rows.at(index.row());
     const TSummaryColumn& column = summaryColumns().at(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return column.Text(row);
-    case SortRole:
-        return column.SortValue(row);
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(column.Alignment);
+    case Qt::DisplayRole: return column.Text(row);
+    case SortRole: return column.SortValue(row);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(column.Alignment);
     case Qt::ToolTipRole:
         if (index.column() == summaryResultColumn() || index.column() == 0)
             return column.Text(row);
@@ -184,8 +225,7 @@ QVariant TGroupSummaryModel::data(const QModelIndex& index, int role) const
         if (!row.hasValues() || row.ConclusionKey == 0)
             return NoValuesColor;
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -199,15 +239,14 @@ QVariant TGroupSummaryModel::headerData(int section, Qt::Orientation orientation
 }
 
 QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& heading, const QString& subheading,
-                           const TConclusionHead& head)
+                            const TConclusionHead& head)
 {
     const QVector<TSummaryColumn>& columns = summaryColumns();
-    QString html = QStringLiteral(
-        "<html><head><title>%1</title><style type=\"text/css\">"
-        "body { font-family: Arial; font-size: 8pt }"
-        "h2 { color: #000080; font-size: 12pt }"
-        "th { background-color: #e6e6f0; font-weight: bold }"
-        "</style></head><body>")
+    QString html = QStringLiteral("<html><head><title>%1</title><style type=\"text/css\">"
+                                  "body { font-family: Arial; font-size: 8pt }"
+                                  "h2 { color: #000080; font-size: 12pt }"
+                                  "th { background-color: #e6e6f0; font-weight: bold }"
+                                  "</style></head><body>")
                        .arg(heading.toHtmlEscaped());
     // The head says who made the summary, as the conclusion's head does.
     if (!head.Institution.trimmed().isEmpty())
@@ -234,13 +273,15 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
     for (int c = 0; c < columns.size();) {
         const QString& group = columns[c].PrintGroup;
         if (group.isEmpty()) {
-            upper += QStringLiteral("<th rowspan=\"2\"%1>%2</th>").arg(width(columns[c]), columns[c].PrintCaption.toHtmlEscaped());
+            upper += QStringLiteral("<th rowspan=\"2\"%1>%2</th>")
+                         .arg(width(columns[c]), columns[c].PrintCaption.toHtmlEscaped());
             ++c;
             continue;
         }
         int span = 0;
         for (; c + span < columns.size() && columns[c + span].PrintGroup == group; ++span)
-            lower += QStringLiteral("<th%1>%2</th>").arg(width(columns[c + span]), columns[c + span].PrintCaption.toHtmlEscaped());
+            lower += QStringLiteral("<th%1>%2</th>")
+                         .arg(width(columns[c + span]), columns[c + span].PrintCaption.toHtmlEscaped());
         upper += QStringLiteral("<th colspan=\"%1\">%2</th>").arg(span).arg(group.toHtmlEscaped());
         c += span;
     }
@@ -252,10 +293,10 @@ QString summaryDocumentHtml(const QVector<TSummaryRow>& rows, const QString& hea
         for (int c = 0; c < columns.size(); ++c) {
             const TSummaryColumn& column = columns[c];
             const char* align = column.Alignment & Qt::AlignRight ? "right"
-                : column.Alignment & Qt::AlignHCenter            ? "center"
-                                                                 : "left";
+                : column.Alignment & Qt::AlignHCenter             ? "center"
+                                                                  : "left";
             const bool mark = noValues && c == summaryResultColumn();
-            const QString style = mark ? QStringLiteral(" style=\"color: #800000\"")
+            const QString style = mark  ? QStringLiteral(" style=\"color: #800000\"")
                 : column.PrintWidth > 0 ? QString()
                                         : QStringLiteral(" style=\"white-space: nowrap\"");
             html += QStringLiteral("<td align=\"%1\"%2>%3</td>")

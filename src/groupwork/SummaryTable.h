@@ -14,7 +14,7 @@
 // whole ms, the other measures with two decimals in the user's locale).
 
 struct TSummaryColumn {
-    QString Caption;    // on screen
+    QString Caption; // on screen
     QString PrintGroup; // "Правая рука", "Левая рука", "Интервал" or empty: the printed header's upper row
     QString PrintCaption;
     int PrintWidth; // printed width in pixels for a text column that wraps; 0: numbers kept unbroken

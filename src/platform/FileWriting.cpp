@@ -55,8 +55,8 @@ int createTemporaryBeside(const QString& path, QString* temporary)
         return -1;
     }
     const QFileInfo info(path);
-    QByteArray pattern = QFile::encodeName(info.absoluteDir().filePath(
-        QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+    QByteArray pattern = QFile::encodeName(
+        info.absoluteDir().filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
     const int fd = ::mkstemp(pattern.data()); // mode 0600, O_EXCL
     if (fd < 0)
         return -1;
@@ -135,7 +135,7 @@ QString systemErrorText(int errorNumber)
 
 QString diskFullReason(const QString& folder)
 {
-    struct statvfs info {};
+    struct statvfs info { };
     if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
         return {};
     // A writer that ran out of room has used it up to the last few pages.
@@ -219,7 +219,8 @@ bool FileWriteBatch::addThroughPath(const QString& path, const Producer& produce
     if (!problem.isEmpty()) {
         // A writer that does not say why usually ran out of room.
         const QString full = diskFullReason(QFileInfo(path).absolutePath());
-        return fail(path, full.isEmpty() || problem.contains(full) ? problem : full + QStringLiteral(" (") + problem + u')');
+        return fail(path,
+                    full.isEmpty() || problem.contains(full) ? problem : full + QStringLiteral(" (") + problem + u')');
     }
     const int sfd = ::open(QFile::encodeName(temporary).constData(), O_RDWR);
     if (sfd < 0)
@@ -237,8 +238,10 @@ bool FileWriteBatch::commit()
     while (!m_pending.isEmpty()) {
         const Pending pending = m_pending.takeFirst();
         int result = faultAt(FileWriteStep::Rename, pending.target);
-        if (result == 0 && std::rename(QFile::encodeName(pending.temporary).constData(),
-                                       QFile::encodeName(pending.target).constData()) != 0)
+        if (result == 0
+            && std::rename(QFile::encodeName(pending.temporary).constData(),
+                           QFile::encodeName(pending.target).constData())
+                != 0)
             result = errno;
         if (result != 0) {
             QFile::remove(pending.temporary);

@@ -37,9 +37,10 @@ QRect placedOnScreens(const QPoint& topLeft, const QSize& size, const QList<QRec
     // In 64 bits: a stored size may be as large as an int holds.
     const auto overlapOf = [&](const QRect& screen) {
         const qint64 width = std::min<qint64>(qint64(topLeft.x()) + size.width(), qint64(screen.x()) + screen.width())
-                             - std::max<qint64>(topLeft.x(), screen.x());
-        const qint64 height = std::min<qint64>(qint64(topLeft.y()) + size.height(), qint64(screen.y()) + screen.height())
-                              - std::max<qint64>(topLeft.y(), screen.y());
+            - std::max<qint64>(topLeft.x(), screen.x());
+        const qint64 height = std::min<qint64>(qint64(topLeft.y()) + size.height(),
+                                               qint64(screen.y()) + screen.height())
+            - std::max<qint64>(topLeft.y(), screen.y());
         return width > 0 && height > 0 ? width * height : 0;
     };
     QRect screen = screens.first();

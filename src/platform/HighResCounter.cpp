@@ -15,7 +15,7 @@ int64_t now()
     QueryPerformanceCounter(&value);
     return value.QuadPart;
 #else
-    timespec ts {};
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 #endif

@@ -4,11 +4,8 @@ namespace {
 
 class SilentReporter final : public MessageReporter {
 public:
-    void showMessage(const QString&, const QString&, MessageIcon) override {}
-    MessageAnswer askYesNo(const QString&, const QString&, MessageIcon) override
-    {
-        return MessageAnswer::No;
-    }
+    void showMessage(const QString&, const QString&, MessageIcon) override { }
+    MessageAnswer askYesNo(const QString&, const QString&, MessageIcon) override { return MessageAnswer::No; }
 };
 
 std::shared_ptr<MessageReporter>& currentReporter()

@@ -17,8 +17,8 @@ QString normaliseSubKey(QString subKey)
 } // namespace
 
 SettingsStore::SettingsStore(const QString& programName)
-    : m_settings(std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                             OrganisationName, programName))
+    : m_settings(
+        std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, OrganisationName, programName))
 {
     // Opening the key with creation allowed: the key exists afterwards even if nothing is
     // ever written to it.

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr std::array<int, 3> HandledSignals {SIGTERM, SIGINT, SIGHUP};
+constexpr std::array<int, 3> HandledSignals{SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the pipe of the one live object; -1 when none.
-std::atomic<int> g_writeFd {-1};
+std::atomic<int> g_writeFd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
 extern "C" void onTerminationSignal(int signalNumber)
@@ -32,14 +32,14 @@ extern "C" void onTerminationSignal(int signalNumber)
 
 bool isOurs(int signalNumber)
 {
-    struct sigaction current {};
+    struct sigaction current { };
     return ::sigaction(signalNumber, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO)
-           && current.sa_handler == &onTerminationSignal;
+        && current.sa_handler == &onTerminationSignal;
 }
 
 void install(int signalNumber)
 {
-    struct sigaction action {};
+    struct sigaction action { };
     action.sa_handler = &onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -10,11 +10,19 @@ namespace {
 
 bool isHiddenDestination(QByteArrayView word)
 {
-    static const char* const hidden[] = {
-        "fonttbl", "colortbl", "stylesheet", "info", "pict", "object", "header", "footer",
-        "headerl", "headerr", "footerl", "footerr", "listtable", "listoverridetable",
-        "rsidtbl", "generator", "themedata", "colorschememapping", "latentstyles", "datastore",
-        "xmlnstbl", "filetbl", "revtbl", "fldinst", "bkmkstart", "bkmkend"};
+    static const char* const hidden[] = {"fonttbl",      "colortbl",
+                                         "stylesheet",   "info",
+                                         "pict",         "object",
+                                         "header",       "footer",
+                                         "headerl",      "headerr",
+                                         "footerl",      "footerr",
+                                         "listtable",    "listoverridetable",
+                                         "rsidtbl",      "generator",
+                                         "themedata",    "colorschememapping",
+                                         "latentstyles", "datastore",
+                                         "xmlnstbl",     "filetbl",
+                                         "revtbl",       "fldinst",
+                                         "bkmkstart",    "bkmkend"};
     for (const char* name : hidden) {
         if (word == name)
             return true;
@@ -46,7 +54,7 @@ QString toPlainText(const QByteArray& rtf)
 {
     QByteArray codec = "windows-1251";
     QString text;
-    QVector<GroupState> stack {GroupState {}};
+    QVector<GroupState> stack{GroupState{}};
     int skipAfterUnicode = 0; // stand-in characters still to drop
 
     auto emitChar = [&](QChar c) {

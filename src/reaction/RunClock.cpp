@@ -77,8 +77,7 @@ void TPreciseDeadlineTimer::step()
         m_timer.start(static_cast<int>(sleepMs < 0 ? 0 : sleepMs));
         return;
     }
-    while (TFastTimer::counter() < m_deadline) {
-    }
+    while (TFastTimer::counter() < m_deadline) { }
     m_active = false;
     Q_EMIT timeout();
 }

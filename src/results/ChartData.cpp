@@ -14,8 +14,7 @@ QVector<THistogramBar> histogramBars(const THistogramCounts& counts)
     return bars;
 }
 
-QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTestId,
-                                const TMeanURFunction& meanUR)
+QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTestId, const TMeanURFunction& meanUR)
 {
     QVector<TTestBar> bars;
     for (const TTestData& test : tests) {

@@ -26,8 +26,8 @@ QVector<THistogramBar> histogramBars(const THistogramCounts& counts);
 // One bar of the per-test chart.
 struct TTestBar {
     int Test_ID = NoKey;
-    QString Label;       // date and time of the test
-    double Value = 0;    // mean of the two hands' UR, unrounded; meaningless when Refused
+    QString Label;    // date and time of the test
+    double Value = 0; // mean of the two hands' UR, unrounded; meaningless when Refused
     bool Selected = false;
     bool Refused = false; // the test's reactions could not be calculated
 };
@@ -41,8 +41,7 @@ inline constexpr double AllResAxisMax = 4;
 
 // Bars of the per-test chart: one per test in the given order (newest first), at most the
 // first AllResMaxBars, the bar of selectedTestId marked as selected.
-QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTestId,
-                                const TMeanURFunction& meanUR);
+QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTestId, const TMeanURFunction& meanUR);
 
 // Names of the three chart pictures.
 inline const QString LeftHandPictureName = QStringLiteral("TmpTelvaLHand.bmp");

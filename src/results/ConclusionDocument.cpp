@@ -94,7 +94,8 @@ QString withInstitutionLine(const QString& text)
 
 QString withPsychologistLine(const QString& text)
 {
-    const QString row = QStringLiteral("<tr class=\"optional\"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>\n");
+    const QString row = QStringLiteral(
+        "<tr class=\"optional\"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>\n");
     const QString paragraph = QStringLiteral("<p class=\"optional\"><b>Психолог:</b> $Psychologist$</p>\n");
     QString result = text;
     qsizetype anchor = text.indexOf(QStringLiteral("$DateT$"), 0, Qt::CaseInsensitive);
@@ -285,11 +286,9 @@ QString FillMeasTable(const QString& tableTemplate, const TTestResult& r, const 
         bool whole;
     };
     const Column columns[9] = {
-        {r.AvgLeft, r.AvgRight, true},       {r.DevLeft, r.DevRight, true},
-        {r.ModaLeft, r.ModaRight, false},    {r.PmaxLeft, r.PmaxRight, false},
-        {r.DeltaTLeft, r.DeltaTRight, false}, {r.TLeft, r.TRigth, false},
-        {r.FUSLeft, r.FUSRight, false},      {r.URLeft, r.URRight, false},
-        {r.UFVLeft, r.UFVRight, false},
+        {r.AvgLeft, r.AvgRight, true},    {r.DevLeft, r.DevRight, true},        {r.ModaLeft, r.ModaRight, false},
+        {r.PmaxLeft, r.PmaxRight, false}, {r.DeltaTLeft, r.DeltaTRight, false}, {r.TLeft, r.TRigth, false},
+        {r.FUSLeft, r.FUSRight, false},   {r.URLeft, r.URRight, false},         {r.UFVLeft, r.UFVRight, false},
     };
     return fillTable(tableTemplate, QStringLiteral("meas"), [&](const QDomElement& root) {
         for (int c = 1; c <= 9; ++c) {
@@ -297,8 +296,7 @@ QString FillMeasTable(const QString& tableTemplate, const TTestResult& r, const 
             const long double left = column.left;
             const long double right = column.right;
             // Rows: left hand, right hand, their mean, left minus right.
-            const double rows[4] = {column.left, column.right,
-                                    static_cast<double>((left + right) / 2),
+            const double rows[4] = {column.left, column.right, static_cast<double>((left + right) / 2),
                                     static_cast<double>(left - right)};
             for (int row = 1; row <= 4; ++row) {
                 const double value = rows[row - 1];
@@ -320,16 +318,18 @@ QString NoConclusionText(const QString& reason)
 
 using namespace ConclusionDocument;
 
-QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData,
-                                         const QString& ADir, bool IsShowDetail, ReferenceData& data,
-                                         const TConclusionHead& Head)
+QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir,
+                                         bool IsShowDetail, ReferenceData& data, const TConclusionHead& Head)
 {
     const QString age = User.Age == NoAge ? QString() : QString::number(User.Age);
     const QString comments = Head.PrintComments ? ATestData.Comments : QString();
     const std::pair<QString, QString> optionalValues[] = {
-        {QStringLiteral("$Institution$"), Head.Institution}, {QStringLiteral("$Psychologist$"), Head.Psychologist},
-        {QStringLiteral("$AGE$"), age},         {QStringLiteral("$Group$"), User.Group_Name},
-        {QStringLiteral("$Sex$"), User.Sex},    {QStringLiteral("$Comments$"), comments},
+        {QStringLiteral("$Institution$"), Head.Institution},
+        {QStringLiteral("$Psychologist$"), Head.Psychologist},
+        {QStringLiteral("$AGE$"), age},
+        {QStringLiteral("$Group$"), User.Group_Name},
+        {QStringLiteral("$Sex$"), User.Sex},
+        {QStringLiteral("$Comments$"), comments},
     };
     QStringList empty;
     for (const auto& [placeholder, value] : optionalValues)
@@ -345,8 +345,7 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
     document = ReplaceFirst(document, QStringLiteral("$AGE$"), age);
     document = ReplaceFirst(document, QStringLiteral("$Group$"), EscapeText(User.Group_Name));
     document = ReplaceFirst(document, QStringLiteral("$Sex$"), EscapeText(SexText(User.Sex)));
-    document = ReplaceFirst(document, QStringLiteral("$DateT$"),
-                            EscapeText(FormatTestDate(ATestData.DateTest)));
+    document = ReplaceFirst(document, QStringLiteral("$DateT$"), EscapeText(FormatTestDate(ATestData.DateTest)));
     document = ReplaceFirst(document, QStringLiteral("$Comments$"), EscapeText(comments));
 
     const int key = m_lastSucceeded ? conclusionKey() : 0;
@@ -358,20 +357,18 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
     if (IsShowDetail && m_lastSucceeded) {
         details = data.GetHTMLTemplates(QStringLiteral("d_con"));
         // Each hand's reaction table is followed by what the run counted for that hand.
-        details = ReplaceFirst(details, QStringLiteral("$RReactTbl$"),
-                               FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")),
-                                              RightHandReactions, CountStim)
-                                   + handCountsParagraph(ATestData, THand::Right));
-        details = ReplaceFirst(details, QStringLiteral("$LReactTbl$"),
-                               FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")),
-                                              LeftHandReactions, CountStim)
-                                   + handCountsParagraph(ATestData, THand::Left));
+        details = ReplaceFirst(
+            details, QStringLiteral("$RReactTbl$"),
+            FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), RightHandReactions, CountStim)
+                + handCountsParagraph(ATestData, THand::Right));
+        details = ReplaceFirst(
+            details, QStringLiteral("$LReactTbl$"),
+            FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), LeftHandReactions, CountStim)
+                + handCountsParagraph(ATestData, THand::Left));
         details = ReplaceFirst(details, QStringLiteral("$RDistTbl$"),
-                               FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")),
-                                              RightHandDistribTime));
+                               FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), RightHandDistribTime));
         details = ReplaceFirst(details, QStringLiteral("$LDistTbl$"),
-                               FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")),
-                                              LeftHandDistribTime));
+                               FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), LeftHandDistribTime));
         details = ReplaceFirst(details, QStringLiteral("$RightHCh$"),
                                PictureUrl(ADir, QStringLiteral("TmpTelvaRHand.bmp")));
         details = ReplaceFirst(details, QStringLiteral("$LeftHCh$"),

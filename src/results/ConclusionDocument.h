@@ -57,8 +57,7 @@ QString PictureUrl(const QString& dir, const QString& fileName);
 // gives a short note in place of the table.
 QString FillReactTable(const QString& tableTemplate, const TReactions& reactions, int count);
 QString FillDistrTable(const QString& tableTemplate, const TDistribTime& distrib);
-QString FillMeasTable(const QString& tableTemplate, const TTestResult& result,
-                      const QLocale& locale = QLocale());
+QString FillMeasTable(const QString& tableTemplate, const TTestResult& result, const QLocale& locale = QLocale());
 
 // The conclusion shown when the test cannot be interpreted.
 QString NoConclusionText(const QString& reason);

@@ -4,9 +4,8 @@
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestResult.h"
 
-QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData,
-                                         const QString& ADir, bool IsShowDetail,
-                                         const TConclusionHead& Head)
+QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir,
+                                         bool IsShowDetail, const TConclusionHead& Head)
 {
     MainDataModuleReferenceData data(Main_DataModule);
     return CreateConcusionFile(User, ATestData, ADir, IsShowDetail, data, Head);

@@ -54,8 +54,7 @@ bool writeHtmlImages(const QTextDocument& document, const QString& fileName, Fil
         const QImage image = documentImage(document, names[i]);
         if (image.isNull())
             continue;
-        const QString imageName =
-            QStringLiteral("img_%1_%2.png").arg(info.completeBaseName()).arg(i + 1);
+        const QString imageName = QStringLiteral("img_%1_%2.png").arg(info.completeBaseName()).arg(i + 1);
         if (!batch.add(info.dir().filePath(imageName), pngBytes(image)))
             return false;
         sources->insert(names[i], imageName);
@@ -103,8 +102,7 @@ const QVector<TExportFilter>& exportFilters()
 {
     static const QVector<TExportFilter> filters = {
         {TExportFormat::Rtf, QStringLiteral("Файл RTF (*.rtf)"), QStringLiteral("rtf")},
-        {TExportFormat::HtmlWithStyles, QStringLiteral("HTML с таблицей стилей (*.htm *.html)"),
-         QStringLiteral("htm")},
+        {TExportFormat::HtmlWithStyles, QStringLiteral("HTML с таблицей стилей (*.htm *.html)"), QStringLiteral("htm")},
         {TExportFormat::PlainHtml, QStringLiteral("Простой HTML (*.htm *.html)"), QStringLiteral("htm")},
         {TExportFormat::Pdf, QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("pdf")},
     };
@@ -135,7 +133,9 @@ TExportFormat exportFormatFor(const QString& filterText, const QString& fileName
 QString withExportSuffix(const QString& fileName, TExportFormat format)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    const auto isHtml = [](TExportFormat f) { return f == TExportFormat::HtmlWithStyles || f == TExportFormat::PlainHtml; };
+    const auto isHtml = [](TExportFormat f) {
+        return f == TExportFormat::HtmlWithStyles || f == TExportFormat::PlainHtml;
+    };
     QString formatSuffix;
     bool otherFormat = false; // the name ends in the suffix of another format
     for (const TExportFilter& filter : exportFilters()) {
@@ -152,23 +152,20 @@ QString withExportSuffix(const QString& fileName, TExportFormat format)
     return stem + QLatin1Char('.') + formatSuffix;
 }
 
-bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
-                    QString* error, const TPageOptions& pages)
+bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format, QString* error,
+                    const TPageOptions& pages)
 {
     FileWriteBatch batch;
     bool written = false;
     switch (format) {
-    case TExportFormat::Rtf:
-        written = batch.add(fileName, TRtfWriter::toRtf(document, pages));
-        break;
+    case TExportFormat::Rtf: written = batch.add(fileName, TRtfWriter::toRtf(document, pages)); break;
     case TExportFormat::HtmlWithStyles:
     case TExportFormat::PlainHtml: {
         QHash<QString, QString> sources;
         if (!writeHtmlImages(document, fileName, batch, &sources))
             break;
-        const QString html = format == TExportFormat::PlainHtml
-            ? documentToPlainHtml(document, sources)
-            : htmlWithStyles(document, sources);
+        const QString html = format == TExportFormat::PlainHtml ? documentToPlainHtml(document, sources)
+                                                                : htmlWithStyles(document, sources);
         written = batch.add(fileName, html.toUtf8()); // last: it refers to the pictures
         break;
     }

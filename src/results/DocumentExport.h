@@ -37,5 +37,5 @@ QString withExportSuffix(const QString& fileName, TExportFormat format);
 // (conclusionPageLayout(), with the footer of pages). Every file is checked to its end and
 // private to the user (FileWriting.h); on failure nothing new is left and *error holds the
 // Russian message with the system's reason.
-bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format,
-                    QString* error, const TPageOptions& pages = {});
+bool exportDocument(const QTextDocument& document, const QString& fileName, TExportFormat format, QString* error,
+                    const TPageOptions& pages = {});

@@ -10,14 +10,10 @@ QImage documentImage(const QTextDocument& document, const QString& name)
 {
     const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
     switch (resource.typeId()) {
-    case QMetaType::QImage:
-        return resource.value<QImage>();
-    case QMetaType::QPixmap:
-        return resource.value<QPixmap>().toImage();
-    case QMetaType::QByteArray:
-        return QImage::fromData(resource.toByteArray());
-    default:
-        break;
+    case QMetaType::QImage: return resource.value<QImage>();
+    case QMetaType::QPixmap: return resource.value<QPixmap>().toImage();
+    case QMetaType::QByteArray: return QImage::fromData(resource.toByteArray());
+    default: break;
     }
     const QUrl url(name);
     return QImage(url.isLocalFile() ? url.toLocalFile() : name);

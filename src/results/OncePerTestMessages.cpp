@@ -10,7 +10,8 @@ namespace {
 class ForwardingReporter final : public MessageReporter {
 public:
     ForwardingReporter(MessageReporter& next, bool pass)
-        : m_next(next), m_pass(pass)
+        : m_next(next)
+        , m_pass(pass)
     {
     }
 

@@ -20,11 +20,14 @@ namespace {
 constexpr double LayoutDpi = 96;
 constexpr double MillimetresPerInch = 25.4;
 constexpr double FooterPointSize = 8;
-constexpr double FooterGapMm = 4;         // between the body and the footer's rule
+constexpr double FooterGapMm = 4; // between the body and the footer's rule
 constexpr double MinTablePointSize = 6;
 constexpr double TableStepPoints = 0.5;
 
-double fromMillimetres(double mm) { return mm / MillimetresPerInch * LayoutDpi; }
+double fromMillimetres(double mm)
+{
+    return mm / MillimetresPerInch * LayoutDpi;
+}
 
 // Every block of a table cell, nested frames left out.
 QVector<QTextBlock> cellBlocks(const QTextTableCell& cell)
@@ -67,9 +70,9 @@ QPageLayout conclusionPageLayout()
                        QPageLayout::Millimeter);
 }
 
-TPagedDocument::TPagedDocument(const QTextDocument& source, const QPageLayout& layout,
-                               const TPageOptions& options)
-    : m_reference(1, 1, QImage::Format_RGB32), m_options(options)
+TPagedDocument::TPagedDocument(const QTextDocument& source, const QPageLayout& layout, const TPageOptions& options)
+    : m_reference(1, 1, QImage::Format_RGB32)
+    , m_options(options)
 {
     const int dotsPerMetre = qRound(LayoutDpi / MillimetresPerInch * 1000);
     m_reference.setDotsPerMeterX(dotsPerMetre);

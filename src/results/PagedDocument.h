@@ -41,8 +41,7 @@ QPageLayout conclusionPageLayout();
 // (from 0) taking document heights [n * height, (n + 1) * height).
 class TPagedDocument {
 public:
-    TPagedDocument(const QTextDocument& source, const QPageLayout& layout,
-                   const TPageOptions& options = {});
+    TPagedDocument(const QTextDocument& source, const QPageLayout& layout, const TPageOptions& options = {});
     ~TPagedDocument();
 
     TPagedDocument(const TPagedDocument&) = delete;
@@ -85,5 +84,4 @@ private:
 };
 
 // Lays the document out for the device's page layout and paints every page on it.
-bool printDocument(const QTextDocument& document, QPagedPaintDevice& device,
-                   const TPageOptions& options = {});
+bool printDocument(const QTextDocument& document, QPagedPaintDevice& device, const TPageOptions& options = {});

@@ -15,7 +15,9 @@ namespace {
 class Writer {
 public:
     Writer(const QTextDocument& document, const QHash<QString, QString>& sources)
-        : m_document(document), m_sources(sources), m_defaultFont(document.defaultFont())
+        : m_document(document)
+        , m_sources(sources)
+        , m_defaultFont(document.defaultFont())
     {
     }
 
@@ -75,7 +77,8 @@ private:
         else if (format.verticalAlignment() == QTextCharFormat::AlignSubScript)
             wrap(QStringLiteral("sub"));
         if (format.isAnchor() && !format.anchorHref().isEmpty())
-            wrap(QStringLiteral("a"), QStringLiteral(" href=\"") + format.anchorHref().toHtmlEscaped() + QLatin1Char('"'));
+            wrap(QStringLiteral("a"),
+                 QStringLiteral(" href=\"") + format.anchorHref().toHtmlEscaped() + QLatin1Char('"'));
         return open + escaped + close;
     }
 
@@ -83,8 +86,7 @@ private:
     {
         const QString name = format.name();
         const QSize size = documentImageSize(format, documentImage(m_document, name));
-        QString out = QStringLiteral("<img src=\"") + m_sources.value(name, name).toHtmlEscaped()
-            + QLatin1Char('"');
+        QString out = QStringLiteral("<img src=\"") + m_sources.value(name, name).toHtmlEscaped() + QLatin1Char('"');
         if (size.isValid())
             out += QStringLiteral(" width=\"%1\" height=\"%2\"").arg(size.width()).arg(size.height());
         return out + QStringLiteral(">");
@@ -94,8 +96,7 @@ private:
     {
         const QTextBlockFormat format = block.blockFormat();
         const int heading = format.headingLevel();
-        const QString tag = heading >= 1 && heading <= 6 ? QStringLiteral("h%1").arg(heading)
-                                                          : QStringLiteral("p");
+        const QString tag = heading >= 1 && heading <= 6 ? QStringLiteral("h%1").arg(heading) : QStringLiteral("p");
         m_out += QLatin1Char('<') + tag + alignAttribute(format.alignment()) + QLatin1Char('>');
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
@@ -117,8 +118,7 @@ private:
     void writeParts(QTextFrame::iterator begin)
     {
         visitParts(
-            begin, [this](QTextTable* table) { writeTable(table); },
-            [this](QTextFrame* frame) { writeFrame(frame); },
+            begin, [this](QTextTable* table) { writeTable(table); }, [this](QTextFrame* frame) { writeFrame(frame); },
             [this](const QTextBlock& block) { writeBlock(block); });
     }
 

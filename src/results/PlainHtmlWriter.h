@@ -9,5 +9,4 @@ class QTextDocument;
 // alignment, <b>, <i>, <u>, <s> and <font> for the text, tables with borders and spanned
 // cells, and pictures. imageSources maps a picture's name in the document to the src written
 // for it (names not in the map are written unchanged).
-QString documentToPlainHtml(const QTextDocument& document,
-                            const QHash<QString, QString>& imageSources = {});
+QString documentToPlainHtml(const QTextDocument& document, const QHash<QString, QString>& imageSources = {});

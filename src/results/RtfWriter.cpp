@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;       // 1440 twips per inch at 96 pixels per inch
-constexpr int PageWidthTwips = 11906;   // A4
+constexpr int TwipsPerPixel = 15;     // 1440 twips per inch at 96 pixels per inch
+constexpr int PageWidthTwips = 11906; // A4
 constexpr int PageHeightTwips = 16838;
-constexpr int MarginTwips = 1134;       // 2 cm
+constexpr int MarginTwips = 1134; // 2 cm
 constexpr int TextWidthTwips = PageWidthTwips - 2 * MarginTwips;
 constexpr int MaxHeadingLevel = 6;
-constexpr int CellGapTwips = 40;        // text to cell border, each side
+constexpr int CellGapTwips = 40; // text to cell border, each side
 constexpr int BorderTwips = 10;
 constexpr int TwipsPerPoint = 20;
 // The width of an average character (Cyrillic letters, digits) in ems, in the widest of the
@@ -34,14 +34,19 @@ constexpr int TwipsPerPoint = 20;
 constexpr double RegularEm = 0.66;
 constexpr double BoldEm = 0.8;
 constexpr double MinTablePoints = 6;
-constexpr int KeptTableRows = 25;       // longer tables may run over pages
+constexpr int KeptTableRows = 25; // longer tables may run over pages
 
-int twips(double pixels) { return qRound(pixels * TwipsPerPixel); }
+int twips(double pixels)
+{
+    return qRound(pixels * TwipsPerPixel);
+}
 
 class Writer {
 public:
     Writer(const QTextDocument& document, const TPageOptions& pages)
-        : m_document(document), m_defaultFont(document.defaultFont()), m_pages(pages)
+        : m_document(document)
+        , m_defaultFont(document.defaultFont())
+        , m_pages(pages)
     {
         // Text without a size of its own is set as on the printed pages, not as on the screen.
         m_defaultFont.setPointSizeF(PrintBodyPointSize);
@@ -58,11 +63,9 @@ public:
         writeFrame(m_document.rootFrame(), false);
         QByteArray out = "{\\rtf1\\ansi\\ansicpg1251\\deff0\\uc1\n";
         out += fontTable() + colorTable() + styleSheet();
-        out += "\\paperw" + QByteArray::number(PageWidthTwips) + "\\paperh"
-            + QByteArray::number(PageHeightTwips) + "\\margl" + QByteArray::number(MarginTwips)
-            + "\\margr" + QByteArray::number(MarginTwips) + "\\margt"
-            + QByteArray::number(MarginTwips) + "\\margb" + QByteArray::number(MarginTwips)
-            + "\n";
+        out += "\\paperw" + QByteArray::number(PageWidthTwips) + "\\paperh" + QByteArray::number(PageHeightTwips)
+            + "\\margl" + QByteArray::number(MarginTwips) + "\\margr" + QByteArray::number(MarginTwips) + "\\margt"
+            + QByteArray::number(MarginTwips) + "\\margb" + QByteArray::number(MarginTwips) + "\n";
         out += footer();
         out += m_body;
         out += "}\n";
@@ -76,8 +79,7 @@ private:
     {
         if (m_pages.FirstFooterPage <= 0)
             return {};
-        const QByteArray format = "\\pard\\plain\\ql\\tqr\\tx" + QByteArray::number(TextWidthTwips)
-            + "\\f0\\fs16 ";
+        const QByteArray format = "\\pard\\plain\\ql\\tqr\\tx" + QByteArray::number(TextWidthTwips) + "\\f0\\fs16 ";
         QByteArray out;
         if (m_pages.FirstFooterPage > 1)
             out += "\\titlepg{\\footerf" + format + "\\par}\n";
@@ -114,8 +116,7 @@ private:
     {
         QByteArray out = "{\\fonttbl";
         for (int i = 0; i < m_fonts.size(); ++i)
-            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + escape(m_fonts[i])
-                + ";}";
+            out += "{\\f" + QByteArray::number(i) + "\\fnil\\fcharset204 " + escape(m_fonts[i]) + ";}";
         return out + "}\n";
     }
 
@@ -123,9 +124,8 @@ private:
     {
         QByteArray out = "{\\colortbl;";
         for (QRgb rgb : m_colors)
-            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green"
-                + QByteArray::number(qGreen(rgb)) + "\\blue" + QByteArray::number(qBlue(rgb))
-                + ";";
+            out += "\\red" + QByteArray::number(qRed(rgb)) + "\\green" + QByteArray::number(qGreen(rgb)) + "\\blue"
+                + QByteArray::number(qBlue(rgb)) + ";";
         return out + "}\n";
     }
 
@@ -133,9 +133,8 @@ private:
     {
         QByteArray out = "{\\stylesheet{\\s0\\ql\\f0\\fs20 Normal;}";
         for (int level = 1; level <= MaxHeadingLevel; ++level)
-            out += "{\\s" + QByteArray::number(level) + "\\ql\\b\\f0\\fs"
-                + QByteArray::number(36 - 4 * level) + "\\sbasedon0\\snext0 heading "
-                + QByteArray::number(level) + ";}";
+            out += "{\\s" + QByteArray::number(level) + "\\ql\\b\\f0\\fs" + QByteArray::number(36 - 4 * level)
+                + "\\sbasedon0\\snext0 heading " + QByteArray::number(level) + ";}";
         out += "{\\*\\cs10 Default Paragraph Font;}";
         out += "{\\*\\cs11\\b\\sbasedon10 Strong;}{\\*\\cs12\\i\\sbasedon10 Emphasis;}";
         return out + "}\n";
@@ -267,9 +266,8 @@ private:
         image.save(&buffer, "PNG");
         const QSize shown = documentImageSize(format, image);
         QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(image.width()) + "\\pich"
-            + QByteArray::number(image.height()) + "\\picwgoal"
-            + QByteArray::number(twips(shown.width())) + "\\pichgoal"
-            + QByteArray::number(twips(shown.height())) + "\n";
+            + QByteArray::number(image.height()) + "\\picwgoal" + QByteArray::number(twips(shown.width()))
+            + "\\pichgoal" + QByteArray::number(twips(shown.height())) + "\n";
         const QByteArray hex = png.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128)
             out += hex.mid(i, 128) + "\n";
@@ -280,8 +278,7 @@ private:
     void writeBlock(const QTextBlock& block, bool inTable, bool closeParagraph, bool keepWithNext = false,
                     double maxPoints = 0)
     {
-        m_body += paragraphFormat(block, inTable, keepWithNext || m_keepWithNext.contains(block.blockNumber()))
-            + "\n";
+        m_body += paragraphFormat(block, inTable, keepWithNext || m_keepWithNext.contains(block.blockNumber())) + "\n";
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
@@ -335,8 +332,8 @@ private:
             qsizetype longestCell = 0;
             for (const QString& line : content.split(QChar(0x2029)))
                 longestCell = std::max(longestCell, line.size());
-            for (const QString& word : content.split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")),
-                                                     Qt::SkipEmptyParts))
+            for (const QString& word :
+                 content.split(QRegularExpression(QStringLiteral("[\\s\\x{2029}]+")), Qt::SkipEmptyParts))
                 text.longestWord = std::max(text.longestWord, word.size() * em);
             text.shortLine = std::max(text.shortLine,
                                       (naturalWidth ? longestCell : std::min<qsizetype>(longestCell, ShortLine)) * em);
@@ -448,8 +445,7 @@ private:
                 const QBrush background = cell.format().background();
                 if (background.style() != Qt::NoBrush)
                     rowHeader += "\\clcbpat" + QByteArray::number(colorIndex(background.color()));
-                const int last = std::min(cell.column() + std::max(cell.columnSpan(), 1),
-                                          table->columns()) - 1;
+                const int last = std::min(cell.column() + std::max(cell.columnSpan(), 1), table->columns()) - 1;
                 rowHeader += "\\cellx" + QByteArray::number(layout.edges[last]);
                 cells.append(cell);
                 column = last + 1;

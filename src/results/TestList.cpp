@@ -23,8 +23,7 @@ QVector<TTestData> loadTestList(TMain_DataModule& dataModule, int userId)
 std::optional<double> meanUROfTest(const TTestData& test)
 {
     TTestResult calculator;
-    if (!calculator.DoCalculation(test.Result_RightHand, test.Result_LeftHand,
-                                  testDateTimeLabel(test.DateTest)))
+    if (!calculator.DoCalculation(test.Result_RightHand, test.Result_LeftHand, testDateTimeLabel(test.DateTest)))
         return std::nullopt;
     return (calculator.URRight + calculator.URLeft) / 2;
 }

@@ -6,8 +6,7 @@ namespace {
 
 const QString EmptyAnswersText = QStringLiteral("Ответы пустые!");
 const QString EmptyAnswersCaption = QStringLiteral("Ошибка расчёта");
-const QString CountMismatchText =
-    QStringLiteral("Не совпадение количества попыток левой и правой руки!");
+const QString CountMismatchText = QStringLiteral("Не совпадение количества попыток левой и правой руки!");
 const QString CountMismatchCaption = QStringLiteral("Ошибка");
 const QString DamagedDataCaption = QStringLiteral("Ошибка расчёта");
 
@@ -24,20 +23,18 @@ QString handGenitive(bool right)
 
 void reportBadWord(const QString& testName, bool right, const QString& word)
 {
-    messageReporter().showMessage(
-        QStringLiteral("%1 повреждены: ответ %2 руки «%3» не является целым числом "
-                       "миллисекунд. Расчёт не выполнен.")
-            .arg(testPhrase(testName), handGenitive(right), word),
-        DamagedDataCaption, MessageIcon::Warning);
+    messageReporter().showMessage(QStringLiteral("%1 повреждены: ответ %2 руки «%3» не является целым числом "
+                                                 "миллисекунд. Расчёт не выполнен.")
+                                      .arg(testPhrase(testName), handGenitive(right), word),
+                                  DamagedDataCaption, MessageIcon::Warning);
 }
 
 void reportOverflow(const QString& testName, bool right)
 {
-    messageReporter().showMessage(
-        QStringLiteral("%1 повреждены: сумма времён реакции %2 руки выходит за пределы "
-                       "допустимых значений. Расчёт не выполнен.")
-            .arg(testPhrase(testName), handGenitive(right)),
-        DamagedDataCaption, MessageIcon::Warning);
+    messageReporter().showMessage(QStringLiteral("%1 повреждены: сумма времён реакции %2 руки выходит за пределы "
+                                                 "допустимых значений. Расчёт не выполнен.")
+                                      .arg(testPhrase(testName), handGenitive(right)),
+                                  DamagedDataCaption, MessageIcon::Warning);
 }
 
 bool isEmptyDistribution(const TDistribTime& distrib)
@@ -84,8 +81,7 @@ TTestResult::HandValues TTestResult::computeHand(const TReactions& reactions, in
     return hand;
 }
 
-bool TTestResult::DoCalculation(const QString& ARightHandStr, const QString& ALeftHandStr,
-                                const QString& ATestName)
+bool TTestResult::DoCalculation(const QString& ARightHandStr, const QString& ALeftHandStr, const QString& ATestName)
 {
     m_lastSucceeded = false;
     if (ARightHandStr.isEmpty() || ALeftHandStr.isEmpty()) {
@@ -191,6 +187,7 @@ QString TTestResult::noConclusionReason() const
         hands = QStringLiteral("Ни одна реакция левой руки");
     else
         return QStringLiteral("Показатель устойчивости реакции не определён.");
-    return hands + QStringLiteral(" не попала в диапазон от 121 до 500 мс, поэтому распределение "
-                                  "времени реакции и показатель устойчивости реакции не определены.");
+    return hands
+        + QStringLiteral(" не попала в диапазон от 121 до 500 мс, поэтому распределение "
+                         "времени реакции и показатель устойчивости реакции не определены.");
 }

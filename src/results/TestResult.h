@@ -32,8 +32,7 @@ public:
     //  - unequal numbers of reactions: the strings, the count and the reactions are replaced;
     //  - a sum of reactions beyond the 32-bit range: as for unequal numbers.
     // ATestName names the test in the messages about damaged data (e.g. its date).
-    bool DoCalculation(const QString& ARightHandStr, const QString& ALeftHandStr,
-                       const QString& ATestName = QString());
+    bool DoCalculation(const QString& ARightHandStr, const QString& ALeftHandStr, const QString& ATestName = QString());
 
     // Fills ADistribTime from the first countStim() reactions of AReactions.
     void GetDistribTime(const TReactions& AReactions, TDistribTime& ADistribTime) const;
@@ -42,11 +41,10 @@ public:
     // (conclusion templates and texts); ADir is the folder of the chart pictures, ending with
     // a separator; Head adds the institution and the psychologist and says whether the test's
     // note is shown. The first form reads the reference data through the program's data module.
-    QString CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir,
-                                bool IsShowDetail, const TConclusionHead& Head = {});
-    QString CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir,
-                                bool IsShowDetail, ReferenceData& data,
+    QString CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir, bool IsShowDetail,
                                 const TConclusionHead& Head = {});
+    QString CreateConcusionFile(const TUser& User, const TTestData& ATestData, const QString& ADir, bool IsShowDetail,
+                                ReferenceData& data, const TConclusionHead& Head = {});
 
     // The conclusion key 1-5 chosen by the mean of the two UR values, or 0 when that mean has
     // no value (the test cannot be interpreted).

@@ -39,7 +39,7 @@ public:
         FIO_Edit->setObjectName(QStringLiteral("FIO_Edit"));
         FIO_Edit->setMinimumWidth(340);
         QLabel* nameNote = DialogKit::limitLength(FIO_Edit, NameLength,
-                               QStringLiteral("Ф.И.О. может содержать не более 200 символов."));
+                                                  QStringLiteral("Ф.И.О. может содержать не более 200 символов."));
         Sex_ComboBox = new QComboBox(panel);
         Sex_ComboBox->setObjectName(QStringLiteral("Sex_ComboBox"));
         Sex_ComboBox->addItems({QStringLiteral("Мужской"), QStringLiteral("Женский")});

@@ -34,7 +34,10 @@ public:
         fields->addWidget(confirmLabel, 1, 0);
         fields->addWidget(ConfirmPassword_Edit, 1, 1);
 
-        auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("OK_But"), [this] { OK_ButClick(); }, QStringLiteral("&OK"), QStringLiteral("&Отмена")).row;
+        auto* buttons = DialogKit::okCancelButtons(
+                            this, QStringLiteral("OK_But"), [this] { OK_ButClick(); }, QStringLiteral("&OK"),
+                            QStringLiteral("&Отмена"))
+                            .row;
         auto* layout = new QVBoxLayout(this);
         layout->addLayout(fields);
         layout->addLayout(buttons);

@@ -29,13 +29,13 @@ public:
         DB_Edit = new QLineEdit(this);
         DB_Edit->setObjectName(QStringLiteral("DB_Edit"));
         DB_Edit->setMinimumWidth(260);
-        QLabel* nameNote = DialogKit::limitLength(DB_Edit, NameLength,
-                               QStringLiteral("Название базы данных может содержать не более 100 символов."));
+        QLabel* nameNote = DialogKit::limitLength(
+            DB_Edit, NameLength, QStringLiteral("Название базы данных может содержать не более 100 символов."));
         Password_Edit = new QLineEdit(this);
         Password_Edit->setObjectName(QStringLiteral("Password_Edit"));
         Password_Edit->setEchoMode(QLineEdit::Password);
         QLabel* passwordNote = DialogKit::limitLength(Password_Edit, PasswordLength,
-                               QStringLiteral("Пароль может содержать не более 20 символов."));
+                                                      QStringLiteral("Пароль может содержать не более 20 символов."));
         // Only the user's own typing counts as a change, never filling the field from code.
         connect(Password_Edit, &QLineEdit::textEdited, this, [this] { IsPasswordChange = true; });
 

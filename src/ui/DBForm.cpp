@@ -21,21 +21,21 @@ namespace {
 class TDB_Form final : public TListEditorDialog {
 public:
     TDB_Form()
-        : TListEditorDialog(QStringLiteral("DB_Form"), QStringLiteral("Выбор базы данных"),
-                            {QStringLiteral("Доступные базы данных"),
-                             QStringLiteral("Databases_Grid"),
-                             {QString(), QStringLiteral("База данных")},
-                             {QStringLiteral("NewDB_Action"), QStringLiteral("Создать..."),
-                              QStringLiteral("Создать базу данных")},
-                             {QStringLiteral("EditDB_Action"), QStringLiteral("Свойства..."),
-                              QStringLiteral("Свойства выбранной базы данных")},
-                             {QStringLiteral("DelDB_Action"), QStringLiteral("Удалить..."),
-                              QStringLiteral("Удалить выбранную базу данных")},
-                             false,
-                             [this] { NewDBExecute(); },
-                             [this] { EditDBExecute(); },
-                             [this] { DelDBExecute(); },
-                             [this] { OpenExecute(); }})
+        : TListEditorDialog(
+            QStringLiteral("DB_Form"), QStringLiteral("Выбор базы данных"),
+            {QStringLiteral("Доступные базы данных"),
+             QStringLiteral("Databases_Grid"),
+             {QString(), QStringLiteral("База данных")},
+             {QStringLiteral("NewDB_Action"), QStringLiteral("Создать..."), QStringLiteral("Создать базу данных")},
+             {QStringLiteral("EditDB_Action"), QStringLiteral("Свойства..."),
+              QStringLiteral("Свойства выбранной базы данных")},
+             {QStringLiteral("DelDB_Action"), QStringLiteral("Удалить..."),
+              QStringLiteral("Удалить выбранную базу данных")},
+             false,
+             [this] { NewDBExecute(); },
+             [this] { EditDBExecute(); },
+             [this] { DelDBExecute(); },
+             [this] { OpenExecute(); }})
     {
         Table->horizontalHeader()->setMinimumSectionSize(25);
         Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
@@ -52,16 +52,17 @@ public:
     void FillDatabases(int ADB_ID)
     {
         ListDatabases->Refresh(ADB_ID);
-        const bool hasRows = fillList(ListDatabases->DBDataset(), QStringLiteral("DB_ID"), ADB_ID, 1, [](TDataset& rows) {
-            const bool isProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
-            auto* lock = new QTableWidgetItem;
-            if (isProtected) {
-                lock->setIcon(lockPicture());
-                lock->setToolTip(QStringLiteral("База данных защищена паролем"));
-            }
-            return QList<QTableWidgetItem*>{lock,
-                                            new QTableWidgetItem(rows.FieldByName(QStringLiteral("DB_NAME")).toString())};
-        });
+        const bool hasRows = fillList(
+            ListDatabases->DBDataset(), QStringLiteral("DB_ID"), ADB_ID, 1, [](TDataset& rows) {
+                const bool isProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
+                auto* lock = new QTableWidgetItem;
+                if (isProtected) {
+                    lock->setIcon(lockPicture());
+                    lock->setToolTip(QStringLiteral("База данных защищена паролем"));
+                }
+                return QList<QTableWidgetItem*>{
+                    lock, new QTableWidgetItem(rows.FieldByName(QStringLiteral("DB_NAME")).toString())};
+            });
         OK_But->setEnabled(hasRows);
     }
 

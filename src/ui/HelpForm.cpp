@@ -21,8 +21,9 @@ constexpr int BlockPositionRole = Qt::UserRole;
 } // namespace
 
 THelp_Form::THelp_Form(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+              Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                  | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Help_Form"));
     setWindowTitle(QStringLiteral("Справка"));
@@ -33,7 +34,8 @@ THelp_Form::THelp_Form(QWidget* parent)
     // A long heading ends in "..." and shows whole as the item's tool tip.
     Contents_Tree->header()->setSectionResizeMode(QHeaderView::Stretch);
     Contents_Tree->setRootIsDecorated(false);
-    connect(Contents_Tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
+    connect(Contents_Tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
     connect(Contents_Tree, &QTreeWidget::itemActivated, this,
             [this](QTreeWidgetItem* item) { Contents_TreeClick(item); });
 

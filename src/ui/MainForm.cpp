@@ -179,7 +179,8 @@ bool TMain_Form::GetFocusedUser(TUser& AUser)
 void TMain_Form::applyRowColors()
 {
     if (App)
-        Users_Grid->setRowColors(resolveColor(App->Options->FirstLineColor), resolveColor(App->Options->SecondLineColor));
+        Users_Grid->setRowColors(resolveColor(App->Options->FirstLineColor),
+                                 resolveColor(App->Options->SecondLineColor));
 }
 
 void TMain_Form::restorePlacement()
@@ -204,11 +205,10 @@ void TMain_Form::savePlacement()
 {
     const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
     const QPoint frame = isMaximized() || isMinimized() ? normal.topLeft() : pos();
-    const int state = isMaximized()   ? StoredWindowState::Maximised
-                      : isMinimized() ? StoredWindowState::Minimised
-                                      : StoredWindowState::Normal;
-    writeFormPlacement(programName(), PlacementPath,
-                       {frame.x(), frame.y(), normal.width(), normal.height(), state});
+    const int state = isMaximized() ? StoredWindowState::Maximised
+        : isMinimized()             ? StoredWindowState::Minimised
+                                    : StoredWindowState::Normal;
+    writeFormPlacement(programName(), PlacementPath, {frame.x(), frame.y(), normal.width(), normal.height(), state});
 }
 
 void TMain_Form::closeEvent(QCloseEvent* event)
@@ -235,7 +235,7 @@ void TMain_Form::Users_GridChange()
     if (IsUsersGrid_LoseFocus) {
         IsUsersGrid_LoseFocus = false;
         const int focused = Users_Grid->currentIndex().isValid() ? Users_Grid->currentIndex().row()
-                                                                : Users_Grid->rowCount() - 1;
+                                                                 : Users_Grid->rowCount() - 1;
         if (focused >= 0)
             Users_Grid->selectionModel()->select(Users_Grid->dbModel()->index(focused, 0),
                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -286,10 +286,10 @@ void TMain_Form::BackupDBExecute()
     // The documents folder when there is one; a missing folder must not become the file's name.
     const QString folder = exportStartFolder(QString());
     const QString fileName = withBackupSuffix(
-        TExportFileDialog::getSaveFileName(this, QStringLiteral("Резервная копия базы данных"),
-                                           QDir(folder).filePath(defaultBackupFileName(QDate::currentDate())),
-                                           {QStringLiteral("Резервная копия базы данных (*.fbk)"),
-                                            QStringLiteral("Все файлы (*)")})
+        TExportFileDialog::getSaveFileName(
+            this, QStringLiteral("Резервная копия базы данных"),
+            QDir(folder).filePath(defaultBackupFileName(QDate::currentDate())),
+            {QStringLiteral("Резервная копия базы данных (*.fbk)"), QStringLiteral("Все файлы (*)")})
             .FileName);
     if (fileName.isEmpty())
         return;
@@ -393,8 +393,8 @@ void TMain_Form::BeginTestExecute()
         finished = Windows.RunTest(App, test);
         if (finished) {
             // Stored, or kept in a file for the next start when the database cannot take it.
-            const FinishedTests::Outcome outcome =
-                FinishedTests::store(*Main_DataModule, test, user.Name, FinishedTests::openedPendingFolder());
+            const FinishedTests::Outcome outcome = FinishedTests::store(*Main_DataModule, test, user.Name,
+                                                                        FinishedTests::openedPendingFolder());
             stored = outcome.kind == FinishedTests::Outcome::Kind::Stored;
             if (stored)
                 RefreshUsersGrid(user.User_ID);
@@ -412,7 +412,8 @@ void TMain_Form::TellRunEnd(const TUser& user, const TTestData& test, bool finis
     if (!stored)
         return; // the store has said why, and where the run was kept
     if (messageReporter().askYesNo(finishedRunText(test), FinishedRunCaption, MessageIcon::Information)
-        == MessageAnswer::Yes && Windows.TestResults(App, user))
+            == MessageAnswer::Yes
+        && Windows.TestResults(App, user))
         RefreshUsersGrid(user.User_ID);
 }
 

@@ -30,10 +30,10 @@ void TMain_Form::createActions()
 {
     using enum TActionIcon;
     const ActionDefinition definitions[] = {
-        {&TMain_Form::NewDB_SmallAction, "NewDB_SmallAction", "База данных", "&Создать...",
-         "Создать новую базу данных", QKeySequence(Qt::CTRL | Qt::Key_N), NewDB},
-        {&TMain_Form::OpenDB_SmallAction, "OpenDB_SmallAction", "База данных", "&Открыть...",
-         "Открыть базу данных", QKeySequence(Qt::CTRL | Qt::Key_O), OpenDB},
+        {&TMain_Form::NewDB_SmallAction, "NewDB_SmallAction", "База данных", "&Создать...", "Создать новую базу данных",
+         QKeySequence(Qt::CTRL | Qt::Key_N), NewDB},
+        {&TMain_Form::OpenDB_SmallAction, "OpenDB_SmallAction", "База данных", "&Открыть...", "Открыть базу данных",
+         QKeySequence(Qt::CTRL | Qt::Key_O), OpenDB},
         {&TMain_Form::BackupDB_SmallAction, "BackupDB_SmallAction", "База данных", "&Резервная копия...",
          "Сохранить резервную копию базы данных", QKeySequence(), std::nullopt},
         {&TMain_Form::Exit_SmallAction, "Exit_SmallAction", "База данных", "&Выход", "Выход", QKeySequence(),
@@ -53,8 +53,7 @@ void TMain_Form::createActions()
         {&TMain_Form::GroupSummary_SmallAction, "GroupSummary_SmallAction", "Тестирование", "Сводка по группе...",
          "Сводка результатов группы", QKeySequence(), std::nullopt},
         {&TMain_Form::GroupConclusions_SmallAction, "GroupConclusions_SmallAction", "Тестирование",
-         "Заключения группы...", "Сохранить заключения группы или выбранных тестируемых", QKeySequence(),
-         std::nullopt},
+         "Заключения группы...", "Сохранить заключения группы или выбранных тестируемых", QKeySequence(), std::nullopt},
         {&TMain_Form::Options_SmallAction, "Options_SmallAction", "Сервис", "&Настройка...", "Настройка программы",
          QKeySequence(), Options},
         {&TMain_Form::Help_SmallAction, "Help_SmallAction", "Помощь", "&Содержание", "Помощь по программе",
@@ -176,7 +175,6 @@ void TMain_Form::createGridPopupMenu()
     Grid_PopupMenu->setDefaultAction(ResultTest_SmallAction);
 
     Users_Grid->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Users_Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& position) {
-        Grid_PopupMenu->popup(Users_Grid->viewport()->mapToGlobal(position));
-    });
+    connect(Users_Grid, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& position) { Grid_PopupMenu->popup(Users_Grid->viewport()->mapToGlobal(position)); });
 }

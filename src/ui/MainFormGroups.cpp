@@ -26,7 +26,8 @@ QWidget* TMain_Form::createGroupFilter()
     layout->addWidget(label);
     layout->addWidget(Users_GroupFilter);
     layout->addStretch();
-    connect(Users_GroupFilter, &QComboBox::currentIndexChanged, this, guardedSlot(this, &TMain_Form::Users_GroupFilterChange));
+    connect(Users_GroupFilter, &QComboBox::currentIndexChanged, this,
+            guardedSlot(this, &TMain_Form::Users_GroupFilterChange));
     return bar;
 }
 

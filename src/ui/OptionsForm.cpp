@@ -126,7 +126,8 @@ private:
         page->setObjectName(QStringLiteral("Security_Page"));
         ChangePsyPassword_But = DialogKit::makeButton(page, QStringLiteral("ChangePsyPassword_But"),
                                                       QStringLiteral("Изменить..."));
-        connect(ChangePsyPassword_But, &QPushButton::clicked, this, guardedSlot([this] { ChangePsyPassword_ButClick(); }));
+        connect(ChangePsyPassword_But, &QPushButton::clicked, this,
+                guardedSlot([this] { ChangePsyPassword_ButClick(); }));
         auto* row = new QHBoxLayout;
         row->addWidget(new QLabel(QStringLiteral("Пароль психолога:"), page));
         row->addWidget(ChangePsyPassword_But);
@@ -188,7 +189,8 @@ private:
         Refusal_Label->hide();
         NumStim_Edit = spin(page, QStringLiteral("NumStim_Edit"), TApplicationOptions::MinNumStim,
                             TApplicationOptions::MaxNumStim, Qt::AlignRight, QStringLiteral("Количество стимулов"));
-        TimeStim_Edit = new TRangeDoubleSpinBox(TApplicationOptions::MinTimeStim, TApplicationOptions::MaxTimeStim, 1, page);
+        TimeStim_Edit = new TRangeDoubleSpinBox(TApplicationOptions::MinTimeStim, TApplicationOptions::MaxTimeStim, 1,
+                                                page);
         TimeStim_Edit->setObjectName(QStringLiteral("TimeStim_Edit"));
         TimeStim_Edit->setSingleStep(0.1);
         TimeStim_Edit->setAlignment(Qt::AlignRight);
@@ -205,7 +207,8 @@ private:
         top->addWidget(TimeStim_Edit, 1, 1);
         top->addWidget(rangeLabel(page, TimeStim_Edit->rangeText(), QStringLiteral("TimeStim_Range")), 1, 2);
         PracticeStim_Edit = spin(page, QStringLiteral("PracticeStim_Edit"), TApplicationOptions::MinPracticeStim,
-                                 TApplicationOptions::MaxPracticeStim, Qt::AlignRight, QStringLiteral("Пробные стимулы"));
+                                 TApplicationOptions::MaxPracticeStim, Qt::AlignRight,
+                                 QStringLiteral("Пробные стимулы"));
         top->addWidget(new QLabel(QStringLiteral("Пробные стимулы:"), page), 2, 0);
         top->addWidget(PracticeStim_Edit, 2, 1);
         top->addWidget(rangeLabel(page, PracticeStim_Edit->rangeText(), QStringLiteral("PracticeStim_Range")), 2, 2);
@@ -221,16 +224,17 @@ private:
         intervals->addWidget(new QLabel(QStringLiteral("От"), intervalBox));
         intervals->addWidget(BeginInterval_Edit);
         intervals->addWidget(rangeLabel(intervalBox,
-                                        QStringLiteral("%1–%2").arg(TApplicationOptions::MinBeginInterval)
+                                        QStringLiteral("%1–%2")
+                                            .arg(TApplicationOptions::MinBeginInterval)
                                             .arg(TApplicationOptions::MaxBeginInterval),
                                         QStringLiteral("BeginInterval_Range")));
         intervals->addSpacing(8);
         intervals->addWidget(new QLabel(QStringLiteral("до"), intervalBox));
         intervals->addWidget(EndInterval_Edit);
-        intervals->addWidget(rangeLabel(intervalBox,
-                                        QStringLiteral("%1–%2").arg(TApplicationOptions::MinEndInterval)
-                                            .arg(TApplicationOptions::MaxEndInterval),
-                                        QStringLiteral("EndInterval_Range")));
+        intervals->addWidget(rangeLabel(
+            intervalBox,
+            QStringLiteral("%1–%2").arg(TApplicationOptions::MinEndInterval).arg(TApplicationOptions::MaxEndInterval),
+            QStringLiteral("EndInterval_Range")));
         intervals->addStretch();
 
         auto* keysBox = new QGroupBox(QStringLiteral("Клавиши для нажатия"), page);
@@ -296,8 +300,7 @@ private:
         case Qt::Key_Backtab:
         case Qt::Key_Return:
         case Qt::Key_Enter:
-        case Qt::Key_Escape:
-            return false;
+        case Qt::Key_Escape: return false;
         default: break;
         }
         const QChar letter = PhysicalKey::letterOf(event);

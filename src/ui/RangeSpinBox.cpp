@@ -46,10 +46,7 @@ struct Refusing {
         return false;
     }
 
-    void focusOut()
-    {
-        pending = refuseTyped() || pending;
-    }
+    void focusOut() { pending = refuseTyped() || pending; }
 
     // True when the key was taken.
     bool enter(QKeyEvent& event)

@@ -13,8 +13,8 @@
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 
 QList<QTextTable*> tables(QTextDocument& document)
 {
@@ -107,9 +107,8 @@ void ConclusionRenderTest::documentShowsTablesAndPictures()
                 continue;
             const QString name = format.toImageFormat().name();
             const QVariant resource = document.resource(QTextDocument::ImageResource, QUrl(name));
-            const QImage image = resource.value<QImage>().isNull()
-                                     ? QImage::fromData(resource.toByteArray())
-                                     : resource.value<QImage>();
+            const QImage image = resource.value<QImage>().isNull() ? QImage::fromData(resource.toByteArray())
+                                                                   : resource.value<QImage>();
             QVERIFY2(!image.isNull(), qPrintable(name));
             QCOMPARE(image.width(), 620);
             ++images;

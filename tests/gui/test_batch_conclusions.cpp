@@ -28,10 +28,10 @@
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
-const QString OtherHand =
-    QStringLiteral("236/241/250/256/261/262/266/270/271/276/280/284/288/292/299/308/320/337/356/405");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString OtherHand = QStringLiteral(
+    "236/241/250/256/261/262/266/270/271/276/280/284/288/292/299/308/320/337/356/405");
 
 // Every file under a folder, hidden ones included, relative to it, sorted.
 QStringList filesIn(const QString& folder)
@@ -80,8 +80,8 @@ private:
             assignFileNames(plan.Entries, options.Folder, batchSuffix(options.Format), false);
         TChartPictures pictures;
         MainDataModuleReferenceData data(Main_DataModule);
-        return runBatchConclusions(plan, options, pictures, data,
-                                   [](int id) { return loadTestList(*Main_DataModule, id); }, progress);
+        return runBatchConclusions(
+            plan, options, pictures, data, [](int id) { return loadTestList(*Main_DataModule, id); }, progress);
     }
 
 private Q_SLOTS:
@@ -121,9 +121,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("suffix");
+        // clang-format off
         QTest::newRow("pdf") << int(TExportFormat::Pdf) << "pdf";
         QTest::newRow("rtf") << int(TExportFormat::Rtf) << "rtf";
         QTest::newRow("html") << int(TExportFormat::HtmlWithStyles) << "htm";
+        // clang-format on
     }
 
     void oneFilePerTesterWithItsName()
@@ -179,7 +181,8 @@ private Q_SLOTS:
         const TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), options);
         QVERIFY2(outcome.Error.isEmpty(), qPrintable(outcome.Error));
         QCOMPARE(filesIn(out->path()), QStringList{QStringLiteral("Заключения 5А.pdf")});
-        QCOMPARE(QFileInfo(options.PdfFile).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+        QCOMPARE(QFileInfo(options.PdfFile).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+                 QFile::Permissions());
 
         // Each conclusion starts at the top of a page with the document's heading and its tester.
         const QStringList pages = pdfPages(options.PdfFile);
@@ -192,8 +195,9 @@ private Q_SLOTS:
                 if (text.contains(name))
                     starts.append(name);
         }
-        QCOMPARE(starts, (QStringList{QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван"),
-                                      QStringLiteral("Иванов: Иван")}));
+        QCOMPARE(starts,
+                 (QStringList{QStringLiteral("Смирнова Ольга"), QStringLiteral("Иванов: Иван"),
+                              QStringLiteral("Иванов: Иван")}));
         const ExportedDocument read = readExportedDocument(options.PdfFile, TExportFormat::Pdf);
         QCOMPARE(read.pictures, 9);
     }
@@ -255,7 +259,8 @@ private Q_SLOTS:
 
     void aTemplateStoredBeforeTheHeadOptionsShowsThemToo()
     {
-        QFile file(QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("concl_without_head_options.html")));
+        QFile file(
+            QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("concl_without_head_options.html")));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QString old = QString::fromUtf8(file.readAll());
         db->executeOnReference(QStringLiteral("update HTMLTEMPLATES set TEMPLATE = '%1' where TEMPLATE_ID = 'concl'")
@@ -287,12 +292,14 @@ private Q_SLOTS:
         // Separate files: the two finished before the cancel stay, nothing else appears.
         TBatchOptions files;
         files.Folder = out->path();
-        TBatchOutcome outcome =
-            run(classPlan(TGroupFilter::group(groupA)), files, [](int done, int, const QString&) { return done < 2; });
+        TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), files,
+                                    [](int done, int, const QString&) { return done < 2; });
         QVERIFY(outcome.Cancelled);
-        QCOMPARE(filesIn(out->path()), (QStringList{QStringLiteral("Иванов_ Иван_14.03.2025.pdf"),
-                                                    QStringLiteral("Смирнова Ольга_14.03.2025.pdf")}));
-        QVERIFY(batchReport(outcome, files).startsWith(QStringLiteral("Сохранение прервано.\n\nСохранено заключений: 2.")));
+        QCOMPARE(filesIn(out->path()),
+                 (QStringList{QStringLiteral("Иванов_ Иван_14.03.2025.pdf"),
+                              QStringLiteral("Смирнова Ольга_14.03.2025.pdf")}));
+        QVERIFY(
+            batchReport(outcome, files).startsWith(QStringLiteral("Сохранение прервано.\n\nСохранено заключений: 2.")));
 
         // One PDF: cancelled at any point, even while the file is being written, there is none.
         for (int stopAt : {1, 3}) {

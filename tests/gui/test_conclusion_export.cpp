@@ -45,10 +45,12 @@ private Q_SLOTS:
     void everyFormatHoldsTheConclusion_data()
     {
         QTest::addColumn<int>("format");
+        // clang-format off
         QTest::newRow("rtf") << int(TExportFormat::Rtf);
         QTest::newRow("html with styles") << int(TExportFormat::HtmlWithStyles);
         QTest::newRow("plain html") << int(TExportFormat::PlainHtml);
         QTest::newRow("pdf") << int(TExportFormat::Pdf);
+        // clang-format on
     }
 
     void everyFormatHoldsTheConclusion()

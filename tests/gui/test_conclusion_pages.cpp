@@ -29,8 +29,7 @@
 namespace {
 
 constexpr double PointsPerMm = 72 / 25.4;
-const QString LongName =
-    QStringLiteral("Константинопольская-Задунайская Александра-Виктория Феофилактовна");
+const QString LongName = QStringLiteral("Константинопольская-Задунайская Александра-Виктория Феофилактовна");
 
 // 100 reaction times of 3 digits, spread over the whole range.
 QString reactions(int seed)
@@ -161,9 +160,9 @@ void keepPagePictures(const QString& pdf, const QString& name)
 {
     const QString folder = qEnvironmentVariable("TELVA_PAGES_PICTURES");
     if (!folder.isEmpty())
-        QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-r"), QStringLiteral("75"), QStringLiteral("-png"), pdf,
-                           folder + u'/' + name});
+        QProcess::execute(
+            QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QStringLiteral("75"), QStringLiteral("-png"), pdf, folder + u'/' + name});
 }
 
 } // namespace
@@ -239,7 +238,8 @@ void TestConclusionPages::paragraphsStayWholeAndPrintOnce()
     const TPagedDocument paged(document, conclusionPageLayout());
     QVERIFY(paged.pageCount() >= 3);
     for (const Item& item : items(paged.document()))
-        QVERIFY2(paged.pageAt(item.rect.top()) == paged.pageAt(item.rect.bottom() - 0.01), qPrintable(item.text.left(20)));
+        QVERIFY2(paged.pageAt(item.rect.top()) == paged.pageAt(item.rect.bottom() - 0.01),
+                 qPrintable(item.text.left(20)));
 
     if (!havePdfTools())
         QSKIP("poppler-utils are not installed");
@@ -258,8 +258,10 @@ void TestConclusionPages::paragraphsStayWholeAndPrintOnce()
 void TestConclusionPages::pdfWordsStayInsideThePrintableArea_data()
 {
     QTest::addColumn<bool>("details");
+    // clang-format off
     QTest::newRow("detailed") << true;
     QTest::newRow("short") << false;
+    // clang-format on
 }
 
 void TestConclusionPages::pdfWordsStayInsideThePrintableArea()
@@ -288,8 +290,13 @@ void TestConclusionPages::pdfWordsStayInsideThePrintableArea()
     QRectF used;
     for (const PdfWord& word : read.words) {
         QVERIFY2(printable.contains(word.box),
-                 qPrintable(QStringLiteral("%1 on page %2 at %3,%4-%5,%6").arg(word.text).arg(word.page + 1)
-                                .arg(word.box.left()).arg(word.box.top()).arg(word.box.right()).arg(word.box.bottom())));
+                 qPrintable(QStringLiteral("%1 on page %2 at %3,%4-%5,%6")
+                                .arg(word.text)
+                                .arg(word.page + 1)
+                                .arg(word.box.left())
+                                .arg(word.box.top())
+                                .arg(word.box.right())
+                                .arg(word.box.bottom())));
         used |= word.box;
     }
     // The text uses the width: a table spans it, not a narrow column in the middle.
@@ -331,8 +338,9 @@ void TestConclusionPages::pdfWordsStayInsideThePrintableArea()
         for (const QString& word : cell.split(u' ', Qt::SkipEmptyParts))
             ++cellCount[word];
     for (auto it = cellCount.cbegin(); it != cellCount.cend(); ++it)
-        QVERIFY2(pdfCount.value(it.key()) >= it.value(),
-                 qPrintable(QStringLiteral("%1: %2 of %3").arg(it.key()).arg(pdfCount.value(it.key())).arg(it.value())));
+        QVERIFY2(
+            pdfCount.value(it.key()) >= it.value(),
+            qPrintable(QStringLiteral("%1: %2 of %3").arg(it.key()).arg(pdfCount.value(it.key())).arg(it.value())));
 
     // Each table's caption, header row and first row on one page.
     const struct {
@@ -356,8 +364,9 @@ void TestConclusionPages::pdfWordsStayInsideThePrintableArea()
         const int caption = next(QString::fromUtf8(table.caption));
         const int header = next(QString::fromUtf8(table.header));
         const int firstRow = next(table.firstRow);
-        QVERIFY2(caption >= 0 && caption == header && header == firstRow,
-                 qPrintable(QStringLiteral("%1: pages %2 %3 %4").arg(table.header).arg(caption).arg(header).arg(firstRow)));
+        QVERIFY2(
+            caption >= 0 && caption == header && header == firstRow,
+            qPrintable(QStringLiteral("%1: pages %2 %3 %4").arg(table.header).arg(caption).arg(header).arg(firstRow)));
     }
 }
 

@@ -134,10 +134,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("daysFromToday");
         QTest::addColumn<bool>("refused");
+        // clang-format off
         QTest::newRow("tomorrow") << 1 << true;
         QTest::newRow("next year") << 365 << true;
         QTest::newRow("today") << 0 << false;
         QTest::newRow("yesterday") << -1 << false;
+        // clang-format on
     }
 
     void dateAfterTodayIsRefused()

@@ -85,10 +85,7 @@ private:
         return form;
     }
 
-    QAction* backupAction(TMain_Form& form)
-    {
-        return form.findChild<QAction*>(QStringLiteral("BackupDB_SmallAction"));
-    }
+    QAction* backupAction(TMain_Form& form) { return form.findChild<QAction*>(QStringLiteral("BackupDB_SmallAction")); }
 
 private Q_SLOTS:
     void init()
@@ -122,11 +119,14 @@ private Q_SLOTS:
         const int other = db->addDatabase(QStringLiteral("Другая"));
         db->addUser(other, QStringLiteral("Чужой Тестируемый"));
         QVERIFY(db->addTest(petrov, QDateTime(QDate(2024, 5, 3), QTime(10, 0, 5)), QStringLiteral("300/310/295"),
-                            QStringLiteral("305/320/0"), QStringLiteral("Утром, после сна")) > 0);
+                            QStringLiteral("305/320/0"), QStringLiteral("Утром, после сна"))
+                > 0);
         QVERIFY(db->addTest(petrov, QDateTime(QDate(2025, 1, 30), QTime(16, 45, 59)), QStringLiteral("280/290"),
-                            QStringLiteral("299/301")) > 0);
-        QVERIFY(db->addTest(anna, QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QStringLiteral("250"),
-                            QStringLiteral("260")) > 0);
+                            QStringLiteral("299/301"))
+                > 0);
+        QVERIFY(
+            db->addTest(anna, QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QStringLiteral("250"), QStringLiteral("260"))
+            > 0);
         const QStringList stored = contentsOf(db->mainFile());
         QVERIFY(stored.join(u'\n').contains(QStringLiteral("300/310/295")));
 
@@ -147,8 +147,9 @@ private Q_SLOTS:
         backup->trigger();
         QCOMPARE((*reporter)->messages.size(), 1);
         const RecordingReporter::Message message = (*reporter)->messages.first();
-        QCOMPARE(message.text, QStringLiteral("Резервная копия базы данных сохранена в файле ")
-                                   + QDir::toNativeSeparators(backupFile));
+        QCOMPARE(message.text,
+                 QStringLiteral("Резервная копия базы данных сохранена в файле ")
+                     + QDir::toNativeSeparators(backupFile));
         QCOMPARE(message.icon, MessageIcon::Information);
         QCOMPARE(message.savedFile, backupFile); // "Открыть папку" opens its folder
         QVERIFY(QFileInfo(backupFile).size() > 0);
@@ -162,7 +163,8 @@ private Q_SLOTS:
         // Restored into a new data folder, which the program then opens.
         const QString restoredData = work->filePath(QStringLiteral("restored"));
         const QString restoredDb = DatabaseFolder(restoredData);
-        const ToolRun restore = runMkdb({restoredDb, QStringLiteral("--restore"), backupFile, QStringLiteral("--check")});
+        const ToolRun restore = runMkdb(
+            {restoredDb, QStringLiteral("--restore"), backupFile, QStringLiteral("--check")});
         QVERIFY2(restore.exitCode == 0, qPrintable(restore.output));
         QVERIFY2(restore.output.contains(QStringLiteral("restored from")), qPrintable(restore.output));
         QVERIFY2(restore.output.contains(QStringLiteral("Both databases open.")), qPrintable(restore.output));

@@ -106,13 +106,14 @@ private Q_SLOTS:
     {
         auto form = openForm();
         QComboBox* filter = form->groupFilterBox();
-        QCOMPARE(items(filter), (QStringList{QStringLiteral("Все группы"), QStringLiteral("5А"), QStringLiteral("5Б"),
-                                             QStringLiteral("Без группы")}));
+        QCOMPARE(items(filter),
+                 (QStringList{QStringLiteral("Все группы"), QStringLiteral("5А"), QStringLiteral("5Б"),
+                              QStringLiteral("Без группы")}));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 6"));
 
         filter->setCurrentIndex(1);
-        QCOMPARE(shownNames(*form), (QStringList{QStringLiteral("Алексеев"), QStringLiteral("Борисов"),
-                                                 QStringLiteral("Иванов")}));
+        QCOMPARE(shownNames(*form),
+                 (QStringList{QStringLiteral("Алексеев"), QStringLiteral("Борисов"), QStringLiteral("Иванов")}));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
         filter->setCurrentIndex(3);
         QCOMPARE(shownNames(*form), QStringList{QStringLiteral("Сомов")});
@@ -141,11 +142,12 @@ private Q_SLOTS:
         QCOMPARE(grid->selectedRowNumbers(), (QList<int>{0, 1, 2}));
         (*reporter)->answers = {MessageAnswer::Yes};
         QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(db->mainValue(QStringLiteral("select count(*) from users where group_id = %1").arg(groupA)).toInt(), 1);
+        QCOMPARE(db->mainValue(QStringLiteral("select count(*) from users where group_id = %1").arg(groupA)).toInt(),
+                 1);
         QCOMPARE(db->mainValue(QStringLiteral("select count(*) from users where db_id = %1").arg(dbId)).toInt(), 3);
         // The group has no tester here any more: the list falls back to every group.
-        QCOMPARE(items(filter), (QStringList{QStringLiteral("Все группы"), QStringLiteral("5Б"),
-                                             QStringLiteral("Без группы")}));
+        QCOMPARE(items(filter),
+                 (QStringList{QStringLiteral("Все группы"), QStringLiteral("5Б"), QStringLiteral("Без группы")}));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
     }
 

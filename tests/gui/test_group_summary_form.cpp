@@ -31,8 +31,8 @@
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 
 int columnOf(const QString& caption)
 {
@@ -66,8 +66,8 @@ private:
 
     std::unique_ptr<TGroupSummary_Form> openForm(const TGroupFilter& filter)
     {
-        auto form = std::make_unique<TGroupSummary_Form>(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}},
-                                                         choices, filter);
+        auto form = std::make_unique<TGroupSummary_Form>(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}}, choices,
+                                                         filter);
         form->Reload();
         form->show();
         return form;
@@ -112,10 +112,11 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("Анна"), QStringLiteral("Борис"), QStringLiteral("Вера")}));
         QCOMPARE(column(*form, QStringLiteral("Среднее\n(пр.)")),
                  (QStringList{QStringLiteral("286"), QString(), QString()}));
-        QCOMPARE(column(*form, QStringLiteral("Устойчивость реакции")),
-                 (QStringList{QStringLiteral("средняя"),
-                              QStringLiteral("Расчёт не выполнен: Не совпадение количества попыток левой и правой руки!"),
-                              QStringLiteral("Нет тестирований")}));
+        QCOMPARE(
+            column(*form, QStringLiteral("Устойчивость реакции")),
+            (QStringList{QStringLiteral("средняя"),
+                         QStringLiteral("Расчёт не выполнен: Не совпадение количества попыток левой и правой руки!"),
+                         QStringLiteral("Нет тестирований")}));
         const QAbstractItemModel* model = form->grid()->model();
         QCOMPARE(model->data(model->index(1, summaryResultColumn()), Qt::ForegroundRole).value<QColor>(),
                  QColor(0x80, 0, 0));
@@ -197,8 +198,7 @@ private Q_SLOTS:
         for (const PdfWord& word : words.words) {
             pages[word.page] += word.text + u' ';
             // Within the printable area (20 mm = 56.7 pt margins).
-            QVERIFY2(word.box.left() >= 56 && word.box.right() <= words.pageSize.width() - 56,
-                     qPrintable(word.text));
+            QVERIFY2(word.box.left() >= 56 && word.box.right() <= words.pageSize.width() - 56, qPrintable(word.text));
         }
         QVERIFY2(pages[0].contains(QStringLiteral("МБОУ «Школа № 5»")), qPrintable(pages[0]));
         QVERIFY(pages[0].contains(QStringLiteral("Сводка по группе «5А»")));

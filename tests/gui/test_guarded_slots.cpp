@@ -48,9 +48,9 @@ class GuardedSlotsTest : public QObject {
     QString storedRows() const
     {
         QStringList rows;
-        for (const char* sql : {"select count(*) from DATABASES", "select count(*) from GROUPS",
-                                "select count(*) from USERS", "select count(*) from TESTEDUSERS",
-                                "select list(coalesce(COMMENTS, '-'), '|') from TESTEDUSERS"})
+        for (const char* sql :
+             {"select count(*) from DATABASES", "select count(*) from GROUPS", "select count(*) from USERS",
+              "select count(*) from TESTEDUSERS", "select list(coalesce(COMMENTS, '-'), '|') from TESTEDUSERS"})
             rows << db->mainValue(QString::fromLatin1(sql)).toString();
         return rows.join(", ");
     }
@@ -98,12 +98,14 @@ private Q_SLOTS:
     void connectionLostForGood_data()
     {
         QTest::addColumn<QString>("window");
+        // clang-format off
         QTest::newRow("chooser, create") << "chooser create";
         QTest::newRow("groups, add") << "group add";
         QTest::newRow("main window, add a tester") << "tester add";
         QTest::newRow("tester dialog, groups button") << "tester groups";
         QTest::newRow("results, another test chosen") << "results list change";
         QTest::newRow("results, note edited") << "note edit";
+        // clang-format on
     }
 
     void connectionLostForGood()
@@ -180,7 +182,8 @@ private Q_SLOTS:
 
         QCOMPARE(shownMessages.size(), 1);
         QCOMPARE(shownMessages.first().caption, QStringLiteral("Ошибка"));
-        QVERIFY2(shownMessages.first().text.contains("Соединение с базой данных"), qPrintable(shownMessages.first().text));
+        QVERIFY2(shownMessages.first().text.contains("Соединение с базой данных"),
+                 qPrintable(shownMessages.first().text));
         QVERIFY(windowOpen);
         QCOMPARE(storedRows(), before);
     }

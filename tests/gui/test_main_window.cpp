@@ -153,13 +153,16 @@ private Q_SLOTS:
         TDBGrid* grid = form->usersGrid();
         QCOMPARE(focusedName(*form), QStringLiteral("Абрамов Олег"));
         QCOMPARE(grid->selectedRowNumbers(), QList<int>{0});
-        const auto cell = [grid](int row, int column) { return grid->model()->data(grid->model()->index(row, column)).toString(); };
+        const auto cell = [grid](int row, int column) {
+            return grid->model()->data(grid->model()->index(row, column)).toString();
+        };
         QCOMPARE(cell(0, 5), QString());
         QCOMPARE(cell(0, 6), QString());
         QCOMPARE(cell(1, 4), QStringLiteral("Студенты"));
         QCOMPARE(cell(1, 5), QStringLiteral("2"));
         QVERIFY(cell(1, 6).contains("11:30"));
-        for (const char* name : {"EditUser_SmallAction", "DelUser_SmallAction", "FindUser_SmallAction", "StartTest_SmallAction"})
+        for (const char* name :
+             {"EditUser_SmallAction", "DelUser_SmallAction", "FindUser_SmallAction", "StartTest_SmallAction"})
             QVERIFY2(action(form.get(), name)->isEnabled(), name);
     }
 
@@ -272,8 +275,9 @@ private Q_SLOTS:
         QStringList items;
         for (QAction* item : popup->actions())
             items.append(item->isSeparator() ? "-" : item->objectName());
-        QCOMPARE(items, QStringList({"NewUser_SmallAction", "EditUser_SmallAction", "-", "DelUser_SmallAction", "-",
-                                     "ResultTest_SmallAction"}));
+        QCOMPARE(items,
+                 QStringList({"NewUser_SmallAction", "EditUser_SmallAction", "-", "DelUser_SmallAction", "-",
+                              "ResultTest_SmallAction"}));
     }
 
     void clickBelowTheLastRowKeepsARowSelected()
@@ -533,10 +537,11 @@ private Q_SLOTS:
             auto* button = qobject_cast<QToolButton*>(toolbar->widgetForAction(item));
             entries << item->objectName() + (button->toolButtonStyle() == Qt::ToolButtonIconOnly ? " (icon)" : "");
         }
-        QCOMPARE(entries, QStringList({"NewDB_SmallAction (icon)", "OpenDB_SmallAction", "-", "NewUser_SmallAction",
-                                       "EditUser_SmallAction", "DelUser_SmallAction (icon)", "-", "FindUser_SmallAction", "-",
-                                       "StartTest_SmallAction", "ResultTest_SmallAction", "GroupSummary_SmallAction (icon)", "-",
-                                       "Help_SmallAction (icon)"}));
+        QCOMPARE(entries,
+                 QStringList({"NewDB_SmallAction (icon)", "OpenDB_SmallAction", "-", "NewUser_SmallAction",
+                              "EditUser_SmallAction", "DelUser_SmallAction (icon)", "-", "FindUser_SmallAction", "-",
+                              "StartTest_SmallAction", "ResultTest_SmallAction", "GroupSummary_SmallAction (icon)", "-",
+                              "Help_SmallAction (icon)"}));
         QCOMPARE(action(form.get(), "EditUser_SmallAction")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
         QCOMPARE(action(form.get(), "Internet_SmallAction")->text(), QStringLiteral("\"Севрин\" в &Интернете"));
         QVERIFY(action(form.get(), "About_SmallAction")->icon().isNull());
@@ -583,8 +588,8 @@ private Q_SLOTS:
             int tests;
         };
         const Row rows[] = {
-            {"Иванов Иван Петрович", "М", 34, athletes, 3}, {"Смирнова Анна Сергеевна", "Ж", 21, students, 1},
-            {"Кузнецов Алексей Викторович", "М", 45, -1, 0}, {"Попова Мария Андреевна", "Ж", 19, students, 2},
+            {"Иванов Иван Петрович", "М", 34, athletes, 3},      {"Смирнова Анна Сергеевна", "Ж", 21, students, 1},
+            {"Кузнецов Алексей Викторович", "М", 45, -1, 0},     {"Попова Мария Андреевна", "Ж", 19, students, 2},
             {"Васильев Дмитрий Олегович", "М", 27, athletes, 5}, {"Морозова Елена Игоревна", "Ж", -1, -1, 0},
         };
         for (const Row& row : rows) {

@@ -158,6 +158,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("platform");
         QTest::addColumn<QString>("letter");
         // On X11 with a Russian layout the Q key arrives as Cyrillic "Й" with key code 24.
+        // clang-format off
         QTest::newRow("x11 russian Q") << 0x419 << 24u << 0x6cau << "xcb" << "Q";
         QTest::newRow("x11 russian P") << 0x417 << 33u << 0x6dau << "xcb" << "P";
         QTest::newRow("x11 M") << int(Qt::Key_M) << 58u << 0x6du << "xcb" << "M";
@@ -167,6 +168,7 @@ private Q_SLOTS:
         QTest::newRow("windows digit") << int(Qt::Key_5) << 6u << 53u << "windows" << "";
         QTest::newRow("other platform letter") << int(Qt::Key_Z) << 0u << 0u << "offscreen" << "Z";
         QTest::newRow("other platform cyrillic") << 0x419 << 0u << 0u << "offscreen" << "";
+        // clang-format on
     }
     void physicalKeyDecidesTheLetterWhateverTheLayout()
     {
@@ -268,10 +270,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<quint32>("stored");
         QTest::addColumn<QString>("name");
+        // clang-format off
         QTest::newRow("tooltip background (system)") << quint32(clInfoBk) << "Фон подсказки";
         QTest::newRow("white") << quint32(0x00FFFFFF) << "Белый";
         QTest::newRow("window (system)") << quint32(0xFF000005) << "Фон окна";
         QTest::newRow("another colour") << quint32(0x00123456) << "Другой (#563412)";
+        // clang-format on
     }
 
     void coloursShowTheirNames()
@@ -308,8 +312,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<bool>("byEnter"); // else by leaving the field for OK
+        QTest::addColumn<bool>("byEnter");    // else by leaving the field for OK
         QTest::addColumn<QString>("refusal"); // empty: taken
+        // clang-format off
         QTest::newRow("3 stimuli, Enter") << "NumStim_Edit" << "3" << true
                                           << "«Количество стимулов»: число 3 не принято, допустимо от 20 до 100.";
         QTest::newRow("300 stimuli, OK") << "NumStim_Edit" << "300" << false
@@ -319,6 +324,7 @@ private Q_SLOTS:
                                             << "«Продолжительность стимула»: число 2 не принято, допустимо от 0,2 до 1,0.";
         QTest::newRow("interval from 9, OK") << "BeginInterval_Edit" << "9" << false
                                              << "«Межстимульный интервал от»: число 9 не принято, допустимо от 2 до 4.";
+        // clang-format on
     }
 
     void outOfRangeNumbersAreRefusedVisibly()

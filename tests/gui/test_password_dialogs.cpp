@@ -59,7 +59,8 @@ private Q_SLOTS:
     void abortPromptNamesThePsychologistPassword()
     {
         onDialog("PsychologistPassword_Dialog", [](QDialog* dialog) {
-            QCOMPARE(dialog->findChild<QLabel*>()->text(), QString("Введите пароль психолога, чтобы прервать тестирование"));
+            QCOMPARE(dialog->findChild<QLabel*>()->text(),
+                     QString("Введите пароль психолога, чтобы прервать тестирование"));
             auto* edit = dialog->findChild<QLineEdit*>();
             QCOMPARE(edit->echoMode(), QLineEdit::Password);
             QCOMPARE(edit->maxLength(), 30);
@@ -99,7 +100,8 @@ private Q_SLOTS:
             typeText(child(dialog, "Password_Edit"), "right");
             click(dialog, "Ok_But");
         });
-        QVERIFY(InputPasswordChecked("Ввод пароля", [](const QString& typed) { return typed == "right"; }, true));
+        QVERIFY(InputPasswordChecked(
+            "Ввод пароля", [](const QString& typed) { return typed == "right"; }, true));
         QVERIFY(!cancelEnabled);
         QVERIFY(stillOpenAfterEscape);
         QVERIFY(stillOpenAfterClose);

@@ -66,11 +66,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("keys");
         QTest::addColumn<int>("closesAfter"); // keys pressed when it closed; 0: never
+        // clang-format off
         QTest::newRow("left then right") << QList<int> {Qt::Key_A, Qt::Key_L} << 2;
         QTest::newRow("right then left") << QList<int> {Qt::Key_L, Qt::Key_A} << 2;
         QTest::newRow("other keys between") << QList<int> {Qt::Key_L, Qt::Key_Q, Qt::Key_Return, Qt::Key_A} << 4;
         QTest::newRow("one key twice") << QList<int> {Qt::Key_A, Qt::Key_A, Qt::Key_Escape} << 0;
         QTest::newRow("Escape and other letters") << QList<int> {Qt::Key_Escape, Qt::Key_Q, Qt::Key_P} << 0;
+        // clang-format on
     }
 
     void startPromptClosesOnlyOnBothKeys()
@@ -114,6 +116,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("fileName");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("shown");
+        // clang-format off
         QTest::newRow("no file") << QString() << QByteArray() << QString();
         QTest::newRow("RTF file")
             << "Instruct.rtf"
@@ -121,6 +124,7 @@ private Q_SLOTS:
             << QStringLiteral("Нажимайте");
         QTest::newRow("HTML file") << "Instruct.html" << QStringLiteral("<p>Смотрите <b>в центр</b></p>").toUtf8()
                                    << QStringLiteral("Смотрите в центр");
+        // clang-format on
     }
 
     void instructionShowsTheFileAndTheKeys()
@@ -156,11 +160,13 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("begins");
+        // clang-format off
         QTest::newRow("Enter") << "Enter" << true;
         QTest::newRow("start button") << "BeginTest_But" << true;
         QTest::newRow("Escape") << "Escape" << false;
         QTest::newRow("cancel button") << "Cancel_But" << false;
         QTest::newRow("close box") << "close" << false;
+        // clang-format on
     }
 
     void instructionGoesOnOrCallsTheTestOff()
@@ -223,6 +229,7 @@ private Q_SLOTS:
         // Qt's key code of a Cyrillic letter is the capital letter's code: the Q key under a
         // Russian layout gives "Й" (and its keysym as virtual key on X11), P gives "З", M "Ь".
         constexpr int ShortI = 0x0419, Ze = 0x0417, SoftSign = 0x042C;
+        // clang-format off
         QTest::newRow("X11, Russian layout, Q key") << "xcb" << ShortI << 24u << 0x6eau << "Q";
         QTest::newRow("X11, Russian layout, P key") << "xcb" << Ze << 33u << 0x6dau << "P";
         QTest::newRow("X11, US layout, A key") << "xcb" << int(Qt::Key_A) << 38u << 0x61u << "A";
@@ -235,6 +242,7 @@ private Q_SLOTS:
         QTest::newRow("Windows, F1") << "windows" << int(Qt::Key_F1) << 59u << 0x70u << "";
         QTest::newRow("offscreen") << "offscreen" << int(Qt::Key_P) << 0u << 0u << "P";
         QTest::newRow("offscreen, Cyrillic key") << "offscreen" << ShortI << 0u << 0u << "";
+        // clang-format on
     }
 
     void physicalKeyIgnoresTheLayout()

@@ -32,8 +32,7 @@ TTest_Form* findTestForm()
     return nullptr;
 }
 
-void pressKey(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-              bool autoRepeat = false)
+void pressKey(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
 {
     const QString text = key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key)).toLower() : QString();
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text, autoRepeat);
@@ -153,6 +152,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("left");
         QTest::addColumn<QString>("right");
         // Three stimuli, one second apart, each on screen for 500 ms.
+        // clang-format off
         QTest::newRow("both hands every time, last one ends the run")
             << "S +300 Q +20 P S +250 P +50 Q S +400 Q +1 P" << "300/300/400" << "320/250/401";
         QTest::newRow("one hand only adds nothing, next stimulus counts from its own onset")
@@ -167,6 +167,7 @@ private Q_SLOTS:
         QTest::newRow("a press after the display time is too late")
             << "S +300 Q +200 P S +499 Q +1 P" << "" << "";
         QTest::newRow("nothing answered") << "" << "" << "";
+        // clang-format on
     }
 
     void answers()
@@ -203,6 +204,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("earlyRight");
         QTest::addColumn<int>("onsets");
         // Three stimuli, one second apart, each on screen for 500 ms.
+        // clang-format off
         QTest::newRow("every square answered by both hands")
             << 0 << "S +300 Q +20 P S +250 P +50 Q S +400 Q +1 P" << "300/300/400" << "320/250/401" << 0 << 0 << 0 << 0 << 3;
         QTest::newRow("the right hand misses one square")
@@ -227,6 +229,7 @@ private Q_SLOTS:
         QTest::newRow("practice squares are neither stored nor counted")
             << 2 << "S +100 Q +10 P +300 Q S +50 Q T +100 P R +100 Q +200 P S +200 Q +5 P S +300 P +3 Q S +100 Q +1 P"
             << "200/303/100" << "205/300/101" << 0 << 0 << 0 << 1 << 5;
+        // clang-format on
     }
 
     void countsBesideThePairs()
@@ -394,7 +397,10 @@ private Q_SLOTS:
         TTestData data;
         ScriptedRun run;
         int prompts = 0;
-        TestRunHooks::setPasswordPrompt([&](QWidget*) { ++prompts; return std::optional<QString>(); });
+        TestRunHooks::setPasswordPrompt([&](QWidget*) {
+            ++prompts;
+            return std::optional<QString>();
+        });
         const bool finished = run.run(m_app.get(), data, "S +300 Q +20 P S +100 Q ^");
         TestRunHooks::setPasswordPrompt(nullptr);
         QVERIFY(!finished);
@@ -411,7 +417,7 @@ private Q_SLOTS:
 
         // Cancelled prompt: the run goes on; the square taken back is shown again later.
         {
-            std::deque<std::optional<QString>> answers {std::nullopt};
+            std::deque<std::optional<QString>> answers{std::nullopt};
             TestRunHooks::setPasswordPrompt([&](QWidget*) {
                 auto answer = answers.front();
                 answers.pop_front();
@@ -431,7 +437,7 @@ private Q_SLOTS:
         // The build always has libsodium: a holder that cannot check the password set above is a fault.
         QVERIFY2(m_app->AdminsPassword->verify(QStringLiteral("secret")),
                  "the psychologist password holder cannot check passwords");
-        std::deque<std::optional<QString>> answers {QStringLiteral("wrong"), QStringLiteral("secret")};
+        std::deque<std::optional<QString>> answers{QStringLiteral("wrong"), QStringLiteral("secret")};
         TestRunHooks::setPasswordPrompt([&](QWidget*) {
             auto answer = answers.front();
             answers.pop_front();
@@ -503,7 +509,8 @@ private Q_SLOTS:
         QCOMPARE(probe.onsets.load(), 2);
         const int left = data.Result_LeftHand.toInt();
         const int right = data.Result_RightHand.toInt();
-        QVERIFY2(right >= 100 && right <= left && left < 900, qPrintable(data.Result_LeftHand + " " + data.Result_RightHand));
+        QVERIFY2(right >= 100 && right <= left && left < 900,
+                 qPrintable(data.Result_LeftHand + " " + data.Result_RightHand));
         QVERIFY(elapsed.elapsed() >= 2900); // onsets at 1 s and 2 s, the second shown 900 ms
     }
 };

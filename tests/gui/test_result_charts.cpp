@@ -106,7 +106,8 @@ private Q_SLOTS:
         // Selecting another test moves the blue bar.
         charts.FillAllResChart({bar(3, 1.0, true), bar(2, 2.5), bar(1, 0.2)});
         image = charts.renderAllRes();
-        QVERIFY(columnsWithColor(image, QColor(0, 0, 255)).first() < columnsWithColor(image, QColor(255, 0, 0)).first());
+        QVERIFY(columnsWithColor(image, QColor(0, 0, 255)).first()
+                < columnsWithColor(image, QColor(255, 0, 0)).first());
     }
 
     void barsRiseFromMinusOneAndRefusedTestHasNoBar()

@@ -132,8 +132,8 @@ private Q_SLOTS:
         ScopedRecordingReporter reporter;
         newTester();
         const QDateTime day(QDate(2026, 3, 5), QTime(14, 7, 9));
-        addTest(day.addDays(-2));                                                 // oldest
-        addTest(day.addDays(-1), QStringLiteral("ровно12симв."));                 // 12 characters
+        addTest(day.addDays(-2));                                                       // oldest
+        addTest(day.addDays(-1), QStringLiteral("ровно12симв."));                       // 12 characters
         const int newest = addTest(day, QStringLiteral("Повторный тест после отдыха")); // 27
         auto form = openForm();
         auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
@@ -245,12 +245,15 @@ private Q_SLOTS:
         auto form = openForm();
         auto* label = child<QLabel>(form.get(), "RunCounts_Label");
         QVERIFY(label->isVisible());
-        QCOMPARE(label->text(), QStringLiteral("Правая рука. Показано стимулов 22, пропущено 1, преждевременных нажатий 0\n"
-                                               "Левая рука. Показано стимулов 22, пропущено 2, преждевременных нажатий 3"));
+        QCOMPARE(label->text(),
+                 QStringLiteral("Правая рука. Показано стимулов 22, пропущено 1, преждевременных нажатий 0\n"
+                                "Левая рука. Показано стимулов 22, пропущено 2, преждевременных нажатий 3"));
         const QString shown = text(*form);
-        const qsizetype right = shown.indexOf(QStringLiteral("Показано стимулов 22, пропущено 1, преждевременных нажатий 0"));
+        const qsizetype right = shown.indexOf(
+            QStringLiteral("Показано стимулов 22, пропущено 1, преждевременных нажатий 0"));
         const qsizetype leftHeading = shown.indexOf(QStringLiteral("Время реакции левой руки"));
-        const qsizetype left = shown.indexOf(QStringLiteral("Показано стимулов 22, пропущено 2, преждевременных нажатий 3"));
+        const qsizetype left = shown.indexOf(
+            QStringLiteral("Показано стимулов 22, пропущено 2, преждевременных нажатий 3"));
         QVERIFY(right > shown.indexOf(QStringLiteral("Время реакции правой руки")));
         QVERIFY(right < leftHeading);
         QVERIFY(left > leftHeading);
@@ -353,12 +356,15 @@ private Q_SLOTS:
         QVERIFY(!form->IsChangedData);
         trigger(form.get(), "DelTest_Action"); // answered Yes
         QCOMPARE(reporter->messages.size(), 2);
-        QCOMPARE(reporter->messages[0].text, QStringLiteral("Вы действительно желаете удалить результаты тестирования?"));
+        QCOMPARE(reporter->messages[0].text,
+                 QStringLiteral("Вы действительно желаете удалить результаты тестирования?"));
         QCOMPARE(reporter->messages[0].caption, QStringLiteral("Подтверждение удаления результатов тестирования"));
         QCOMPARE(reporter->messages[0].icon, MessageIcon::Question);
         QVERIFY(reporter->messages[0].question);
 
-        QCOMPARE(m_db->mainValue(QStringLiteral("select count(*) from testedusers where test_id = %1").arg(only)).toInt(), 0);
+        QCOMPARE(
+            m_db->mainValue(QStringLiteral("select count(*) from testedusers where test_id = %1").arg(only)).toInt(),
+            0);
         QCOMPARE(child<QComboBox>(form.get(), "TestList_ComboBox")->count(), 0);
         QVERIFY(form->document()->isEmpty());
         for (const char* name : {"Save_Action", "Print_Action", "EditTest_Action", "DelTest_Action"})
@@ -374,9 +380,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("escape");
         QTest::addColumn<bool>("deleteFirst");
+        // clang-format off
         QTest::newRow("close button, no change") << false << false;
         QTest::newRow("escape, no change") << true << false;
         QTest::newRow("close button after deleting") << false << true;
+        // clang-format on
     }
 
     void closingReturnsTheChangeAndLeavesNoPicture()
@@ -442,7 +450,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("format");
         for (int i = 0; i < exportFilters().size(); ++i)
+            // clang-format off
             QTest::newRow(qPrintable(exportFilters()[i].Suffix + QString::number(i))) << int(exportFilters()[i].Format);
+        // clang-format on
     }
 
     void exportWritesEveryFormat()
@@ -468,7 +478,8 @@ private Q_SLOTS:
         QVERIFY(QFileInfo::exists(path));
         // The user is told where the file went, with a way to open its folder.
         QCOMPARE(reporter->messages.size(), 1);
-        QCOMPARE(reporter->messages[0].text, QStringLiteral("Заключение сохранено в файле ") + QDir::toNativeSeparators(path));
+        QCOMPARE(reporter->messages[0].text,
+                 QStringLiteral("Заключение сохранено в файле ") + QDir::toNativeSeparators(path));
         QCOMPARE(reporter->messages[0].caption, QStringLiteral("Сохранение заключения"));
         QCOMPARE(reporter->messages[0].savedFile, path);
         QCOMPARE(QFileInfo(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
@@ -538,10 +549,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("fullDisk");
         QTest::addColumn<int>("format");
+        // clang-format off
         QTest::newRow("RTF, write fails") << false << int(TExportFormat::Rtf);
         QTest::newRow("HTML, write fails") << false << int(TExportFormat::HtmlWithStyles);
         QTest::newRow("PDF, disk full") << true << int(TExportFormat::Pdf);
         QTest::newRow("RTF, disk full") << true << int(TExportFormat::Rtf);
+        // clang-format on
     }
 
     void failedExportSaysWhyAndLeavesNoFile()
@@ -579,8 +592,9 @@ private Q_SLOTS:
                  qPrintable(reporter->messages[0].text));
         QVERIFY2(reporter->messages[0].text.contains(QStringLiteral(": на диске нет свободного места")),
                  qPrintable(reporter->messages[0].text));
-        const QStringList left = fullDisk ? disk.entries()
-                                          : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList left = fullDisk
+            ? disk.entries()
+            : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         QVERIFY2(left.isEmpty(), qPrintable(left.join(u' ')));
     }
 
@@ -634,8 +648,8 @@ private Q_SLOTS:
         newTester();
         addTest(QDateTime(QDate(2026, 3, 3), QTime(10, 15, 0)), {}, SlowHand, SlowHand);
         addTest(QDateTime(QDate(2026, 3, 4), QTime(11, 30, 0)), QStringLiteral("утро"));
-        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("Повторный тест после отдыха"),
-                OtherHand, WorkedExample);
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)), QStringLiteral("Повторный тест после отдыха"), OtherHand,
+                WorkedExample);
         auto form = openForm();
         form->resize(900, 700);
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

@@ -131,9 +131,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<int>("age");
+        // clang-format off
         QTest::newRow("untouched") << QString() << int(NoAge);
         QTest::newRow("arrow up brings the initial value") << QString("up") << 20;
         QTest::newRow("typed") << QString("45") << 45;
+        // clang-format on
     }
 
     void editingATesterWithoutAgeKeepsItEmptyUnlessGiven()

@@ -133,7 +133,8 @@ private Q_SLOTS:
         makeGrid();
         QCOMPARE(grid->sortState(), (TSortState{1, Qt::AscendingOrder}));
         // By UTF-16 code unit: capitals first, then the small letter.
-        QCOMPARE(names(*grid), QStringList({"Абрамов Олег", "Иваненко Юрий", "Иванов Иван", "Петров Пётр", "иванова Анна"}));
+        QCOMPARE(names(*grid),
+                 QStringList({"Абрамов Олег", "Иваненко Юрий", "Иванов Иван", "Петров Пётр", "иванова Анна"}));
         QCOMPARE(grid->horizontalHeader()->sectionSize(0), TDBGrid::IndicatorWidth);
         QCOMPARE(grid->horizontalHeader()->sectionSize(1), 210);
         QCOMPARE(grid->focusedRow(), 0);
@@ -143,12 +144,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<QStringList>("ascending");
+        // clang-format off
         QTest::newRow("sex, text with a null") << 2 << QStringList({"", "Ж", "М", "М", "М"});
         QTest::newRow("age, integers with a null") << 3 << QStringList({"", "7", "30", "35", "42"});
         QTest::newRow("group, text with a null") << 4 << QStringList({"", "Спортсмены", "Спортсмены", "Студенты", "Студенты"});
         QTest::newRow("test count, 9 before 10") << 5 << QStringList({"", "1", "2", "9", "10"});
         QTest::newRow("last test, by date and time")
             << 6 << QStringList({"", "01.05.2024 12:00:00", "03.05.2024 09:00:00", "03.05.2024 09:30:00", "03.05.2024 10:00:00"});
+        // clang-format on
     }
 
     void headerClicksSortEachColumnKindWithNullsFirst()
@@ -198,7 +201,8 @@ private Q_SLOTS:
             offered.append(action->text());
             QVERIFY(action->isChecked());
         }
-        QCOMPARE(offered, QStringList({"Группа", "Пол", "Возраст", "Количество тестирований", "Последнее тестирование"}));
+        QCOMPARE(offered,
+                 QStringList({"Группа", "Пол", "Возраст", "Количество тестирований", "Последнее тестирование"}));
 
         menu->actions().at(1)->trigger(); // hide "Пол"
         menu->close();
@@ -286,8 +290,10 @@ private Q_SLOTS:
         makeGrid();
         grid->clearSelection();
         grid->selectionModel()->clearCurrentIndex();
-        grid->selectionModel()->select(grid->model()->index(3, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        grid->selectionModel()->select(grid->model()->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->select(grid->model()->index(3, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        grid->selectionModel()->select(grid->model()->index(2, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QCOMPARE(VTGetFocusedKey(grid.get()), grid->dbModel()->record(2).PK_Value);
         grid->clearSelection();
         QVERIFY(VTGetFocusedKey(grid.get()).isNull());
@@ -344,7 +350,9 @@ private Q_SLOTS:
             QStringList items;
             for (int i = 0; i < fields->count(); ++i)
                 items.append(fields->itemText(i));
-            QCOMPARE(items, QStringList({"Ф.И.О.", "Пол", "Возраст", "Группа", "Количество тестирований", "Последнее тестирование"}));
+            QCOMPARE(items,
+                     QStringList(
+                         {"Ф.И.О.", "Пол", "Возраст", "Группа", "Количество тестирований", "Последнее тестирование"}));
         }
         grid->setColumnVisible(2, false);
         QHeaderView* header = grid->horizontalHeader();
@@ -406,11 +414,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("wholeWord");
         QTest::addColumn<QString>("expectedAge");
+        // clang-format off
         QTest::newRow("3 as a prefix finds the thirties") << "3" << false << "30";
         QTest::newRow("3 as a whole word finds none") << "3" << true << "";
         QTest::newRow("35 as a whole word") << "35" << true << "35";
         QTest::newRow("empty prefix finds nothing") << "" << false << "";
         QTest::newRow("empty whole word finds the empty cell") << "" << true << "(empty)";
+        // clang-format on
     }
 
     void searchAgeByPrefixOrWholeWord()

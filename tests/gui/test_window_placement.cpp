@@ -42,9 +42,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QPoint>("topLeft");
         QTest::addColumn<QSize>("size");
+        // clang-format off
         QTest::newRow("far right and below") << QPoint(100000, 100000) << QSize(700, 450);
         QTest::newRow("far left and above") << QPoint(-100000, -50000) << QSize(700, 450);
         QTest::newRow("absurd size") << QPoint(10, 10) << QSize(1000000, 800000);
+        // clang-format on
     }
 
     void storedPlaceOffTheScreens()
@@ -63,8 +65,14 @@ private Q_SLOTS:
             form.show();
             QVERIFY2(screenArea().contains(form.frameGeometry()),
                      qPrintable(QStringLiteral("main window at %1,%2 %3x%4 on %5,%6 %7x%8")
-                                    .arg(form.x()).arg(form.y()).arg(form.width()).arg(form.height())
-                                    .arg(screenArea().x()).arg(screenArea().y()).arg(screenArea().width()).arg(screenArea().height())));
+                                    .arg(form.x())
+                                    .arg(form.y())
+                                    .arg(form.width())
+                                    .arg(form.height())
+                                    .arg(screenArea().x())
+                                    .arg(screenArea().y())
+                                    .arg(screenArea().width())
+                                    .arg(screenArea().height())));
             form.close();
         }
         // What is kept on closing is on the screen too.
@@ -90,7 +98,10 @@ private Q_SLOTS:
         results.show();
         QVERIFY2(screenArea().contains(results.frameGeometry()),
                  qPrintable(QStringLiteral("results window at %1,%2 %3x%4")
-                                .arg(results.x()).arg(results.y()).arg(results.width()).arg(results.height())));
+                                .arg(results.x())
+                                .arg(results.y())
+                                .arg(results.width())
+                                .arg(results.height())));
     }
 };
 

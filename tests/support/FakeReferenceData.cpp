@@ -78,12 +78,10 @@ bool FakeReferenceData::loadScript(const QString& path, QString* error)
         return false;
     }
     const QString sql = QString::fromUtf8(file.readAll());
-    static const QRegularExpression insert(
-        QStringLiteral(R"(INSERT\s+INTO\s+(\w+)\s*\([^)]*\)\s*VALUES)"),
-        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression insert(QStringLiteral(R"(INSERT\s+INTO\s+(\w+)\s*\([^)]*\)\s*VALUES)"),
+                                           QRegularExpression::CaseInsensitiveOption);
     qsizetype pos = 0;
-    for (QRegularExpressionMatch match = insert.match(sql, pos); match.hasMatch();
-         match = insert.match(sql, pos)) {
+    for (QRegularExpressionMatch match = insert.match(sql, pos); match.hasMatch(); match = insert.match(sql, pos)) {
         const QString table = match.captured(1).toUpper();
         pos = match.capturedEnd();
         QStringList values;

@@ -24,6 +24,6 @@ public:
 
     QMap<QString, QString> templates; // by key in small letters
     QMap<int, QString> texts;
-    QStringList templateReads;        // keys in the order they were read
+    QStringList templateReads; // keys in the order they were read
     QList<int> textReads;
 };

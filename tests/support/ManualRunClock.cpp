@@ -7,7 +7,10 @@
 namespace {
 
 int64_t g_now = 1'000'000'000;
-int64_t manualCounter() { return g_now; }
+int64_t manualCounter()
+{
+    return g_now;
+}
 
 } // namespace
 

@@ -88,7 +88,8 @@ QByteArray unzipMember(const QString& path, const QString& member, QString* erro
     unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, member});
     if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("unzip %1 %2: %3").arg(path, member, QString::fromLocal8Bit(unzip.readAllStandardError()));
+            *error = QStringLiteral("unzip %1 %2: %3")
+                         .arg(path, member, QString::fromLocal8Bit(unzip.readAllStandardError()));
         return {};
     }
     return unzip.readAllStandardOutput();

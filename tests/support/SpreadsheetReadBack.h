@@ -15,10 +15,10 @@ QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf = 
 struct XlsxSheet {
     bool read = false;
     QString error;
-    QList<QStringList> cells;         // row by row from A1; numbers as their stored text
-    QList<QList<bool>> isNumber;      // the cell holds a number (no string type)
-    QList<QList<int>> style;          // the cell's style index (0 when none)
-    QString sheetXml;                 // the worksheet's XML, for layout checks
+    QList<QStringList> cells;    // row by row from A1; numbers as their stored text
+    QList<QList<bool>> isNumber; // the cell holds a number (no string type)
+    QList<QList<int>> style;     // the cell's style index (0 when none)
+    QString sheetXml;            // the worksheet's XML, for layout checks
     QString stylesXml;
 };
 

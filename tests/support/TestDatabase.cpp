@@ -75,7 +75,8 @@ bool writeServerSettings(const QString& dbFolder)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QString text = QStringLiteral("[connection]\nuser_name=SYSDBA\npassword=\"%1\"\nserver=%2\nserver_folder=%3\n")
+    const QString text = QStringLiteral(
+                             "[connection]\nuser_name=SYSDBA\npassword=\"%1\"\nserver=%2\nserver_folder=%3\n")
                              .arg(target.password, target.server, QDir(dbFolder).absolutePath());
     return file.write(text.toUtf8()) > 0;
 }

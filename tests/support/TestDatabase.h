@@ -48,8 +48,7 @@ public:
     // Rows stored through the data module; each returns the new key, -1 on failure.
     int addDatabase(const QString& name, const QString& password = QString());
     int addGroup(const QString& name);
-    int addUser(int dbId, const QString& name, const QString& sex = QString(), int age = NoAge,
-                int groupId = NoKey);
+    int addUser(int dbId, const QString& name, const QString& sex = QString(), int age = NoAge, int groupId = NoKey);
     int addTest(int userId, const QDateTime& date, const QString& rightHand, const QString& leftHand,
                 const QString& comments = QString());
 
@@ -58,7 +57,7 @@ public:
     // transaction; DatabaseError is thrown on failure.
     QVariant mainValue(const QString& sql) const; // first column of the first row; null for none
     QVariant referenceValue(const QString& sql) const;
-    fb::Attachment openMain() const;            // another connection, as another workstation has
+    fb::Attachment openMain() const; // another connection, as another workstation has
     void executeOnMain(const QString& sql) const;
     void executeOnReference(const QString& sql) const;
 

@@ -117,8 +117,7 @@ void sleepUntil(Clock::time_point at)
     const auto early = at - std::chrono::milliseconds(2);
     if (Clock::now() < early)
         std::this_thread::sleep_until(early);
-    while (Clock::now() < at) {
-    }
+    while (Clock::now() < at) { }
 }
 
 } // namespace
@@ -177,8 +176,8 @@ int printClipboard(Display* display)
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    XGetWindowProperty(display, window, target, 0, 1 << 20, False, AnyPropertyType, &type, &format,
-                       &count, &after, &data);
+    XGetWindowProperty(display, window, target, 0, 1 << 20, False, AnyPropertyType, &type, &format, &count, &after,
+                       &data);
     if (data) {
         std::fwrite(data, 1, count, stdout);
         XFree(data);
@@ -229,7 +228,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "stimulus_presser: no X test extension\n");
         return 2;
     }
-    const Watcher screen {display, DefaultRootWindow(display), DisplayWidth(display, DefaultScreen(display)),
+    const Watcher screen{display, DefaultRootWindow(display), DisplayWidth(display, DefaultScreen(display)),
                          DisplayHeight(display, DefaultScreen(display))};
     const KeyCode leftKey = XKeysymToKeycode(display, XK_q);
     const KeyCode rightKey = XKeysymToKeycode(display, XK_p);
@@ -246,8 +245,8 @@ int main(int argc, char* argv[])
             double* achieved;
         };
         double achievedLeft = 0, achievedRight = 0;
-        Press first {left[k], leftKey, &achievedLeft};
-        Press second {right[k], rightKey, &achievedRight};
+        Press first{left[k], leftKey, &achievedLeft};
+        Press second{right[k], rightKey, &achievedRight};
         if (second.delay < first.delay)
             std::swap(first, second);
         for (const Press& p : {first, second}) {

@@ -23,8 +23,7 @@ public:
     // Refills from the dataset: one row per record, bound in dataset order from its first
     // record (VTInitNode), then sorted by sortColumn (none when -1). Returns the display row
     // whose key equals key, or -1.
-    int fill(TDataset& dataset, const QVariant& key, const TDataColumn& keyColumn, int sortColumn,
-             Qt::SortOrder order);
+    int fill(TDataset& dataset, const QVariant& key, const TDataColumn& keyColumn, int sortColumn, Qt::SortOrder order);
 
     // Stable sort of the rows by one header column; selection and current row follow.
     void sortRows(int column, Qt::SortOrder order);

@@ -83,14 +83,17 @@ QString listed(const QStringList& names)
 TBatchConclusions_Form::TBatchConclusions_Form(TSevrinApplication* app, const TDatabase& database,
                                                const QVector<TGroupChoice>& choices, const TGroupFilter& filter,
                                                const QVector<int>& selectedUserIds, QWidget* parent)
-    : QDialog(parent), App(app), Database(database), m_choices(choices), m_selected(selectedUserIds)
+    : QDialog(parent)
+    , App(app)
+    , Database(database)
+    , m_choices(choices)
+    , m_selected(selectedUserIds)
 {
     setObjectName(QStringLiteral("BatchConclusions_Form"));
     setWindowTitle(Caption);
 
     auto* who = new QGroupBox(QStringLiteral("Тестируемые"), this);
-    Selected_RadioButton = new QRadioButton(
-        QStringLiteral("Выбранные в списке (%1)").arg(m_selected.size()), who);
+    Selected_RadioButton = new QRadioButton(QStringLiteral("Выбранные в списке (%1)").arg(m_selected.size()), who);
     Selected_RadioButton->setObjectName(QStringLiteral("Selected_RadioButton"));
     Group_RadioButton = new QRadioButton(QStringLiteral("Группа:"), who);
     Group_RadioButton->setObjectName(QStringLiteral("Group_RadioButton"));
@@ -110,7 +113,8 @@ TBatchConclusions_Form::TBatchConclusions_Form(TSevrinApplication* app, const TD
     (m_selected.size() >= 2 ? Selected_RadioButton : Group_RadioButton)->setChecked(true);
 
     auto* how = new QGroupBox(QStringLiteral("Сохранить"), this);
-    OnePdf_RadioButton = new QRadioButton(QStringLiteral("Одним файлом PDF, каждого тестируемого с новой страницы"), how);
+    OnePdf_RadioButton = new QRadioButton(QStringLiteral("Одним файлом PDF, каждого тестируемого с новой страницы"),
+                                          how);
     OnePdf_RadioButton->setObjectName(QStringLiteral("OnePdf_RadioButton"));
     Files_RadioButton = new QRadioButton(QStringLiteral("Отдельным файлом для каждого тестируемого, формат:"), how);
     Files_RadioButton->setObjectName(QStringLiteral("Files_RadioButton"));
@@ -159,7 +163,8 @@ TBatchConclusions_Form::TBatchConclusions_Form(TSevrinApplication* app, const TD
     settings.beginGroup(SettingsKey);
     m_folder = settings.readString(QStringLiteral("Folder"))
                    .value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    const uint32_t format = settings.readDword(QStringLiteral("Format")).value_or(static_cast<uint32_t>(TExportFormat::Pdf));
+    const uint32_t format = settings.readDword(QStringLiteral("Format"))
+                                .value_or(static_cast<uint32_t>(TExportFormat::Pdf));
     for (int i = 0; i < Format_ComboBox->count(); ++i)
         if (Format_ComboBox->itemData(i).toUInt() == format)
             Format_ComboBox->setCurrentIndex(i);
@@ -186,7 +191,8 @@ TBatchConclusions_Form::TBatchConclusions_Form(TSevrinApplication* app, const TD
     connect(Group_RadioButton, &QRadioButton::toggled, this, &TBatchConclusions_Form::updateState);
     connect(Group_ComboBox, &QComboBox::currentIndexChanged, this, [this] {
         if (OnePdf_RadioButton->isChecked()) {
-            m_pdfFile = QDir(QFileInfo(QDir::fromNativeSeparators(Path_Edit->text())).absolutePath()).filePath(defaultPdfName());
+            m_pdfFile = QDir(QFileInfo(QDir::fromNativeSeparators(Path_Edit->text())).absolutePath())
+                            .filePath(defaultPdfName());
             Path_Edit->setText(QDir::toNativeSeparators(m_pdfFile));
         }
     });
@@ -263,9 +269,7 @@ TBatchPlan TBatchConclusions_Form::makePlan() const
 void TBatchConclusions_Form::accept()
 {
     const TBatchOptions opts = options();
-    const auto refuse = [](const QString& text) {
-        messageReporter().showMessage(text, Caption, MessageIcon::Warning);
-    };
+    const auto refuse = [](const QString& text) { messageReporter().showMessage(text, Caption, MessageIcon::Warning); };
     const bool onePdf = opts.Output == TBatchOutput::OnePdf;
     if (onePdf ? opts.PdfFile.isEmpty() : opts.Folder.isEmpty()) {
         refuse(onePdf ? QStringLiteral("Укажите файл, в который сохранить заключения.")

@@ -24,8 +24,7 @@ class TBatchConclusions_Form final : public QDialog {
 public:
     // selectedUserIds: the testers selected in the main window's list, in its order.
     TBatchConclusions_Form(TSevrinApplication* app, const TDatabase& database, const QVector<TGroupChoice>& choices,
-                           const TGroupFilter& filter, const QVector<int>& selectedUserIds,
-                           QWidget* parent = nullptr);
+                           const TGroupFilter& filter, const QVector<int>& selectedUserIds, QWidget* parent = nullptr);
     ~TBatchConclusions_Form() override;
 
     // The options as the dialog holds them.

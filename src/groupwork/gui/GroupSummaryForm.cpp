@@ -54,7 +54,10 @@ struct WaitCursor {
 TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase& database,
                                        const QVector<TGroupChoice>& choices, const TGroupFilter& filter,
                                        QWidget* parent)
-    : QDialog(parent), App(app), Database(database), m_choices(choices)
+    : QDialog(parent)
+    , App(app)
+    , Database(database)
+    , m_choices(choices)
 {
     setObjectName(QStringLiteral("GroupSummary_Form"));
     setWindowTitle(QStringLiteral("Сводка по группе"));
@@ -76,7 +79,8 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     Group_ComboBox->setCurrentIndex(current);
     AllTests_CheckBox = new QCheckBox(QStringLiteral("&Все тесты"), this);
     AllTests_CheckBox->setObjectName(QStringLiteral("AllTests_CheckBox"));
-    AllTests_CheckBox->setToolTip(QStringLiteral("Показать все тестирования, а не только последнее тестирование каждого"));
+    AllTests_CheckBox->setToolTip(
+        QStringLiteral("Показать все тестирования, а не только последнее тестирование каждого"));
     Print_But = new QPushButton(QStringLiteral("&Печать..."), this);
     Print_But->setObjectName(QStringLiteral("Print_But"));
     Export_But = new QPushButton(QStringLiteral("&Экспорт..."), this);
@@ -206,7 +210,8 @@ void TGroupSummary_Form::Print_ButClick()
 {
     QTextDocument document;
     document.setHtml(summaryDocumentHtml(rowsInViewOrder(), heading(), subheading(), headOptions(App)));
-    printPreview(document, this, QStringLiteral("SummaryPrintPreview"), summaryPageOptions(heading(), QDate::currentDate()));
+    printPreview(document, this, QStringLiteral("SummaryPrintPreview"),
+                 summaryPageOptions(heading(), QDate::currentDate()));
 }
 
 void TGroupSummary_Form::Export_ButClick()

@@ -6,8 +6,7 @@
 #include <QPrinter>
 #include <QTextDocument>
 
-void printPreview(const QTextDocument& document, QWidget* parent, const QString& objectName,
-                  const TPageOptions& pages)
+void printPreview(const QTextDocument& document, QWidget* parent, const QString& objectName, const TPageOptions& pages)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageLayout(summaryPageLayout(document));

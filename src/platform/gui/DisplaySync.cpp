@@ -16,7 +16,7 @@ namespace DisplaySync {
 void waitForDisplay(QWidget*)
 {
 #ifdef TELVA_HAVE_XCB
-    static xcb_connection_t* const connection = [] () -> xcb_connection_t* {
+    static xcb_connection_t* const connection = []() -> xcb_connection_t* {
         auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
         return x11 ? x11->connection() : nullptr;
     }();

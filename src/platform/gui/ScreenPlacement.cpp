@@ -24,7 +24,11 @@ void placeFrameOnScreens(QWidget* window)
 // Acts on the window's first Show event, then goes.
 class ShowWatcher final : public QObject {
 public:
-    explicit ShowWatcher(QWidget* window) : QObject(window) { window->installEventFilter(this); }
+    explicit ShowWatcher(QWidget* window)
+        : QObject(window)
+    {
+        window->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {

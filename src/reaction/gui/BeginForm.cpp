@@ -17,7 +17,8 @@ TBegin_Form::TBegin_Form(TSevrinApplication* app, QWidget* parent)
     setObjectName(QStringLiteral("Begin_Form"));
     setWindowTitle(QStringLiteral("Начало тестирования"));
 
-    Title_Label = new QLabel(QStringLiteral("Приготовьтесь...\nДля начала теста нажмите \nназначенные клавиши..."), this);
+    Title_Label = new QLabel(QStringLiteral("Приготовьтесь...\nДля начала теста нажмите \nназначенные клавиши..."),
+                             this);
     Title_Label->setObjectName(QStringLiteral("Title_Label"));
     Title_Label->setAlignment(Qt::AlignCenter);
     QFont bold = Title_Label->font();

@@ -18,9 +18,9 @@ const QString HtmlName = QStringLiteral("Instruct.html");
 
 } // namespace
 
-const QString AbortHintText =
-    QStringLiteral("Для психолога: прервать начатое тестирование — Ctrl+Alt+End (при заданном пароле "
-                   "психолога он будет запрошен).");
+const QString AbortHintText = QStringLiteral(
+    "Для психолога: прервать начатое тестирование — Ctrl+Alt+End (при заданном пароле "
+    "психолога он будет запрошен).");
 
 TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -95,8 +95,8 @@ QString TInstr_Form::instructionPath(const QString& appFolder)
 
 void TInstr_Form::LoadInstruction()
 {
-    RigthKey_Label->setText(QStringLiteral("Нажимайте на клавиши [") + App->Options->LeftKey
-                            + QStringLiteral("] и [") + App->Options->RigthKey + QStringLiteral("]"));
+    RigthKey_Label->setText(QStringLiteral("Нажимайте на клавиши [") + App->Options->LeftKey + QStringLiteral("] и [")
+                            + App->Options->RigthKey + QStringLiteral("]"));
 
     const QString path = instructionPath(App->AppFolder());
     if (path.isEmpty())

@@ -3,8 +3,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 
-const QString PsychologistAbortPromptText =
-    QStringLiteral("Введите пароль психолога, чтобы прервать тестирование");
+const QString PsychologistAbortPromptText = QStringLiteral("Введите пароль психолога, чтобы прервать тестирование");
 
 std::optional<QString> PromptPsychologistPassword(QWidget* parent)
 {

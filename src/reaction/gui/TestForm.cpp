@@ -46,8 +46,8 @@ QScreen* screenOfMainWindow()
 
 } // namespace
 
-const QString TTest_Form::PracticeOverText =
-    QStringLiteral("Пробная серия окончена. Нажмите обе клавиши, чтобы начать тест.");
+const QString TTest_Form::PracticeOverText = QStringLiteral(
+    "Пробная серия окончена. Нажмите обе клавиши, чтобы начать тест.");
 
 TTest_Form::TTest_Form(TSevrinApplication* app, QWidget* parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)

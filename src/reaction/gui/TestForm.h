@@ -68,8 +68,8 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;    // FormShow
-    void closeEvent(QCloseEvent* event) override;  // FormClose
+    void showEvent(QShowEvent* event) override;   // FormShow
+    void closeEvent(QCloseEvent* event) override; // FormClose
     void reject() override;
 
 private:
@@ -107,22 +107,22 @@ private:
     enum class TPhase { Practice, PracticeOver, Series };
     TPhase m_phase = TPhase::Series;
     int32_t m_practiceShown = 0;
-    bool m_practiceOverLeft = false;  // keys pressed while PracticeOverText is shown
+    bool m_practiceOverLeft = false; // keys pressed while PracticeOverText is shown
     bool m_practiceOverRight = false;
 
-    int64_t m_nextOnset = 0;   // counter value the next onset is due
+    int64_t m_nextOnset = 0; // counter value the next onset is due
     // How long drawing and clearing the square take until the window system has it: the
     // shortest of the last few times, at most 2 ms (a slow moment of the window system does not
     // move later onsets). Timers fire that much early, so the square appears and vanishes on time.
     struct TDrawCost {
-        int64_t recent[4] {};
+        int64_t recent[4]{};
         int count = 0;
         int64_t value = 0;
         void add(int64_t measured, int64_t limit);
     };
     TDrawCost m_drawCost;
     TDrawCost m_clearCost;
-    int m_onsetIndex = 0;      // onsets shown so far, for the probe
+    int m_onsetIndex = 0; // onsets shown so far, for the probe
     bool m_squareShown = false;
     bool m_aborted = false;
 };

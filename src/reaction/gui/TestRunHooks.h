@@ -20,15 +20,15 @@ using TPasswordPrompt = std::function<std::optional<QString>(QWidget* parent)>;
 // onset of the run; `onsets` (and `ends`) are raised after the entry is written.
 struct TTestRunProbe {
     static constexpr int Capacity = 128;
-    int64_t fired[Capacity] {};         // the onset timer fired (drawing begins)
-    int64_t onset[Capacity] {};         // both stopwatches started (the square was drawn)
-    int64_t end[Capacity] {};           // the square was cleared away
-    int32_t intervalAfterMs[Capacity] {}; // the interval drawn for the next onset
-    int64_t leftStop[Capacity] {};      // the stopwatches' stop values of an answered stimulus
-    int64_t rightStop[Capacity] {};
+    int64_t fired[Capacity]{};           // the onset timer fired (drawing begins)
+    int64_t onset[Capacity]{};           // both stopwatches started (the square was drawn)
+    int64_t end[Capacity]{};             // the square was cleared away
+    int32_t intervalAfterMs[Capacity]{}; // the interval drawn for the next onset
+    int64_t leftStop[Capacity]{};        // the stopwatches' stop values of an answered stimulus
+    int64_t rightStop[Capacity]{};
     int32_t firstIntervalMs = 0;
-    std::atomic<int> onsets {0};
-    std::atomic<int> ends {0};
+    std::atomic<int> onsets{0};
+    std::atomic<int> ends{0};
 };
 
 namespace TestRunHooks {

@@ -50,8 +50,7 @@ QPushButton* actionButton(QAction* action, QWidget* parent, const QString& name)
     button->setToolTip(action->toolTip());
     button->setAutoDefault(false);
     QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button,
-                     [button, action] { button->setEnabled(action->isEnabled()); });
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
     return button;
 }
 
@@ -92,7 +91,10 @@ QString programName(const TSevrinApplication* app)
 } // namespace
 
 TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* parent)
-    : QDialog(parent), User(user), App(app), TestResult(std::make_unique<TTestResult>())
+    : QDialog(parent)
+    , User(user)
+    , App(app)
+    , TestResult(std::make_unique<TTestResult>())
 {
     setObjectName(QStringLiteral("Result_Form"));
     setWindowTitle(QStringLiteral("Результаты тестирования"));
@@ -180,8 +182,10 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     layout->addLayout(topRow);
     layout->addWidget(PageControl1, 1);
 
-    connect(TestList_ComboBox, &QComboBox::currentIndexChanged, this, guardedSlot(this, &TResult_Form::TestList_ComboBoxChange));
-    connect(IsShowDetails_CheckBox, &QCheckBox::clicked, this, guardedSlot(this, &TResult_Form::IsShowDetails_CheckBoxClick));
+    connect(TestList_ComboBox, &QComboBox::currentIndexChanged, this,
+            guardedSlot(this, &TResult_Form::TestList_ComboBoxChange));
+    connect(IsShowDetails_CheckBox, &QCheckBox::clicked, this,
+            guardedSlot(this, &TResult_Form::IsShowDetails_CheckBoxClick));
     connect(Save_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::Save_ActionExecute));
     connect(Print_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::Print_ActionExecute));
     connect(EditTest_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::EditTest_ActionExecute));
@@ -264,8 +268,7 @@ void TResult_Form::ShowSelectedTest()
     const TConclusionHead head = conclusionHead(App);
     m_footerText = ConclusionDocument::FooterText(User.Name, test.DateTest);
     if (calculated) {
-        setDocument(TestResult->CreateConcusionFile(User, test, m_tempDir,
-                                                    IsShowDetails_CheckBox->isChecked(), head));
+        setDocument(TestResult->CreateConcusionFile(User, test, m_tempDir, IsShowDetails_CheckBox->isChecked(), head));
     } else {
         // The calculator still holds an earlier test's values: show why there are none instead.
         m_showsRefusal = true;
@@ -299,9 +302,9 @@ void TResult_Form::SaveChartFiles()
     QString error;
     if (m_tempDir.isEmpty()) {
         // Without the private folder the pictures are left out rather than written elsewhere.
-        messageReporter().showMessage(QStringLiteral("Не удалось создать временную папку для рисунков: %1")
-                                          .arg(m_pictureFolder.errorString()),
-                                      ErrorCaption, MessageIcon::Error);
+        messageReporter().showMessage(
+            QStringLiteral("Не удалось создать временную папку для рисунков: %1").arg(m_pictureFolder.errorString()),
+            ErrorCaption, MessageIcon::Error);
         return;
     }
     DeleteChartFiles(m_tempDir);
@@ -339,8 +342,8 @@ void TResult_Form::Save_ActionExecute()
         return;
     // "<Ф.И.О.>_<дата теста>" in the folder and the format of the last save.
     const TExportChoice last = lastExportChoice(programName(App));
-    const QString proposed =
-        proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate, last.Filter);
+    const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate,
+                                                last.Filter);
     const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
         this, QStringLiteral("Сохранить заключение"), proposed, exportFilterTexts(), last.Filter);
     if (answer.FileName.isEmpty())

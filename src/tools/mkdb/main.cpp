@@ -55,8 +55,7 @@ int main(int argc, char* argv[])
     }
     if (arguments.isEmpty() || arguments.size() > 2 || arguments.first().startsWith(u'-')
         || (restoreAt >= 0 && backupFile.isEmpty())) {
-        std::fprintf(stderr,
-                     "Usage: telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]\n");
+        std::fprintf(stderr, "Usage: telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]\n");
         return 2;
     }
     const QString dbFolder = QDir(arguments.at(0)).absolutePath();

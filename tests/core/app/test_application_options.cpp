@@ -156,20 +156,51 @@ TEST_F(ApplicationOptionsTest, HostileStoredValuesNeverReachTheTestRun)
          [](const TApplicationOptions& o) { EXPECT_EQ(o.NumStim, 100); }},
         {"stimuli as text", [](SettingsStore& s) { s.writeString("NumStim", "many"); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.NumStim, 50); }},
-        {"zero interval", [](SettingsStore& s) { s.writeDword("BeginInterval", 0); s.writeDword("EndInterval", 0); },
-         [](const TApplicationOptions& o) { EXPECT_EQ(o.BeginInterval, 1); EXPECT_EQ(o.EndInterval, 1); }},
-        {"begin above end", [](SettingsStore& s) { s.writeDword("BeginInterval", 4); s.writeDword("EndInterval", 2); },
-         [](const TApplicationOptions& o) { EXPECT_EQ(o.BeginInterval, 4); EXPECT_EQ(o.EndInterval, 4); }},
-        {"short run kept", [](SettingsStore& s) { s.writeDword("NumStim", 3); s.writeDword("BeginInterval", 1); s.writeDword("EndInterval", 1); },
-         [](const TApplicationOptions& o) { EXPECT_EQ(o.NumStim, 3); EXPECT_EQ(o.BeginInterval, 1); EXPECT_EQ(o.EndInterval, 1); EXPECT_LT(o.TimeStim, 1.0); }},
+        {"zero interval",
+         [](SettingsStore& s) {
+             s.writeDword("BeginInterval", 0);
+             s.writeDword("EndInterval", 0);
+         },
+         [](const TApplicationOptions& o) {
+             EXPECT_EQ(o.BeginInterval, 1);
+             EXPECT_EQ(o.EndInterval, 1);
+         }},
+        {"begin above end",
+         [](SettingsStore& s) {
+             s.writeDword("BeginInterval", 4);
+             s.writeDword("EndInterval", 2);
+         },
+         [](const TApplicationOptions& o) {
+             EXPECT_EQ(o.BeginInterval, 4);
+             EXPECT_EQ(o.EndInterval, 4);
+         }},
+        {"short run kept",
+         [](SettingsStore& s) {
+             s.writeDword("NumStim", 3);
+             s.writeDword("BeginInterval", 1);
+             s.writeDword("EndInterval", 1);
+         },
+         [](const TApplicationOptions& o) {
+             EXPECT_EQ(o.NumStim, 3);
+             EXPECT_EQ(o.BeginInterval, 1);
+             EXPECT_EQ(o.EndInterval, 1);
+             EXPECT_LT(o.TimeStim, 1.0);
+         }},
         {"lower-case key", [](SettingsStore& s) { s.writeString("LeftKey", "q"); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.LeftKey, "Q"); }},
         {"two letters", [](SettingsStore& s) { s.writeString("RigthKey", "PP"); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.RigthKey, "P"); }},
         {"Cyrillic key", [](SettingsStore& s) { s.writeString("RigthKey", QStringLiteral("Й")); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.RigthKey, "P"); }},
-        {"equal keys", [](SettingsStore& s) { s.writeString("LeftKey", "K"); s.writeString("RigthKey", "K"); },
-         [](const TApplicationOptions& o) { EXPECT_EQ(o.LeftKey, "Q"); EXPECT_EQ(o.RigthKey, "P"); }},
+        {"equal keys",
+         [](SettingsStore& s) {
+             s.writeString("LeftKey", "K");
+             s.writeString("RigthKey", "K");
+         },
+         [](const TApplicationOptions& o) {
+             EXPECT_EQ(o.LeftKey, "Q");
+             EXPECT_EQ(o.RigthKey, "P");
+         }},
         {"time of 4 bytes", [](SettingsStore& s) { s.writeBinary("TimeStim", QByteArray(4, '\1')); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.TimeStim, 1.0); }},
         {"time as text", [](SettingsStore& s) { s.writeString("TimeStim", "0.5"); },

@@ -8,8 +8,8 @@
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 
 struct CalcRun {
     int exitCode = -1;
@@ -25,8 +25,7 @@ CalcRun runCalc(const QStringList& arguments)
     process.start(QDir(dir).filePath(QStringLiteral("telva-calc")), arguments);
     EXPECT_TRUE(process.waitForFinished(30000)) << process.errorString().toStdString();
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
 }
 
 } // namespace
@@ -54,10 +53,9 @@ TEST(TelvaCalc, WorkedExamplePrintsEveryValueOfBothHands)
         EXPECT_EQ(h[u"UFV"].toDouble(), 2.88);
     }
     // The printed text itself, as a reader sees it.
-    EXPECT_TRUE(run.out.contains(QStringLiteral(
-        "\"mean\":286.4,\"sd\":41.6405")));
-    EXPECT_TRUE(run.out.contains(QStringLiteral(
-        "\"mo\":0.27,\"pmax\":0.3,\"dT\":0.06,\"T\":0.28,\"FUS\":2.58,\"UR\":1.61,\"UFV\":2.88}")));
+    EXPECT_TRUE(run.out.contains(QStringLiteral("\"mean\":286.4,\"sd\":41.6405")));
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("\"mo\":0.27,\"pmax\":0.3,\"dT\":0.06,\"T\":0.28,\"FUS\":2.58,\"UR\":1.61,\"UFV\":2.88}")));
 }
 
 TEST(TelvaCalc, RefusedTestsDoNotStopTheOthers)

@@ -25,8 +25,9 @@ TEST_F(CatalogueTest, passwordsAreStoredAsHashesAndVerified)
     ASSERT_GT(locked.DB_ID, 0);
 
     // Unprotected: empty text stored and handed out; any typed text opens it.
-    EXPECT_EQ(db.mainValue(QStringLiteral("select DB_PASSWORD from DATABASES where DB_ID = %1").arg(open.DB_ID)).toString(),
-              QString());
+    EXPECT_EQ(
+        db.mainValue(QStringLiteral("select DB_PASSWORD from DATABASES where DB_ID = %1").arg(open.DB_ID)).toString(),
+        QString());
     ASSERT_TRUE(list.Refresh(open.DB_ID));
     const TDatabase openRead = list.GetDatabase(open.DB_ID);
     EXPECT_FALSE(openRead.isProtected());
@@ -97,7 +98,7 @@ TEST_F(CatalogueTest, listObjectsOpenAndCloseTheirQuery)
 TEST_F(CatalogueTest, groupListCarriesNamesWithTheirKeys)
 {
     TListGroups groups;
-    QList<QPair<QString, int>> items {{QStringLiteral("мусор"), 7}};
+    QList<QPair<QString, int>> items{{QStringLiteral("мусор"), 7}};
     groups.GetListGroups(items);
     EXPECT_TRUE(items.isEmpty());
 
@@ -108,8 +109,8 @@ TEST_F(CatalogueTest, groupListCarriesNamesWithTheirKeys)
     second.Group_Name = QStringLiteral("Вторая");
     second.Group_ID = groups.Insert(second);
     groups.GetListGroups(items);
-    const QList<QPair<QString, int>> expected {{QStringLiteral("Первая"), first.Group_ID},
-                                               {QStringLiteral("Вторая"), second.Group_ID}};
+    const QList<QPair<QString, int>> expected{{QStringLiteral("Первая"), first.Group_ID},
+                                              {QStringLiteral("Вторая"), second.Group_ID}};
     EXPECT_EQ(items, expected);
 
     TGroup read;
@@ -134,7 +135,8 @@ TEST_F(CatalogueTest, psychologistPasswordSurvivesSaveAndLoadAsAHashOnly)
     security.setPsychologistPassword(QStringLiteral("Психолог 2024"));
     EXPECT_TRUE(security.verify(QStringLiteral("Психолог 2024")));
     ASSERT_TRUE(security.SaveInDB());
-    const QString stored = db.mainValue(QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD where ID = 1")).toString();
+    const QString stored = db.mainValue(QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD where ID = 1"))
+                               .toString();
     EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$")));
     EXPECT_FALSE(stored.contains(QStringLiteral("Психолог")));
 

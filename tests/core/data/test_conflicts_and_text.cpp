@@ -77,7 +77,7 @@ TEST_F(ConflictTest, deletingADatabaseWhileOneOfItsTestersIsBeingChangedDeletesN
     EXPECT_EQ(db.mainValue(QStringLiteral("select AGE from USERS where USER_ID = %1").arg(userId)).toInt(), 30);
 }
 
-class TextTest : public ConflictTest {};
+class TextTest : public ConflictTest { };
 
 TEST_F(TextTest, textOutsideWin1251IsRefusedWithNothingStored)
 {

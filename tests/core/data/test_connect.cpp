@@ -25,7 +25,7 @@ const QString NotLocal = QStringLiteral("База данных находитс�
 QString openFailure(const QString& path)
 {
     return QStringLiteral("Невозможно открыть файл базы данных ") + QDir::toNativeSeparators(path)
-           + QStringLiteral("!");
+        + QStringLiteral("!");
 }
 
 // Makes the file-system query report a network mount while alive.
@@ -76,7 +76,8 @@ TEST_F(ConnectDatabasesTest, opensBothFilesWithOrWithoutTrailingSeparator)
 TEST_F(ConnectDatabasesTest, filesMissingOrNotLocalAreRefusedBeforeConnecting)
 {
     if (TestDatabase::usesServer())
-        GTEST_SKIP() << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
+        GTEST_SKIP()
+            << "local file checks are made only when the program opens the files itself; a server reports a missing file as an open failure";
     const struct {
         const char* what;
         std::function<void(const TestDatabase&)> prepare;
@@ -224,9 +225,15 @@ TEST(LocalDriveTest, networkFileSystemsAreRecognised)
         bool network;
     };
     const Case cases[] = {
-        {0xEF53, "ext4", false},        {0x6969, "nfs4", true},          {0xFF534D42, "cifs", true},
-        {0xFE534D42, "smb3", true},     {0x65735546, "fuse.sshfs", true}, {0x65735546, "fuseblk", false},
-        {0x65735546, "fuse.gocryptfs", false}, {0x01021997, "9p", true},   {0x01021994, "tmpfs", false},
+        {0xEF53, "ext4", false},
+        {0x6969, "nfs4", true},
+        {0xFF534D42, "cifs", true},
+        {0xFE534D42, "smb3", true},
+        {0x65735546, "fuse.sshfs", true},
+        {0x65735546, "fuseblk", false},
+        {0x65735546, "fuse.gocryptfs", false},
+        {0x01021997, "9p", true},
+        {0x01021994, "tmpfs", false},
     };
     for (const Case& c : cases) {
         LocalDrive::FileSystemType type;

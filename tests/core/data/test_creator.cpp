@@ -69,7 +69,8 @@ TEST_F(CreatorTest, createsMissingFilesOnlyAndLeavesExistingOnesUntouched)
     const QString reference = QDir(dbFolder).filePath(DatabaseCreator::ReferenceFileName);
     EXPECT_EQ(firstValue(reference, QStringLiteral("select TEMPLATE from HTMLTEMPLATES")).toString(),
               QStringLiteral("Заключение; <b>итог</b>"));
-    EXPECT_EQ(firstValue(main, QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$SYSTEM_FLAG = 0")).toInt(), 12);
+    EXPECT_EQ(firstValue(main, QStringLiteral("select count(*) from RDB$PROCEDURES where RDB$SYSTEM_FLAG = 0")).toInt(),
+              12);
     EXPECT_EQ(firstValue(main, QStringLiteral("select ID from ADMINSPASSWORD")).toInt(), 1);
     EXPECT_EQ(firstValue(main, QStringLiteral("select RDB$CHARACTER_SET_NAME from RDB$DATABASE")).toString().trimmed(),
               QStringLiteral("WIN1251"));
@@ -83,7 +84,8 @@ TEST_F(CreatorTest, createsMissingFilesOnlyAndLeavesExistingOnesUntouched)
 
     // Only the missing one is made again.
     QFile::remove(reference);
-    EXPECT_EQ(DatabaseCreator::createMissingDatabases(dbFolder, scripts), QStringList {DatabaseCreator::ReferenceFileName});
+    EXPECT_EQ(DatabaseCreator::createMissingDatabases(dbFolder, scripts),
+              QStringList{DatabaseCreator::ReferenceFileName});
     EXPECT_EQ(digest(main), before);
 }
 

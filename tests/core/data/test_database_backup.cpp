@@ -40,7 +40,8 @@ protected:
                             "create table t (id integer not null primary key, fio varchar(200));"
                             "insert into t values (1, 'Иванов Иван');"
                             "insert into t values (2, 'Петрова Анна');"
-                            "commit;").arg(source));
+                            "commit;")
+                 .arg(source));
         ASSERT_TRUE(QFileInfo::exists(source));
     }
 
@@ -53,14 +54,11 @@ protected:
              source);
     }
 
-    QStringList entries() const
-    {
-        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-    }
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
 
     QTemporaryDir dir;
     QString source;
-    const ServiceConnection embedded {QString(), QStringLiteral("SYSDBA"), QStringLiteral("unused")};
+    const ServiceConnection embedded{QString(), QStringLiteral("SYSDBA"), QStringLiteral("unused")};
 };
 
 QByteArray readAll(const QString& path)

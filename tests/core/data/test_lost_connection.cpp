@@ -69,10 +69,14 @@ struct Action {
 TEST_F(LostConnectionTest, everyKindOfCallReconnectsOnceAndGoesOn)
 {
     const Action actions[] = {
-        {"tester list", [](TMain_DataModule& dm, int dbId, int userId) { EXPECT_TRUE(dm.RefreshUsers(userId, dbId, {})); }},
-        {"test list", [](TMain_DataModule& dm, int, int userId) { EXPECT_FALSE(dm.RefreshTestedUsers(userId, NoKey, {})); }},
+        {"tester list",
+         [](TMain_DataModule& dm, int dbId, int userId) { EXPECT_TRUE(dm.RefreshUsers(userId, dbId, {})); }},
+        {"test list",
+         [](TMain_DataModule& dm, int, int userId) { EXPECT_FALSE(dm.RefreshTestedUsers(userId, NoKey, {})); }},
         {"group insert",
-         [](TMain_DataModule& dm, int, int) { EXPECT_GT(dm.UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("5 «Б»")}), 0); }},
+         [](TMain_DataModule& dm, int, int) {
+             EXPECT_GT(dm.UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("5 «Б»")}), 0);
+         }},
         {"tester update",
          [](TMain_DataModule& dm, int dbId, int userId) {
              TUser user;
@@ -81,8 +85,10 @@ TEST_F(LostConnectionTest, everyKindOfCallReconnectsOnceAndGoesOn)
              user.Name = QStringLiteral("Петров Пётр Петрович");
              EXPECT_EQ(dm.UpdateUser(TypeActionUpdate, user), userId);
          }},
-        {"psychologist password", [](TMain_DataModule& dm, int, int) { EXPECT_TRUE(dm.UpdateAdminPasswords(QStringLiteral("$x"))); }},
-        {"conclusion text (reference data)", [](TMain_DataModule& dm, int, int) { EXPECT_FALSE(dm.GetConlText(1).isEmpty()); }},
+        {"psychologist password",
+         [](TMain_DataModule& dm, int, int) { EXPECT_TRUE(dm.UpdateAdminPasswords(QStringLiteral("$x"))); }},
+        {"conclusion text (reference data)",
+         [](TMain_DataModule& dm, int, int) { EXPECT_FALSE(dm.GetConlText(1).isEmpty()); }},
         {"templates (reference data)",
          [](TMain_DataModule& dm, int, int) {
              dm.m_connections->templatesLoaded = false;
@@ -112,14 +118,15 @@ TEST_F(LostConnectionTest, attachmentsShutByTheClientLibraryAreNoticedAndTheRunI
     EXPECT_EXIT(
         {
             fb_shutdown(0, fb_shutrsn_signal);
-            const auto outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"), pendingFolder(), 0);
+            const auto outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"),
+                                                      pendingFolder(), 0);
             const bool kept = outcome.kind == FinishedTests::Outcome::Kind::Kept
-                              && PendingTests::read(pendingFolder()).entries.size() == 1;
+                && PendingTests::read(pendingFolder()).entries.size() == 1;
             const bool refused = dm().UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("Новая")}) == -1;
             for (const auto& message : reporter->messages)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(message.caption), qPrintable(message.text));
             const bool told = reporter->messages.size() == 2
-                              && reporter->messages.last().text.contains(QStringLiteral("перезапустите программу"));
+                && reporter->messages.last().text.contains(QStringLiteral("перезапустите программу"));
             std::_Exit(kept && refused && told ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
@@ -133,7 +140,8 @@ TEST_F(LostConnectionTest, connectionGoneForGoodIsReportedOnceInRussianAndNothin
         ASSERT_EQ(reporter->messages.size(), 1);
         const auto& message = reporter->messages.first();
         EXPECT_EQ(message.caption, QStringLiteral("Ошибка"));
-        EXPECT_TRUE(message.text.contains(QStringLiteral("потеряно, восстановить его не удалось"))) << qPrintable(message.text);
+        EXPECT_TRUE(message.text.contains(QStringLiteral("потеряно, восстановить его не удалось")))
+            << qPrintable(message.text);
         EXPECT_TRUE(message.text.contains(QStringLiteral("Изменения не сохранены"))) << qPrintable(message.text);
 
         // A read lets the same Russian error through to its caller (the window reports it).
@@ -142,23 +150,26 @@ TEST_F(LostConnectionTest, connectionGoneForGoodIsReportedOnceInRussianAndNothin
             ADD_FAILURE() << "the read did not fail";
         } catch (const DatabaseError& error) {
             EXPECT_TRUE(error.isConnectionLost());
-            EXPECT_TRUE(error.text().startsWith(QStringLiteral("Соединение с базой данных"))) << qPrintable(error.text());
+            EXPECT_TRUE(error.text().startsWith(QStringLiteral("Соединение с базой данных")))
+                << qPrintable(error.text());
         }
     }
     // The server is back: the next call reconnects by itself; nothing of the failed insert is there.
     EXPECT_FALSE(dm().RefreshGroup(NoKey));
-    EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from GROUPS where GROUP_NAME = 'Не сохранится'")).toLongLong(), 0);
+    EXPECT_EQ(
+        db.mainValue(QStringLiteral("select count(*) from GROUPS where GROUP_NAME = 'Не сохранится'")).toLongLong(), 0);
     EXPECT_GT(dm().UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("Сохранится")}), 0);
 }
 
 TEST_F(LostConnectionTest, finishedRunIsStoredAfterAReconnectWithEveryField)
 {
     endDataModuleConnections(db);
-    const FinishedTests::Outcome outcome =
-        FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"), pendingFolder(), 0);
+    const FinishedTests::Outcome outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"),
+                                                                pendingFolder(), 0);
     ASSERT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Stored);
     ASSERT_EQ(reporter->messages.size(), 1);
-    EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("восстановлено"))) << qPrintable(reporter->messages.first().text);
+    EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("восстановлено")))
+        << qPrintable(reporter->messages.first().text);
     EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("сохранён")));
 
     ASSERT_TRUE(dm().RefreshTestedUsers(userId, outcome.testId, {}));
@@ -185,8 +196,9 @@ TEST_F(LostConnectionTest, runThatCannotBeStoredIsKeptInAFileAndStoredOnceAtTheN
     EXPECT_EQ(storedTests(), 0);
 
     // One private file in the data folder, holding the whole record.
-    EXPECT_EQ(QFileInfo(outcome.file).absolutePath(), QDir::cleanPath(db.dataFolder() + QStringLiteral("/PendingTests")));
-    struct stat info {};
+    EXPECT_EQ(QFileInfo(outcome.file).absolutePath(),
+              QDir::cleanPath(db.dataFolder() + QStringLiteral("/PendingTests")));
+    struct stat info { };
     ASSERT_EQ(::stat(QFile::encodeName(outcome.file).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0077, 0u);
     const PendingTests::Folder waiting = PendingTests::read(pendingFolder());
@@ -244,7 +256,8 @@ TEST_F(LostConnectionTest, waitingTestTheDatabaseRefusesStaysInItsFile)
     EXPECT_EQ(FinishedTests::offerPending(dm(), pendingFolder()), 0);
     EXPECT_TRUE(QFileInfo::exists(file));
     ASSERT_EQ(reporter->messages.size(), 2);
-    EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("0 из 1"))) << qPrintable(reporter->messages.last().text);
+    EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("0 из 1")))
+        << qPrintable(reporter->messages.last().text);
     EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("Удалённый")));
 }
 

@@ -58,8 +58,9 @@ TEST(MainDatabaseCheckTest, anIncompleteMainFileIsRefusedAtStartWithWhatItLacks)
         c.damage(db);
         EXPECT_FALSE(ConnectDatabases(db.dataFolder())) << c.name;
         ASSERT_EQ(reporter->messages.size(), 1) << c.name;
-        EXPECT_EQ(reporter->messages.first().text,
-                  QStringLiteral("Файл %1 не является основной базой данных программы (%2).").arg(mainName(db), c.missing))
+        EXPECT_EQ(
+            reporter->messages.first().text,
+            QStringLiteral("Файл %1 не является основной базой данных программы (%2).").arg(mainName(db), c.missing))
             << c.name;
         EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(reporter->messages.first().icon, MessageIcon::Error);

@@ -37,7 +37,9 @@ TEST_F(OperationsTest, testerWithoutSexAgeAndGroupStoresNullsAndReadsBackEmpty)
     ASSERT_GT(bare, 0);
 
     EXPECT_EQ(count(QStringLiteral("select count(*) from USERS where USER_ID = %1 and SEX is null "
-                                   "and AGE is null and GROUP_ID is null").arg(bare)), 1);
+                                   "and AGE is null and GROUP_ID is null")
+                        .arg(bare)),
+              1);
 
     ASSERT_TRUE(dm().RefreshUsers(bare, dbId, QString()));
     TUser user;
@@ -149,8 +151,10 @@ TEST_F(OperationsTest, runCountsAreStoredWithTheTestAndKeptByAnEdit)
     counted.Test_ID = dm().UpdateTestData(TypeActionInsert, counted);
     ASSERT_GT(counted.Test_ID, 0);
     const int plain = db.addTest(user, Noon, QStringLiteral("300"), QStringLiteral("310"));
-    EXPECT_EQ(db.mainValue(QStringLiteral("select MISSES_RIGHTHAND from TESTEDUSERS where TEST_ID = %1")
-                               .arg(counted.Test_ID)).toInt(), 0);
+    EXPECT_EQ(
+        db.mainValue(QStringLiteral("select MISSES_RIGHTHAND from TESTEDUSERS where TEST_ID = %1").arg(counted.Test_ID))
+            .toInt(),
+        0);
     EXPECT_TRUE(db.mainValue(QStringLiteral("select MISSES_RIGHTHAND from TESTEDUSERS where TEST_ID = %1").arg(plain))
                     .isNull());
 
@@ -268,8 +272,9 @@ TEST_F(OperationsTest, updateUserReturnsKeysAndNeverTouchesTheRecordPassedIn)
     user.Age = 41;
     user.Group_ID = groupId;
     EXPECT_EQ(dm().UpdateUser(TypeActionUpdate, user), id);
-    EXPECT_EQ(db.mainValue(QStringLiteral("select SEX || AGE || GROUP_ID from USERS where USER_ID = %1").arg(id)).toString(),
-              SexMale + QStringLiteral("41") + QString::number(groupId));
+    EXPECT_EQ(
+        db.mainValue(QStringLiteral("select SEX || AGE || GROUP_ID from USERS where USER_ID = %1").arg(id)).toString(),
+        SexMale + QStringLiteral("41") + QString::number(groupId));
 
     // Clearing sex, age and group stores NULL again, not empty text or zero.
     user.Sex.clear();
@@ -277,7 +282,10 @@ TEST_F(OperationsTest, updateUserReturnsKeysAndNeverTouchesTheRecordPassedIn)
     user.Group_ID = NoKey;
     EXPECT_EQ(dm().UpdateUser(TypeActionUpdate, user), id);
     EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from USERS where USER_ID = %1 and SEX is null "
-                                          "and AGE is null and GROUP_ID is null").arg(id)).toLongLong(), 1);
+                                          "and AGE is null and GROUP_ID is null")
+                               .arg(id))
+                  .toLongLong(),
+              1);
 
     EXPECT_EQ(dm().UpdateUser(TypeActionDelete, user), id);
     EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from USERS")).toLongLong(), 0);
@@ -294,7 +302,8 @@ TEST_F(OperationsTest, deletingATesterRemovesItsTestsAndDeletingAGroupKeepsItsTe
     TUser doomed;
     doomed.User_ID = user;
     EXPECT_EQ(dm().UpdateUser(TypeActionDelete, doomed), user);
-    EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from TESTEDUSERS where USER_ID = %1").arg(user)).toLongLong(), 0);
+    EXPECT_EQ(
+        db.mainValue(QStringLiteral("select count(*) from TESTEDUSERS where USER_ID = %1").arg(user)).toLongLong(), 0);
 
     TGroup group;
     group.Group_ID = groupId;
@@ -319,7 +328,8 @@ TEST_F(OperationsTest, deletingALogicalDatabaseRemovesItsTestersAndTheirTests)
     db.addTest(survivor, Morning, QStringLiteral("3"), QStringLiteral("3"));
 
     EXPECT_EQ(dm().UpdateDatabase(TypeActionDelete, dbId, QString(), QString()), dbId);
-    EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from DATABASES where DB_ID = %1").arg(dbId)).toLongLong(), 0);
+    EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from DATABASES where DB_ID = %1").arg(dbId)).toLongLong(),
+              0);
     EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from USERS")).toLongLong(), 1);
     EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from TESTEDUSERS")).toLongLong(), 1);
     EXPECT_EQ(db.mainValue(QStringLiteral("select USER_ID from TESTEDUSERS")).toInt(), survivor);
@@ -328,9 +338,12 @@ TEST_F(OperationsTest, deletingALogicalDatabaseRemovesItsTestersAndTheirTests)
 TEST_F(OperationsTest, databaseListMarksProtectionAndStoresEmptyPasswordNotNull)
 {
     const int plain = dm().UpdateDatabase(TypeActionInsert, NoKey, QStringLiteral("Открытая"), QString());
-    const int locked = dm().UpdateDatabase(TypeActionInsert, NoKey, QStringLiteral("Закрытая"), QStringLiteral("$hash"));
-    EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from DATABASES where DB_ID = %1 and DB_PASSWORD = ''")
-                               .arg(plain)).toLongLong(), 1);
+    const int locked = dm().UpdateDatabase(TypeActionInsert, NoKey, QStringLiteral("Закрытая"),
+                                           QStringLiteral("$hash"));
+    EXPECT_EQ(
+        db.mainValue(QStringLiteral("select count(*) from DATABASES where DB_ID = %1 and DB_PASSWORD = ''").arg(plain))
+            .toLongLong(),
+        1);
 
     EXPECT_TRUE(dm().RefreshDatabases(plain));
     EXPECT_TRUE(dm().DB_IBQuery.IsNull(QStringLiteral("IsProtectDB")));

@@ -82,7 +82,8 @@ TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
         {"bad_date", replaced("2026-03-01T", "2026-13-01T"), QStringLiteral("нет даты")},
         {"bad_reactions", replaced("250/260", "250;260"), QStringLiteral("строки времён реакции")},
         {"unequal_reactions", replaced("250/260", "250/260/270"), QStringLiteral("разное число ответов")},
-        {"negative_count", replaced("\"misses_left_hand\": 48", "\"misses_left_hand\": -3"), QStringLiteral("misses_left_hand")},
+        {"negative_count", replaced("\"misses_left_hand\": 48", "\"misses_left_hand\": -3"),
+         QStringLiteral("misses_left_hand")},
     };
     QTemporaryDir dir;
     for (const Case& c : cases) {

@@ -10,8 +10,10 @@ TEST_F(ReferenceDataTest, templateKeysMatchWithoutRegardToCaseAndAreReadOncePerR
 {
     // The shipped templates are replaced by the test's own rows.
     db.executeOnReference(QStringLiteral("delete from HTMLTEMPLATES"));
-    db.executeOnReference(QStringLiteral("insert into HTMLTEMPLATES (TEMPLATE_ID, TEMPLATE) values ('concl', '<p>Заключение %1</p>')"));
-    db.executeOnReference(QStringLiteral("insert into HTMLTEMPLATES (TEMPLATE_ID, TEMPLATE) values ('Meas', 'измерения')"));
+    db.executeOnReference(
+        QStringLiteral("insert into HTMLTEMPLATES (TEMPLATE_ID, TEMPLATE) values ('concl', '<p>Заключение %1</p>')"));
+    db.executeOnReference(
+        QStringLiteral("insert into HTMLTEMPLATES (TEMPLATE_ID, TEMPLATE) values ('Meas', 'измерения')"));
 
     EXPECT_EQ(dm().GetHTMLTemplates(QStringLiteral("CONCL")), QStringLiteral("<p>Заключение %1</p>"));
     EXPECT_EQ(dm().GetHTMLTemplates(QStringLiteral("meas")), QStringLiteral("измерения"));

@@ -90,15 +90,16 @@ QStringList rows(fb::Attachment& attachment, const QString& sql)
 QStringList firstStructureRows(fb::Attachment& attachment)
 {
     QStringList all;
-    for (const char* sql : {
-             "select DB_ID, DB_NAME, DB_PASSWORD from DATABASES order by 1",
-             "select GROUP_ID, GROUP_NAME from GROUPS order by 1",
-             "select USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID, USER_PASSWORD from USERS order by 1",
-             "select TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS from TESTEDUSERS order by 1",
-             "select ID, PSY_PASSWORD from ADMINSPASSWORD order by 1",
-             "select gen_id(GEN_DATABASES_ID, 0), gen_id(GEN_USERS_ID, 0), gen_id(GEN_GROUPS_ID, 0), "
-             "gen_id(GEN_TESTEDUSERS_ID, 0) from RDB$DATABASE",
-         })
+    for (
+        const char* sql : {
+            "select DB_ID, DB_NAME, DB_PASSWORD from DATABASES order by 1",
+            "select GROUP_ID, GROUP_NAME from GROUPS order by 1",
+            "select USER_ID, DB_ID, FIO, SEX, AGE, GROUP_ID, USER_PASSWORD from USERS order by 1",
+            "select TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS from TESTEDUSERS order by 1",
+            "select ID, PSY_PASSWORD from ADMINSPASSWORD order by 1",
+            "select gen_id(GEN_DATABASES_ID, 0), gen_id(GEN_USERS_ID, 0), gen_id(GEN_GROUPS_ID, 0), "
+            "gen_id(GEN_TESTEDUSERS_ID, 0) from RDB$DATABASE",
+        })
         all << QString::fromLatin1(sql).section(u' ', 0, 1) << rows(attachment, QString::fromLatin1(sql));
     return all;
 }
@@ -108,23 +109,24 @@ QStringList firstStructureRows(fb::Attachment& attachment)
 QStringList structure(fb::Attachment& attachment)
 {
     QStringList all;
-    for (const char* sql : {
-             "select trim(rf.RDB$RELATION_NAME), trim(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION, f.RDB$FIELD_TYPE, "
-             "f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, coalesce(rf.RDB$NULL_FLAG, 0) "
-             "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
-             "where coalesce(rf.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 3",
-             "select trim(RDB$PROCEDURE_NAME), RDB$PROCEDURE_TYPE, RDB$PROCEDURE_SOURCE from RDB$PROCEDURES "
-             "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
-             "select trim(p.RDB$PROCEDURE_NAME), p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER, trim(p.RDB$PARAMETER_NAME), "
-             "f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, p.RDB$DEFAULT_SOURCE from RDB$PROCEDURE_PARAMETERS p "
-             "join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE where coalesce(p.RDB$SYSTEM_FLAG, 0) = 0 "
-             "order by 1, 2, 3",
-             "select trim(RDB$CONSTRAINT_NAME), trim(RDB$RELATION_NAME), trim(RDB$CONSTRAINT_TYPE) "
-             "from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME not starting with 'INTEG_' order by 1",
-             "select trim(RDB$INDEX_NAME), trim(RDB$RELATION_NAME), coalesce(RDB$UNIQUE_FLAG, 0) from RDB$INDICES "
-             "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
-             "select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
-         })
+    for (
+        const char* sql : {
+            "select trim(rf.RDB$RELATION_NAME), trim(rf.RDB$FIELD_NAME), rf.RDB$FIELD_POSITION, f.RDB$FIELD_TYPE, "
+            "f.RDB$FIELD_SUB_TYPE, f.RDB$FIELD_LENGTH, coalesce(rf.RDB$NULL_FLAG, 0) "
+            "from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+            "where coalesce(rf.RDB$SYSTEM_FLAG, 0) = 0 order by 1, 3",
+            "select trim(RDB$PROCEDURE_NAME), RDB$PROCEDURE_TYPE, RDB$PROCEDURE_SOURCE from RDB$PROCEDURES "
+            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
+            "select trim(p.RDB$PROCEDURE_NAME), p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER, trim(p.RDB$PARAMETER_NAME), "
+            "f.RDB$FIELD_TYPE, f.RDB$FIELD_SUB_TYPE, p.RDB$DEFAULT_SOURCE from RDB$PROCEDURE_PARAMETERS p "
+            "join RDB$FIELDS f on f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE where coalesce(p.RDB$SYSTEM_FLAG, 0) = 0 "
+            "order by 1, 2, 3",
+            "select trim(RDB$CONSTRAINT_NAME), trim(RDB$RELATION_NAME), trim(RDB$CONSTRAINT_TYPE) "
+            "from RDB$RELATION_CONSTRAINTS where RDB$CONSTRAINT_NAME not starting with 'INTEG_' order by 1",
+            "select trim(RDB$INDEX_NAME), trim(RDB$RELATION_NAME), coalesce(RDB$UNIQUE_FLAG, 0) from RDB$INDICES "
+            "where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
+            "select trim(RDB$GENERATOR_NAME) from RDB$GENERATORS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by 1",
+        })
         all << rows(attachment, QString::fromLatin1(sql));
     return all;
 }
@@ -154,8 +156,10 @@ protected:
     void fillTheFirstWay()
     {
         run(db, QStringLiteral("select DB_ID from DATABASES_INSERT(:n, :p)"),
-            {{"n", QStringLiteral("Школа № 5")}, {"p", QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA")}});
-        run(db, QStringLiteral("select DB_ID from DATABASES_INSERT(:n, :p)"), {{"n", QStringLiteral("Пустая")}, {"p", QString()}});
+            {{"n", QStringLiteral("Школа № 5")},
+             {"p", QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA")}});
+        run(db, QStringLiteral("select DB_ID from DATABASES_INSERT(:n, :p)"),
+            {{"n", QStringLiteral("Пустая")}, {"p", QString()}});
         run(db, QStringLiteral("select GROUP_ID from GROUPS_INSERT(:n)"), {{"n", QStringLiteral("Диспетчеры")}});
         run(db, QStringLiteral("select USER_ID from USERS_INSERT(1, :f, :s, :a, 1)"),
             {{"f", QStringLiteral("Иванова Мария Петровна")}, {"s", QStringLiteral("Ж")}, {"a", 34}});
@@ -182,7 +186,7 @@ protected:
     }
 
     ScopedRecordingReporter reporter;
-    TestDatabase db {TestDatabase::Connect::No};
+    TestDatabase db{TestDatabase::Connect::No};
 };
 
 } // namespace
@@ -298,7 +302,8 @@ TEST_F(SchemaUpgradeTest, UpgradeCutShortIsFinishedByTheNextOpening)
     test.Misses_LeftHand = 1;
     ASSERT_GT(Main_DataModule->UpdateTestData(TypeActionInsert, test), 0);
     db.disconnect();
-    EXPECT_EQ(db.mainValue(QStringLiteral("select VERSION from SCHEMA_VERSION")).toInt(), SchemaUpgrade::CurrentVersion);
+    EXPECT_EQ(db.mainValue(QStringLiteral("select VERSION from SCHEMA_VERSION")).toInt(),
+              SchemaUpgrade::CurrentVersion);
     EXPECT_EQ(db.mainValue(QStringLiteral("select MISSES_LEFTHAND from TESTEDUSERS")).toInt(), 1);
 }
 

@@ -15,7 +15,8 @@ TVTDBColumns usersColumns()
     return columns;
 }
 
-const QStringList UserFields{"USER_ID", "DB_ID", "FIO", "SEX", "AGE", "GROUP_ID", "GROUP_NAME", "TEST_COUNT", "LAST_TEST"};
+const QStringList UserFields{"USER_ID",  "DB_ID",      "FIO",        "SEX",      "AGE",
+                             "GROUP_ID", "GROUP_NAME", "TEST_COUNT", "LAST_TEST"};
 
 QVector<QVariant> userRow(int id, const QString& name, const QVariant& age, const QVariant& group,
                           const QVariant& count, const QVariant& last)
@@ -40,8 +41,9 @@ TEST_F(GridNodesTest, InitNodeBindsRowsInDatasetOrderAndReportsTheSoughtKey)
 {
     TDataset dataset;
     const QDateTime last(QDate(2024, 3, 5), QTime(14, 7, 9));
-    dataset.open(UserFields, {userRow(7, "Иванов", 35, "Студенты", qlonglong(2), last),
-                              userRow(9, "Петров", QVariant(), QVariant(), QVariant(), QVariant())});
+    dataset.open(UserFields,
+                 {userRow(7, "Иванов", 35, "Студенты", qlonglong(2), last),
+                  userRow(9, "Петров", QVariant(), QVariant(), QVariant(), QVariant())});
     const TVTDBColumns columns = usersColumns();
 
     TRecord first, second;

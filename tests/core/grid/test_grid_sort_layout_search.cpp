@@ -84,14 +84,14 @@ TEST(CellSearchTest, MatchesAfterUpperCasing)
     };
     const Case cases[] = {
         {"Иванов Иван", "ив", false, true},
-        {"Сиваков", "ив", false, false},   // contains it, but not at the start
+        {"Сиваков", "ив", false, false}, // contains it, but not at the start
         {"ёлкин", "ЁЛ", false, true},
         {"35", "3", false, true},
         {"35", "3", true, false},
         {"35", "35", true, true},
         {"Иванов", "иванов", true, true},
-        {"Иванов", "", false, false},       // an empty text is found nowhere
-        {"", "", true, true},               // but equals an empty cell
+        {"Иванов", "", false, false}, // an empty text is found nowhere
+        {"", "", true, true},         // but equals an empty cell
         {"", "а", false, false},
     };
     for (const Case& c : cases)

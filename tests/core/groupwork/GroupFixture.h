@@ -15,8 +15,8 @@
 // reaction. Another logical database holds a tester of group "5А" too.
 class GroupFixture : public ::testing::Test {
 protected:
-    static inline const QString WorkedExample =
-        QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+    static inline const QString WorkedExample = QStringLiteral(
+        "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 
     void SetUp() override
     {
@@ -40,8 +40,8 @@ protected:
                                 QStringLiteral("240/270/255/301/198/230/233/290")));
         tests.append(db.addTest(petrova, day, QStringLiteral("250/260/270"), QStringLiteral("250/260"))); // refused
         tests.append(db.addTest(petrova, day.addDays(1), QStringLiteral("100/600/700"),
-                                QStringLiteral("110/520/90"))); // no conclusion
-        tests.append(db.addTest(kuznetsov, day, QStringLiteral("280"), QStringLiteral("301"))); // one reaction
+                                QStringLiteral("110/520/90")));                                     // no conclusion
+        tests.append(db.addTest(kuznetsov, day, QStringLiteral("280"), QStringLiteral("301")));     // one reaction
         tests.append(db.addTest(loner, day, QStringLiteral("250/2x0"), QStringLiteral("250/260"))); // damaged
         tests.append(db.addTest(stranger, day, WorkedExample, WorkedExample));
         for (int id : tests)

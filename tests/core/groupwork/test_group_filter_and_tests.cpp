@@ -32,8 +32,9 @@ TEST_F(GroupFixture, ChoicesAreTheGroupsOfTheLogicalDatabaseBetweenAllAndNone)
     Main_DataModule->RefreshUsers(NoKey, dbId, QString());
     const QVector<TGroupChoice> choices = groupChoices(Main_DataModule->Users_IBQuery);
     // "Пустая" has no tester here and is not offered.
-    EXPECT_EQ(captions(choices), (QStringList{QStringLiteral("Все группы"), QStringLiteral("5А"),
-                                              QStringLiteral("5Б"), QStringLiteral("Без группы")}));
+    EXPECT_EQ(captions(choices),
+              (QStringList{QStringLiteral("Все группы"), QStringLiteral("5А"), QStringLiteral("5Б"),
+                           QStringLiteral("Без группы")}));
     EXPECT_EQ(choices[1].Filter, TGroupFilter::group(groupA));
     EXPECT_EQ(groupFilterCaption(choices, TGroupFilter::noGroup()), QStringLiteral("Без группы"));
     EXPECT_TRUE(groupFilterCaption(choices, TGroupFilter::group(emptyGroup)).isEmpty());
@@ -83,7 +84,8 @@ TEST_F(GroupFixture, TheChoiceIsKeptPerUserAndLogicalDatabase)
 
 TEST_F(GroupFixture, LatestTestsAreOnePerTesterAsTheResultsWindowListsThem)
 {
-    const QVector<TGroupTest> rows = loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::Latest);
+    const QVector<TGroupTest> rows = loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(),
+                                                    TTestsChoice::Latest);
     ASSERT_EQ(rows.size(), 5); // the other logical database's tester is not here
     for (const TGroupTest& row : rows) {
         TTestData latest;
@@ -119,7 +121,8 @@ TEST_F(GroupFixture, GroupTestsCarryTheRunCounts)
     counted.TimeStimMs = 700;
     counted.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, counted);
     ASSERT_GT(counted.Test_ID, 0);
-    for (const TGroupTest& row : loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupB), TTestsChoice::All)) {
+    for (const TGroupTest& row :
+         loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupB), TTestsChoice::All)) {
         ASSERT_TRUE(row.Test.has_value());
         if (row.Test->Test_ID == counted.Test_ID)
             EXPECT_EQ(*row.Test, counted);
@@ -130,7 +133,8 @@ TEST_F(GroupFixture, GroupTestsCarryTheRunCounts)
 
 TEST_F(GroupFixture, AllTestsGiveOneRowPerTestAndTestersWithoutTestsOnce)
 {
-    const QVector<TGroupTest> rows = loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA), TTestsChoice::All);
+    const QVector<TGroupTest> rows = loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA),
+                                                    TTestsChoice::All);
     QList<int> testIds;
     int withoutTest = 0;
     for (const TGroupTest& row : rows) {
@@ -140,7 +144,7 @@ TEST_F(GroupFixture, AllTestsGiveOneRowPerTestAndTestersWithoutTestsOnce)
         else
             ++withoutTest;
     }
-    EXPECT_EQ(withoutTest, 1); // Сидоров
+    EXPECT_EQ(withoutTest, 1);                                                // Сидоров
     EXPECT_EQ(testIds, (QList<int>{tests[1], tests[0], tests[3], tests[2]})); // newest first per tester
     const QVector<TGroupTest> none = loadGroupTests(*Main_DataModule, dbId, TGroupFilter::noGroup(), TTestsChoice::All);
     ASSERT_EQ(none.size(), 1);

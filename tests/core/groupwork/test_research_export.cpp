@@ -80,7 +80,8 @@ protected:
         ASSERT_EQ(calc.size(), exported.size() + 1);
     }
 
-    TTestData addCountedTest(int userId, const QString& right, const QString& left, const std::array<int32_t, 8>& values)
+    TTestData addCountedTest(int userId, const QString& right, const QString& left,
+                             const std::array<int32_t, 8>& values)
     {
         TTestData test;
         test.User_ID = userId;
@@ -148,7 +149,8 @@ protected:
             // empty cells (never 0) for an older test.
             for (const RunColumn& column : RunColumns) {
                 const int32_t stored = (*exported[r].Test).*column.field;
-                EXPECT_EQ(cell(QString::fromLatin1(column.name)), stored == NoData ? QString() : QString::number(stored))
+                EXPECT_EQ(cell(QString::fromLatin1(column.name)),
+                          stored == NoData ? QString() : QString::number(stored))
                     << "row " << r << ' ' << column.name;
             }
         }
@@ -225,9 +227,10 @@ TEST_F(ResearchExportTest, XlsxHoldsRealNumbersOfTelvaCalcUnderAFrozenHeader)
 
     const QStringList& header = sheet.cells[0];
     for (int r = 1; r < sheet.cells.size(); ++r) {
-        for (const QString& name : {QStringLiteral("user_id"), QStringLiteral("right_mean"), QStringLiteral("left_bin280"),
-                                    QStringLiteral("test_datetime"), QStringLiteral("stimuli_shown"),
-                                    QStringLiteral("left_premature"), QStringLiteral("display_ms")}) {
+        for (const QString& name :
+             {QStringLiteral("user_id"), QStringLiteral("right_mean"), QStringLiteral("left_bin280"),
+              QStringLiteral("test_datetime"), QStringLiteral("stimuli_shown"), QStringLiteral("left_premature"),
+              QStringLiteral("display_ms")}) {
             const int c = header.indexOf(name);
             if (!sheet.cells[r].value(c).isEmpty()) {
                 EXPECT_TRUE(sheet.isNumber[r][c]) << "row " << r << ' ' << qPrintable(name);
@@ -289,7 +292,8 @@ TEST(ResearchFormat, FilterAndSuffixChooseTheFormat)
 
 TEST(ResearchText, ConclusionHtmlBecomesPlainParagraphs)
 {
-    EXPECT_EQ(plainTextOfHtml(QStringLiteral("<p>Устойчивость <b>низкая</b>:\n  УР &lt; 0,9 &amp; &#171;так&#xBB;.</p>\n"
-                                             "<p>Второй<br/>абзац</p>")),
-              QStringLiteral("Устойчивость низкая: УР < 0,9 & «так».\nВторой\nабзац"));
+    EXPECT_EQ(
+        plainTextOfHtml(QStringLiteral("<p>Устойчивость <b>низкая</b>:\n  УР &lt; 0,9 &amp; &#171;так&#xBB;.</p>\n"
+                                       "<p>Второй<br/>абзац</p>")),
+        QStringLiteral("Устойчивость низкая: УР < 0,9 & «так».\nВторой\nабзац"));
 }

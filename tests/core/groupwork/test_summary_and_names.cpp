@@ -40,8 +40,8 @@ void touch(const QString& path)
 TEST_F(GroupFixture, SummaryRowsHoldTheCalculatorsValuesOrWhyNot)
 {
     reporter->messages.clear();
-    const QVector<TSummaryRow> rows =
-        computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::Latest));
+    const QVector<TSummaryRow> rows = computeSummary(
+        loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::Latest));
     EXPECT_TRUE(reporter->messages.isEmpty()) << "the calculator's messages are collected, not shown";
 
     TTestResult expected;
@@ -102,8 +102,9 @@ TEST_F(GroupFixture, TheTableShowsFormattedValuesAndSortsNumbersAsNumbers)
     QStringList means;
     for (int r = 0; r < sorted.rowCount(); ++r)
         means.append(sorted.data(sorted.index(r, meanColumn)).toString());
-    EXPECT_EQ(means.mid(0, 4), (QStringList{QStringLiteral("254"), QStringLiteral("280"), QStringLiteral("286"),
-                                            QStringLiteral("467")}));
+    EXPECT_EQ(
+        means.mid(0, 4),
+        (QStringList{QStringLiteral("254"), QStringLiteral("280"), QStringLiteral("286"), QStringLiteral("467")}));
     for (const QString& empty : means.mid(4))
         EXPECT_TRUE(empty.isEmpty());
 }
@@ -186,12 +187,13 @@ TEST_F(GroupFixture, RunCountsShowForCountedTestsAndStayEmptyForOlderOnes)
 
 TEST_F(GroupFixture, ThePrintedSummaryHasAHandHeaderOverItsColumns)
 {
-    const QVector<TSummaryRow> rows =
-        computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA), TTestsChoice::Latest));
+    const QVector<TSummaryRow> rows = computeSummary(
+        loadGroupTests(*Main_DataModule, dbId, TGroupFilter::group(groupA), TTestsChoice::Latest));
     TConclusionHead head;
     head.Institution = QStringLiteral("МБОУ «Школа № 5»");
     head.Psychologist = QStringLiteral("Петрова А. В.");
-    const QString html = summaryDocumentHtml(rows, QStringLiteral("Сводка по группе «5А»"), QStringLiteral("Школа."), head);
+    const QString html = summaryDocumentHtml(rows, QStringLiteral("Сводка по группе «5А»"), QStringLiteral("Школа."),
+                                             head);
     EXPECT_TRUE(html.contains(QStringLiteral("<th colspan=\"8\">Правая рука</th>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<th colspan=\"2\">Интервал</th>")));
     EXPECT_TRUE(html.contains(QStringLiteral("<b>МБОУ «Школа № 5»</b>")));

@@ -27,18 +27,24 @@ QStringList entries(const QString& folder)
 
 mode_t modeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info { };
     ::stat(QFile::encodeName(path).constData(), &info);
     return info.st_mode & 0777;
 }
 
 struct ScopedFault {
-    explicit ScopedFault(std::function<int(FileWriteStep, const QString&)> fault) { setFileWriteFault(std::move(fault)); }
+    explicit ScopedFault(std::function<int(FileWriteStep, const QString&)> fault)
+    {
+        setFileWriteFault(std::move(fault));
+    }
     ~ScopedFault() { setFileWriteFault({}); }
 };
 
 struct ScopedUmask {
-    explicit ScopedUmask(mode_t mask) : previous(::umask(mask)) {}
+    explicit ScopedUmask(mode_t mask)
+        : previous(::umask(mask))
+    {
+    }
     ~ScopedUmask() { ::umask(previous); }
     mode_t previous;
 };
@@ -66,14 +72,14 @@ TEST(FileWriting, aFailureAtAnyStepLeavesTheFolderAsItWasAndSaysWhy)
         file.write("older export");
         file.close();
         // The step fails for the page only, after its picture went well.
-        ScopedFault fault([&](FileWriteStep step, const QString& path) {
-            return step == c.step && path == old ? c.error : 0;
-        });
+        ScopedFault fault(
+            [&](FileWriteStep step, const QString& path) { return step == c.step && path == old ? c.error : 0; });
         FileWriteBatch batch;
         const bool written = batch.add(picture, QByteArray(5000, 'p')) && batch.add(old, "new page") && batch.commit();
         EXPECT_FALSE(written) << c.reason;
-        EXPECT_EQ(batch.errorText(), QStringLiteral("Не удалось записать файл %1: %2.")
-                                         .arg(QDir::toNativeSeparators(old), QString::fromUtf8(c.reason)));
+        EXPECT_EQ(batch.errorText(),
+                  QStringLiteral("Не удалось записать файл %1: %2.")
+                      .arg(QDir::toNativeSeparators(old), QString::fromUtf8(c.reason)));
         EXPECT_EQ(batch.reason(), QString::fromUtf8(c.reason));
         if (c.step == FileWriteStep::Rename) {
             // Moved in the order added: the picture is in place, the page that refers to it is not.
@@ -99,12 +105,13 @@ TEST(FileWriting, aProducerWritingByPathIsCheckedBeforeItsFileAppears)
             return QString();
         },
         [](const QString&) { return QStringLiteral("документ PDF записан не полностью"); }, &error));
-    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл %1: документ PDF записан не полностью.")
-                         .arg(QDir::toNativeSeparators(target)));
+    EXPECT_EQ(error,
+              QStringLiteral("Не удалось записать файл %1: документ PDF записан не полностью.")
+                  .arg(QDir::toNativeSeparators(target)));
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 
-    EXPECT_FALSE(writeFileThroughPath(target, [](const QString&) { return QStringLiteral("free disk space exhausted"); },
-                                      {}, &error));
+    EXPECT_FALSE(writeFileThroughPath(
+        target, [](const QString&) { return QStringLiteral("free disk space exhausted"); }, {}, &error));
     EXPECT_TRUE(error.endsWith(QStringLiteral(": free disk space exhausted.")));
     EXPECT_TRUE(entries(dir.path()).isEmpty());
 
@@ -151,8 +158,9 @@ TEST(FileWriting, aFullFileSystemLeavesNoCutOffFile)
     const QString path = disk.filePath(QStringLiteral("заключение.rtf"));
     QString error;
     EXPECT_FALSE(writeFileChecked(path, QByteArray(200 * 1024, 'r'), &error));
-    EXPECT_EQ(error, QStringLiteral("Не удалось записать файл %1: на диске нет свободного места.")
-                         .arg(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(error,
+              QStringLiteral("Не удалось записать файл %1: на диске нет свободного места.")
+                  .arg(QDir::toNativeSeparators(path)));
     EXPECT_TRUE(disk.entries().isEmpty());
     // What fits is written whole.
     ASSERT_TRUE(writeFileChecked(path, QByteArray(4 * 1024, 'r'), &error)) << error.toStdString();

@@ -30,7 +30,7 @@ TEST(TerminationSignalsTest, EachSignalArrivesThroughTheEventLoopAndTheFirstIsKe
     EXPECT_TRUE(TTerminationSignals::handlersInstalled());
     EXPECT_EQ(signals.received(), 0);
     for (const int number : {SIGTERM, SIGINT, SIGHUP})
-        EXPECT_EQ(raiseAndCollect(signals, number), QList<int> {number});
+        EXPECT_EQ(raiseAndCollect(signals, number), QList<int>{number});
     EXPECT_EQ(signals.received(), SIGTERM);
 }
 
@@ -40,7 +40,7 @@ TEST(TerminationSignalsTest, DefaultActionsComeBackWhenTheObjectGoes)
         TTerminationSignals signals;
     }
     for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction action {};
+        struct sigaction action { };
         ASSERT_EQ(sigaction(number, nullptr, &action), 0);
         EXPECT_EQ(action.sa_handler, SIG_DFL) << number;
     }
@@ -64,7 +64,7 @@ TEST(TerminationSignalsTest, HandlersPutBackAfterAttachingStayAndConnectionsSurv
     EXPECT_TRUE(TTerminationSignals::handlersInstalled()) << "another attachment replaced the handlers";
     EXPECT_FALSE(signals.reassert());
 
-    EXPECT_EQ(raiseAndCollect(signals, SIGTERM), QList<int> {SIGTERM});
+    EXPECT_EQ(raiseAndCollect(signals, SIGTERM), QList<int>{SIGTERM});
     EXPECT_EQ(second.mainValue(QStringLiteral("select count(*) from DATABASES")).toInt(), 1);
     EXPECT_GT(second.addUser(dbId, QStringLiteral("Иванова Анна")), 0) << "the data module's connection was shut down";
 }

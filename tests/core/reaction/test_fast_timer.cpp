@@ -8,7 +8,10 @@ namespace {
 
 // A counter the test drives, in nanoseconds.
 int64_t fakeNow = 0;
-int64_t fakeCounter() { return fakeNow; }
+int64_t fakeCounter()
+{
+    return fakeNow;
+}
 
 class FastTimerTest : public ::testing::Test {
 protected:
@@ -20,10 +23,13 @@ protected:
 
 TEST_F(FastTimerTest, MillisecondsAreTruncatedNeverRounded)
 {
-    struct Case { int64_t nanoseconds; int64_t milliseconds; };
+    struct Case {
+        int64_t nanoseconds;
+        int64_t milliseconds;
+    };
     // 0.3 s and 0.7 s are the values a floating-point product would turn into 299 and 699.
-    const Case cases[] = {{249'900'000, 249}, {250'000'000, 250}, {300'000'000, 300},
-                          {700'000'000, 700}, {999'999, 0}, {1'000'000, 1}, {12'345'678'901, 12345}};
+    const Case cases[] = {{249'900'000, 249}, {250'000'000, 250}, {300'000'000, 300},     {700'000'000, 700},
+                          {999'999, 0},       {1'000'000, 1},     {12'345'678'901, 12345}};
     for (const Case& c : cases) {
         fakeNow = 1'000;
         timer.Start();

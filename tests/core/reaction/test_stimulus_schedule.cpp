@@ -8,7 +8,12 @@ using namespace StimulusSchedule;
 
 TEST(StimulusSchedule, GeneratorIsTheThirtyTwoBitLinearCongruentialOne)
 {
-    struct Case { uint32_t seed; uint32_t n; uint32_t r; uint32_t nextSeed; };
+    struct Case {
+        uint32_t seed;
+        uint32_t n;
+        uint32_t r;
+        uint32_t nextSeed;
+    };
     // nextSeed = seed * 134775813 + 1 mod 2^32; r = (n * nextSeed) >> 32.
     const Case cases[] = {{0, 3, 0, 1},
                           {0xFFFFFFFFu, 3, 2, 4160191484u},

@@ -14,8 +14,8 @@ using namespace ConclusionDocument;
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 
 QString numbers(int count, int first)
 {
@@ -103,8 +103,7 @@ TEST(FormatTestDate, ShortDateAndLongTimeWithoutTimeAtMidnight)
     EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(10, 5, 7)), ru),
               QStringLiteral("12.03.2024 10:05:07"));
     EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(0, 0)), ru), QStringLiteral("12.03.2024"));
-    EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(0, 0, 1)), ru),
-              QStringLiteral("12.03.2024 00:00:01"));
+    EXPECT_EQ(FormatTestDate(QDateTime(QDate(2024, 3, 12), QTime(0, 0, 1)), ru), QStringLiteral("12.03.2024 00:00:01"));
 }
 
 TEST(FormatValues, TwoDecimalsInTheLocaleWholeNumbersAndDashForNone)
@@ -162,12 +161,12 @@ TEST_F(ConclusionDocumentTest, WithoutDetailsNoTableTemplateIsRead)
 TEST_F(ConclusionDocumentTest, WithDetailsEveryTableAndPictureIsFilled)
 {
     FakeReferenceData data = realReferenceData();
-    const QString document =
-        result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/папка с пробелом/"), true, data);
-    EXPECT_EQ(data.templateReads,
-              (QStringList{QStringLiteral("concl"), QStringLiteral("d_con"), QStringLiteral("react"),
-                           QStringLiteral("react"), QStringLiteral("distr"), QStringLiteral("distr"),
-                           QStringLiteral("meas")}));
+    const QString document = result.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/папка с пробелом/"),
+                                                        true, data);
+    EXPECT_EQ(
+        data.templateReads,
+        (QStringList{QStringLiteral("concl"), QStringLiteral("d_con"), QStringLiteral("react"), QStringLiteral("react"),
+                     QStringLiteral("distr"), QStringLiteral("distr"), QStringLiteral("meas")}));
     EXPECT_FALSE(document.contains(u'$'));
     EXPECT_FALSE(document.contains(QStringLiteral("<?xml")));
     EXPECT_EQ(document.count(QStringLiteral("<table")), 6);
@@ -212,8 +211,7 @@ TEST_F(ConclusionDocumentTest, EachHandsReactionTableIsFollowedByWhatTheRunCount
 TEST_F(ConclusionDocumentTest, PlaceholdersFirstOccurrenceAnyCaseInOrder)
 {
     FakeReferenceData data;
-    data.templates[QStringLiteral("concl")] =
-        QStringLiteral("[$FIO$][$FIO$][$age$][$Comments$][$CONCL$][$Details$]");
+    data.templates[QStringLiteral("concl")] = QStringLiteral("[$FIO$][$FIO$][$age$][$Comments$][$CONCL$][$Details$]");
     data.texts[3] = QStringLiteral("<p>Средняя</p>");
     TTestData test = testData();
     test.Comments = QStringLiteral("см. $Concl$");
@@ -262,7 +260,8 @@ TEST_F(ConclusionDocumentTest, HeadShowsWhatIsSetAndLeavesOutTheRest)
     head.PrintComments = false;
     const QString bare = result.CreateConcusionFile(user, testData(), QStringLiteral("/tmp/"), false, data, head);
     EXPECT_FALSE(bare.contains(u'$'));
-    for (const char* gone : {"Возраст", "Пол:", "Группа", "Психолог:", "Примечание", "После ночной смены", "class=\"optional\""})
+    for (const char* gone :
+         {"Возраст", "Пол:", "Группа", "Психолог:", "Примечание", "После ночной смены", "class=\"optional\""})
         EXPECT_FALSE(bare.contains(QString::fromUtf8(gone))) << gone;
     EXPECT_TRUE(bare.contains(QStringLiteral("Иванова Мария Петровна")));
     EXPECT_TRUE(bare.contains(QStringLiteral("12.03.2024 10:15:30")));
@@ -272,7 +271,8 @@ TEST_F(ConclusionDocumentTest, HeadShowsWhatIsSetAndLeavesOutTheRest)
 TEST_F(ConclusionDocumentTest, ATemplateStoredBeforeTheHeadOptionsStillShowsThemWhenSet)
 {
     // The "concl" template as the first reference data held it: no institution or psychologist.
-    QFile file(QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("concl_without_head_options.html")));
+    QFile file(
+        QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("concl_without_head_options.html")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString old = QString::fromUtf8(file.readAll());
     ASSERT_FALSE(old.contains(QStringLiteral("$Institution$")) || old.contains(QStringLiteral("$Psychologist$")));
@@ -307,7 +307,8 @@ TEST(AddMissingHeadLines, LinesGoWhereTheTemplateHasRoomForThem)
     const QString institution = QStringLiteral("Школа");
     const QString psychologist = QStringLiteral("Петрова");
     const QString instLine = QStringLiteral("<p align=\"center\" class=\"optional\"><b>$Institution$</b></p>\n");
-    const QString psyRow = QStringLiteral("<tr class=\"optional\"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>\n");
+    const QString psyRow = QStringLiteral(
+        "<tr class=\"optional\"><td><b>Психолог:</b></td><td>$Psychologist$</td></tr>\n");
     const QString psyParagraph = QStringLiteral("<p class=\"optional\"><b>Психолог:</b> $Psychologist$</p>\n");
     struct Case {
         QString concl, expected;
@@ -322,8 +323,8 @@ TEST(AddMissingHeadLines, LinesGoWhereTheTemplateHasRoomForThem)
              + QStringLiteral("<tr><td>$Comments$</td></tr></table></body>")},
         // No top heading, no table: after the body's start, after the date's paragraph.
         {QStringLiteral("<body>\n<h2>T</h2>\n<p>$FIO$</p>\n<p>$DateT$</p>\n$Concl$\n</body>"),
-         QStringLiteral("<body>\n") + instLine + QStringLiteral("<h2>T</h2>\n<p>$FIO$</p>\n<p>$DateT$</p>\n") + psyParagraph
-             + QStringLiteral("$Concl$\n</body>")},
+         QStringLiteral("<body>\n") + instLine + QStringLiteral("<h2>T</h2>\n<p>$FIO$</p>\n<p>$DateT$</p>\n")
+             + psyParagraph + QStringLiteral("$Concl$\n</body>")},
         // No markup at all: first and last.
         {QStringLiteral("[$FIO$][$Concl$]"), instLine + QStringLiteral("[$FIO$][$Concl$]") + psyParagraph},
         {QString(), QString()},
@@ -396,8 +397,8 @@ TEST_F(ConclusionDocumentTest, OneHundredReactionsFillEveryReactCell)
 {
     FakeReferenceData data = realReferenceData();
     ASSERT_TRUE(result.DoCalculation(numbers(101, 201), numbers(101, 201)));
-    const QList<QStringList> rows = tableCells(FillReactTable(
-        data.GetHTMLTemplates(QStringLiteral("react")), result.leftHandReactions(), result.countStim()));
+    const QList<QStringList> rows = tableCells(
+        FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), result.leftHandReactions(), result.countStim()));
     EXPECT_EQ(rows[5][20], QStringLiteral("300"));
     // A template with fewer rows keeps what it has and loses the rest, without failing.
     const QString twoRows = QStringLiteral("<table><tr><th>h</th></tr><tr><th>1</th><td><span/></td></tr></table>");
@@ -407,8 +408,8 @@ TEST_F(ConclusionDocumentTest, OneHundredReactionsFillEveryReactCell)
 TEST_F(ConclusionDocumentTest, DistrTableFillsCellsZeroToEighteenOfRowOne)
 {
     FakeReferenceData data = realReferenceData();
-    const QList<QStringList> rows =
-        tableCells(FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), result.RightHandDistribTime));
+    const QList<QStringList> rows = tableCells(
+        FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), result.RightHandDistribTime));
     ASSERT_EQ(rows.size(), 2);
     QStringList labels;
     QStringList counts;

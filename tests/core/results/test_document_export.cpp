@@ -33,14 +33,14 @@ std::unique_ptr<QTextDocument> sampleDocument()
     QImage picture(62, 20, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     document->addResource(QTextDocument::ImageResource, QUrl(PictureName), picture);
-    document->setHtml(QStringLiteral(
-        "<h1 align=\"center\" style=\"color:#0000ff\">Заключение</h1>"
-        "<p>Ф.И.О.: <b>Иванова Анна</b>, <i>курсив</i> {скобки} \\ обратная черта</p>"
-        "<table border=\"1\"><tr><td colspan=\"2\">Левая и правая</td><td>UR</td><td>FUS</td></tr>"
-        "<tr><td>Среднее</td><td>289</td><td>1,61</td><td>2,58</td></tr>"
-        "<tr><td>Разность</td><td>-3</td><td>0,00</td><td>0,12</td></tr></table>"
-        "<p><img src=\"pictures/chart.bmp\" width=\"62\" height=\"20\"></p>"
-        "<p>Конец — ё</p>"));
+    document->setHtml(
+        QStringLiteral("<h1 align=\"center\" style=\"color:#0000ff\">Заключение</h1>"
+                       "<p>Ф.И.О.: <b>Иванова Анна</b>, <i>курсив</i> {скобки} \\ обратная черта</p>"
+                       "<table border=\"1\"><tr><td colspan=\"2\">Левая и правая</td><td>UR</td><td>FUS</td></tr>"
+                       "<tr><td>Среднее</td><td>289</td><td>1,61</td><td>2,58</td></tr>"
+                       "<tr><td>Разность</td><td>-3</td><td>0,00</td><td>0,12</td></tr></table>"
+                       "<p><img src=\"pictures/chart.bmp\" width=\"62\" height=\"20\"></p>"
+                       "<p>Конец — ё</p>"));
     return document;
 }
 
@@ -109,7 +109,8 @@ TEST(RtfWriter, laysOutPagesAsPrinted)
     for (int c = 1; c <= 20; ++c)
         row += QStringLiteral("<th>%1</th>").arg(c);
     QString html = QStringLiteral("<h3>Подробные результаты</h3><p><b>Время реакции</b></p>"
-                                  "<table border=\"1\" width=\"100%\">") + row + QStringLiteral("</tr>");
+                                  "<table border=\"1\" width=\"100%\">")
+        + row + QStringLiteral("</tr>");
     for (int r = 0; r < 5; ++r) {
         html += QStringLiteral("<tr><th>81–100</th>");
         for (int c = 1; c <= 20; ++c)
@@ -136,7 +137,8 @@ TEST(RtfWriter, laysOutPagesAsPrinted)
 
     // One smaller size for the whole table, and room for every word at that size.
     QSet<int> sizes;
-    for (auto it = QRegularExpression(QStringLiteral("\\\\fs(\\d+)")).globalMatch(QString::fromLatin1(table)); it.hasNext();)
+    for (auto it = QRegularExpression(QStringLiteral("\\\\fs(\\d+)")).globalMatch(QString::fromLatin1(table));
+         it.hasNext();)
         sizes.insert(it.next().captured(1).toInt());
     ASSERT_EQ(sizes.size(), 1);
     const double points = *sizes.begin() / 2.0;
@@ -144,7 +146,8 @@ TEST(RtfWriter, laysOutPagesAsPrinted)
     EXPECT_GE(points, 6);
     QList<int> edges;
     const QByteArray firstRow = table.left(table.indexOf("\\cell\n"));
-    for (auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(QString::fromLatin1(firstRow)); it.hasNext();)
+    for (auto it = QRegularExpression(QStringLiteral("\\\\cellx(\\d+)")).globalMatch(QString::fromLatin1(firstRow));
+         it.hasNext();)
         edges << it.next().captured(1).toInt();
     ASSERT_EQ(edges.size(), 21);
     EXPECT_LE(edges.last(), 11906 - 2 * 1134) << "within the page's text width";
@@ -203,8 +206,8 @@ TEST(ExportPlace, startFolderAndProposedName)
         bool lastExists, documentsExist;
         QString expected;
     };
-    for (const Case& c : {Case{true, true, last}, Case{false, true, documents}, Case{false, false, home},
-                          Case{true, false, last}}) {
+    for (const Case& c :
+         {Case{true, true, last}, Case{false, true, documents}, Case{false, false, home}, Case{true, false, last}}) {
         QDir(root.path()).rmpath("last");
         QDir(root.path()).rmpath("Documents");
         if (c.lastExists)
@@ -220,7 +223,8 @@ TEST(ExportPlace, startFolderAndProposedName)
 
     EXPECT_EQ(proposedExportPath(home, "Иванов И.И.", QDate(2026, 3, 5), exportFilters()[3].Filter),
               home + "/Иванов И.И._05.03.2026.pdf");
-    EXPECT_EQ(proposedExportPath(home, "Петров: 1/2", QDate(2026, 3, 5), "unknown"), home + "/Петров_ 1_2_05.03.2026.rtf");
+    EXPECT_EQ(proposedExportPath(home, "Петров: 1/2", QDate(2026, 3, 5), "unknown"),
+              home + "/Петров_ 1_2_05.03.2026.rtf");
 }
 
 TEST(DocumentExport, htmlFormatsWritePicturesBesideTheFile)
@@ -256,7 +260,6 @@ TEST(DocumentExport, rtfFileReadsBack)
     const RtfContent rtf = readRtf(rtfFile.readAll());
     EXPECT_TRUE(rtf.text.contains(QStringLiteral("Иванова Анна")));
     EXPECT_EQ(rtf.pictures.size(), 1);
-
 }
 
 // PDF needs fonts, hence a GUI application: its checks are in the results window's tests.
@@ -313,8 +316,9 @@ TEST(DocumentExport, aFullDiskLeavesNoCutOffFileInAnyFormat)
     const qint64 olderSize = QFileInfo(older).size();
     disk.fillLeaving(64 * 1024);
     for (const TExportFormat format : AllFormats) {
-        const QString path = format == TExportFormat::Rtf ? older
-                                                          : withExportSuffix(disk.filePath(QStringLiteral("заключение")), format);
+        const QString path = format == TExportFormat::Rtf
+            ? older
+            : withExportSuffix(disk.filePath(QStringLiteral("заключение")), format);
         EXPECT_FALSE(exportDocument(*document, path, format, &error)) << int(format);
         // An HTML page's pictures are written first: the first of them is what did not fit.
         const bool html = format == TExportFormat::HtmlWithStyles || format == TExportFormat::PlainHtml;

@@ -9,8 +9,8 @@ using namespace ReactionMeasures;
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 
 TDistribTime bins(std::initializer_list<std::pair<int, int32_t>> filled)
 {
@@ -60,9 +60,8 @@ TEST(ParseReactions, SkipsEmptyItemsAndStopsAtOneHundred)
 
 TEST(ParseReactions, RejectsWordsThatAreNotThirtyTwoBitIntegers)
 {
-    for (const QString& bad : {QStringLiteral("25x"), QStringLiteral("2.5"), QStringLiteral(" "),
-                               QStringLiteral("-"), QStringLiteral("2147483648"),
-                               QStringLiteral("-2147483649"), QStringLiteral("0x10"),
+    for (const QString& bad : {QStringLiteral("25x"), QStringLiteral("2.5"), QStringLiteral(" "), QStringLiteral("-"),
+                               QStringLiteral("2147483648"), QStringLiteral("-2147483649"), QStringLiteral("0x10"),
                                QStringLiteral("99999999999999999999")}) {
         TReactions reactions;
         QString word;
@@ -128,7 +127,7 @@ TEST(ReactionMeasures, CentralBandSpansFromFirstToLastBinAtHalfTheLargestCount)
         {bins({{2, 1}, {6, 4}, {7, 2}, {12, 2}}), 0.14, 0.32}, // 2 is half of 4: counts in
         {bins({{6, 5}, {7, 2}}), 0.02, 0.26},                  // 2 is below 2.5
         {bins({{18, 3}}), 0.02, 0.50},
-        {TDistribTime{}, 0.38, 0.32},                          // every bin qualifies
+        {TDistribTime{}, 0.38, 0.32}, // every bin qualifies
     };
     for (const Case& c : cases) {
         double t = -1;
@@ -185,7 +184,8 @@ TEST(Rounding, SharesOfUpToOneHundredReactionsRoundExactly)
     for (int n = 1; n <= MaxReactions; ++n) {
         for (int k = 0; k <= n; ++k) {
             const int hundredths = (200 * k + n) / (2 * n);
-            const double expected = QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0')).toDouble();
+            const double expected =
+                QStringLiteral("%1.%2").arg(hundredths / 100).arg(hundredths % 100, 2, 10, QLatin1Char('0')).toDouble();
             ASSERT_EQ(RoundRatioTo2(k, n), expected) << k << "/" << n;
             if constexpr (ExtendedIsX87) {
                 ASSERT_EQ(RoundTo2(static_cast<long double>(k) / n), expected) << k << "/" << n;

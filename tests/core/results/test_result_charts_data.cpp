@@ -55,12 +55,9 @@ TEST_F(TestListText, noteShortenedToTwelveCharacters)
 
 TEST_F(TestListText, dateTimeLabelLeavesOutMidnight)
 {
-    EXPECT_EQ(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))),
-              QStringLiteral("05.03.2026 14:07:09"));
-    EXPECT_EQ(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(0, 0))),
-              QStringLiteral("05.03.2026"));
-    EXPECT_EQ(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(0, 0, 1))),
-              QStringLiteral("05.03.2026 00:00:01"));
+    EXPECT_EQ(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9))), QStringLiteral("05.03.2026 14:07:09"));
+    EXPECT_EQ(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(0, 0))), QStringLiteral("05.03.2026"));
+    EXPECT_EQ(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(0, 0, 1))), QStringLiteral("05.03.2026 00:00:01"));
 }
 
 TEST(ChartData, histogramBarsAreLabelledByUpperEdge)
@@ -114,7 +111,7 @@ TEST(PictureFolder, privateFolderRemovedWithItsPictures)
         path = folder.path();
         EXPECT_TRUE(path.endsWith(QDir::separator()));
         EXPECT_TRUE(path.startsWith(QDir::tempPath()));
-        struct stat info {};
+        struct stat info { };
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0700u);
         EXPECT_EQ(info.st_uid, ::getuid());

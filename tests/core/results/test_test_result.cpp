@@ -5,11 +5,11 @@
 
 namespace {
 
-const QString WorkedExample =
-    QStringLiteral("231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
+const QString WorkedExample = QStringLiteral(
+    "231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410");
 // Another hand: 20 reactions, 10 of them in bin 5.
-const QString OtherHand =
-    QStringLiteral("221/222/223/224/225/226/227/228/229/230/250/260/270/280/290/300/310/320/330/340");
+const QString OtherHand = QStringLiteral(
+    "221/222/223/224/225/226/227/228/229/230/250/260/270/280/290/300/310/320/330/340");
 
 struct Snapshot {
     TDistribTime right, left;
@@ -20,9 +20,9 @@ Snapshot snapshot(const TTestResult& r)
 {
     return {r.RightHandDistribTime,
             r.LeftHandDistribTime,
-            {r.AvgRight, r.AvgLeft, r.DevRight, r.DevLeft, r.ModaRight, r.ModaLeft, r.PmaxRight,
-             r.PmaxLeft, r.DeltaTRight, r.DeltaTLeft, r.TRigth, r.TLeft, r.FUSRight, r.FUSLeft,
-             r.URRight, r.URLeft, r.UFVRight, r.UFVLeft}};
+            {r.AvgRight, r.AvgLeft, r.DevRight, r.DevLeft, r.ModaRight, r.ModaLeft, r.PmaxRight, r.PmaxLeft,
+             r.DeltaTRight, r.DeltaTLeft, r.TRigth, r.TLeft, r.FUSRight, r.FUSLeft, r.URRight, r.URLeft, r.UFVRight,
+             r.UFVLeft}};
 }
 
 void expectSame(const Snapshot& a, const Snapshot& b)
@@ -114,8 +114,7 @@ TEST(TestResult, UnequalCountsAreRefusedKeepingTheValues)
     const QString nineteen = WorkedExample.section(u'/', 0, 18);
     EXPECT_FALSE(r.DoCalculation(WorkedExample, nineteen));
     ASSERT_EQ(reporter->messages.size(), 1);
-    EXPECT_EQ(reporter->messages[0].text,
-              QStringLiteral("Не совпадение количества попыток левой и правой руки!"));
+    EXPECT_EQ(reporter->messages[0].text, QStringLiteral("Не совпадение количества попыток левой и правой руки!"));
     EXPECT_EQ(reporter->messages[0].caption, QStringLiteral("Ошибка"));
     EXPECT_EQ(reporter->messages[0].icon, MessageIcon::Warning);
 
@@ -137,8 +136,7 @@ TEST(TestResult, DamagedDataIsRefusedWithAMessageNamingTheTest)
     ScopedRecordingReporter reporter;
     EXPECT_FALSE(r.DoCalculation(QStringLiteral("250/2x0/260"), QStringLiteral("250/260/270"),
                                  QStringLiteral("12.03.2024 10:15:00")));
-    EXPECT_FALSE(r.DoCalculation(QStringLiteral("2147483647/1"), QStringLiteral("250/260"),
-                                 QStringLiteral("тест 7")));
+    EXPECT_FALSE(r.DoCalculation(QStringLiteral("2147483647/1"), QStringLiteral("250/260"), QStringLiteral("тест 7")));
     ASSERT_EQ(reporter->messages.size(), 2);
     const auto& badWord = reporter->messages[0];
     EXPECT_TRUE(badWord.text.contains(QStringLiteral("«12.03.2024 10:15:00»")));
@@ -195,9 +193,8 @@ TEST(TestResult, ConclusionKeyBorders)
         int key;
     };
     const Case cases[] = {
-        {0.09, 0.09, 1}, {0.10, 0.10, 2}, {0.05, 0.14, 1}, {-1.5, -0.2, 1},
-        {0.90, 0.90, 3}, {0.89, 0.89, 2}, {1.90, 1.90, 3}, {1.91, 1.91, 4},
-        {2.90, 2.90, 4}, {2.91, 2.91, 5}, {1.61, 1.61, 3}, {5.0, 0.8, 4},
+        {0.09, 0.09, 1}, {0.10, 0.10, 2}, {0.05, 0.14, 1}, {-1.5, -0.2, 1}, {0.90, 0.90, 3}, {0.89, 0.89, 2},
+        {1.90, 1.90, 3}, {1.91, 1.91, 4}, {2.90, 2.90, 4}, {2.91, 2.91, 5}, {1.61, 1.61, 3}, {5.0, 0.8, 4},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TTestResult::ConclusionKey(c.right, c.left), c.key) << c.right << " " << c.left;

@@ -96,14 +96,14 @@ TEST_F(MkdbRestoreTest, OnlyAWholeMainDatabaseIsRestored)
          QStringLiteral("(нет строки ADMINSPASSWORD с ID = 1)")},
     };
     for (const auto& c : refused) {
-        const QString target = work.filePath(QStringLiteral("target-%1").arg(QString::fromLatin1(c.name).simplified().replace(u' ', u'-')));
+        const QString target = work.filePath(
+            QStringLiteral("target-%1").arg(QString::fromLatin1(c.name).simplified().replace(u' ', u'-')));
         const ToolRun run = runMkdb({target, QStringLiteral("--restore"), c.backup});
         EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.output.toStdString();
         EXPECT_TRUE(run.output.contains(c.says)) << c.name << "\n" << run.output.toStdString();
         EXPECT_FALSE(run.output.contains(QStringLiteral("Press return"))) << "the engine's console prompt stays hidden";
         // Nothing restored is left, under its name or another (connection.conf is the tool's own).
-        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden),
-                  QStringList{QStringLiteral("connection.conf")})
+        EXPECT_EQ(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("connection.conf")})
             << c.name;
     }
 

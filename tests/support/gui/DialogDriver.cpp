@@ -59,12 +59,12 @@ QList<Pending>& pending()
 void onDialog(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs)
 {
     onDialogWhere(
-        objectName, [objectName](QDialog* dialog) { return dialog->objectName() == objectName; },
-        std::move(action), timeoutMs);
+        objectName, [objectName](QDialog* dialog) { return dialog->objectName() == objectName; }, std::move(action),
+        timeoutMs);
 }
 
-void onDialogWhere(const QString& what, std::function<bool(QDialog*)> matches,
-                   std::function<void(QDialog*)> action, int timeoutMs)
+void onDialogWhere(const QString& what, std::function<bool(QDialog*)> matches, std::function<void(QDialog*)> action,
+                   int timeoutMs)
 {
     auto* poller = new QTimer;
     auto elapsed = std::make_shared<int>(0);

@@ -15,8 +15,8 @@ namespace DialogDriver {
 void onDialog(const QString& objectName, std::function<void(QDialog*)> action, int timeoutMs = 5000);
 
 // The same for the next modal dialog of class T, whatever its name (Qt's own dialogs have none).
-void onDialogWhere(const QString& what, std::function<bool(QDialog*)> matches,
-                   std::function<void(QDialog*)> action, int timeoutMs);
+void onDialogWhere(const QString& what, std::function<bool(QDialog*)> matches, std::function<void(QDialog*)> action,
+                   int timeoutMs);
 template <typename T>
 void onModal(std::function<void(T*)> action, int timeoutMs = 5000)
 {

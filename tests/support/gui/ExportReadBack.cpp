@@ -42,8 +42,7 @@ QString run(const QString& program, const QStringList& arguments, bool* ok)
 {
     QProcess process;
     process.start(QStandardPaths::findExecutable(program), arguments);
-    *ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
+    *ok = process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
@@ -102,8 +101,8 @@ ExportedDocument readExportedDocument(const QString& path, TExportFormat format)
         result.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}, &ok);
         if (!ok)
             return result;
-        const QStringList images =
-            run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, &ok).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList images = run(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}, &ok)
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         result.pictures = std::max<qsizetype>(0, images.size() - 2); // two header lines
         result.read = ok;
         break;
@@ -121,9 +120,9 @@ PdfWords readPdfWords(const QString& path)
     const QString html = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")}, &ok);
     if (!ok)
         return result;
-    static const QRegularExpression item(QStringLiteral(
-        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
-        "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    static const QRegularExpression item(
+        QStringLiteral("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                       "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
     for (auto it = item.globalMatch(html); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (!m.captured(1).isEmpty()) {

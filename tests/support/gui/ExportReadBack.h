@@ -13,11 +13,11 @@ class QTextDocument;
 // Reads an exported conclusion back: RTF with the test RTF reader, HTML through Qt's own HTML
 // reader (pictures looked up beside the file), PDF with poppler's pdftotext and pdfimages.
 struct ExportedDocument {
-    bool read = false;     // false: the file could not be read (or the PDF tools are missing)
+    bool read = false; // false: the file could not be read (or the PDF tools are missing)
     QString error;
-    QString text;          // all text; cells of a row separated by white space
-    QStringList cells;     // every table cell in document order (empty for PDF)
-    int pictures = 0;      // pictures that load
+    QString text;      // all text; cells of a row separated by white space
+    QStringList cells; // every table cell in document order (empty for PDF)
+    int pictures = 0;  // pictures that load
 };
 
 ExportedDocument readExportedDocument(const QString& path, TExportFormat format);
@@ -41,7 +41,7 @@ struct PdfWord {
 };
 struct PdfWords {
     bool read = false;
-    QSizeF pageSize;          // of the first page, points
+    QSizeF pageSize; // of the first page, points
     int pages = 0;
     QList<PdfWord> words;
 };
