@@ -2,7 +2,8 @@
 
 #include "groupwork/CapturedMessages.h"
 #include "groupwork/ConclusionBook.h"
-#include "groupwork/PrivateFile.h"
+#include "groupwork/FileWriteError.h"
+#include "platform/FileWriting.h"
 #include "results/ConclusionDocument.h"
 #include "results/PictureFolder.h"
 #include "results/ResultLabels.h"
@@ -34,6 +35,15 @@ bool nameTaken(const QDir& folder, const QString& fileName, const QString& suffi
     for (int n = 1; n <= MaxHtmlPictures; ++n)
         if (QFileInfo::exists(folder.filePath(htmlPictureName(fileName, n))))
             return true;
+    return false;
+}
+
+bool placeFile(const QString& finished, const QString& target, QString* error)
+{
+    QString reason;
+    if (placeFinishedFile(finished, target, &reason))
+        return true;
+    *error = fileWriteError(target, reason);
     return false;
 }
 
@@ -172,7 +182,9 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
         } else {
             QString error;
             if (!exportDocument(conclusion, workDir.filePath(entry.FileName), options.Format, &error, pages)) {
-                outcome.Error = fileWriteError(folder.filePath(entry.FileName), error);
+                // The message names the file where it was to go, not the hidden work folder.
+                outcome.Error = error.replace(QDir::toNativeSeparators(workDir.path()),
+                                              QDir::toNativeSeparators(folder.path()));
                 break;
             }
             if (!placeConclusion(workDir, folder, entry.FileName, &error)) {

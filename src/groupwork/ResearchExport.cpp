@@ -1,6 +1,7 @@
 #include "groupwork/ResearchExport.h"
 
-#include "groupwork/PrivateFile.h"
+#include "groupwork/FileWriteError.h"
+#include "platform/FileWriting.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -81,7 +82,8 @@ QString xlsxError(lxw_error code)
     return QStringLiteral("ошибка формирования книги XLSX (%1)").arg(QString::fromUtf8(lxw_strerror(code)));
 }
 
-bool writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TConclusionTexts& texts, QString* error)
+// Writes the workbook at path; the reason it failed, or an empty text.
+QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TConclusionTexts& texts)
 {
     const QVector<TResearchColumn>& columns = researchColumns();
 
@@ -99,11 +101,8 @@ bool writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TCon
     });
 
     Workbook book(path);
-    if (!book.get()) {
-        if (error)
-            *error = fileWriteError(path, QStringLiteral("не удалось создать книгу XLSX"));
-        return false;
-    }
+    if (!book.get())
+        return QStringLiteral("не удалось создать книгу XLSX");
     lxw_worksheet* sheet = workbook_add_worksheet(book.get(), "Тестирования");
     lxw_format* header = workbook_add_format(book.get());
     format_set_bold(header);
@@ -147,12 +146,9 @@ bool writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TCon
     check(worksheet_autofilter(sheet, 0, 0, r, static_cast<lxw_col_t>(columns.size() - 1)));
 
     const lxw_error closed = book.close();
-    if (failure != LXW_NO_ERROR || closed != LXW_NO_ERROR) {
-        if (error)
-            *error = fileWriteError(path, xlsxError(failure != LXW_NO_ERROR ? failure : closed));
-        return false;
-    }
-    return true;
+    if (failure != LXW_NO_ERROR || closed != LXW_NO_ERROR)
+        return xlsxError(failure != LXW_NO_ERROR ? failure : closed);
+    return {};
 }
 
 } // namespace
@@ -222,26 +218,16 @@ QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts&
 bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,
                        const TConclusionTexts& texts, QString* error)
 {
-    TPrivateFile file(fileName);
-    if (!file.open(error))
-        return false;
-    if (format == TResearchFormat::Csv) {
-        const QByteArray data = researchCsv(rows, texts);
-        if (file.device().write(data) != data.size()) {
-            if (error)
-                *error = fileWriteError(fileName, file.device().errorString());
-            return false;
-        }
-    } else {
+    FileWriteBatch batch;
+    const bool written = format == TResearchFormat::Csv
+        ? batch.add(fileName, researchCsv(rows, texts))
         // The library writes the file by name: the temporary one, already private.
-        file.device().close();
-        if (!writeXlsx(file.temporaryPath(), rows, texts, error)) {
-            if (error)
-                error->replace(file.temporaryPath(), QFileInfo(fileName).absoluteFilePath());
-            return false;
-        }
-    }
-    return file.commit(error);
+        : batch.addThroughPath(fileName, [&](const QString& path) { return writeXlsx(path, rows, texts); });
+    if (written && batch.commit())
+        return true;
+    if (error)
+        *error = fileWriteError(QFileInfo(fileName).absoluteFilePath(), batch.reason());
+    return false;
 }
 
 int researchRowCount(const QVector<TSummaryRow>& rows)

@@ -253,6 +253,23 @@ bool FileWriteBatch::commit()
     return true;
 }
 
+bool placeFinishedFile(const QString& finished, const QString& target, QString* reason)
+{
+    const QByteArray from = QFile::encodeName(finished);
+    int result = ::chmod(from.constData(), privateFileMode()) == 0 ? 0 : errno;
+    if (result == 0)
+        result = faultAt(FileWriteStep::Rename, target);
+    if (result == 0 && std::rename(from.constData(), QFile::encodeName(target).constData()) != 0)
+        result = errno;
+    if (result != 0) {
+        if (reason)
+            *reason = systemErrorText(result);
+        return false;
+    }
+    syncFolder(target);
+    return true;
+}
+
 bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* error)
 {
     FileWriteBatch batch;

@@ -66,6 +66,10 @@ bool writeFileChecked(const QString& path, const QByteArray& bytes, QString* err
 bool writeFileThroughPath(const QString& path, const FileWriteBatch::Producer& produce,
                           const FileWriteBatch::Checker& check, QString* error);
 
+// Moves a file the caller wrote completely (in a work folder on the same disk) onto target,
+// replacing it, and makes it private. False with the Russian reason alone in *reason.
+bool placeFinishedFile(const QString& finished, const QString& target, QString* reason);
+
 // The mode new private files get: 0600 less the user's umask.
 mode_t privateFileMode();
 

@@ -7,6 +7,7 @@
 #include "groupwork/GroupTests.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
 #include "groupwork/gui/ChartPictures.h"
+#include "platform/FileWriting.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 #include "support/RecordingReporter.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -314,6 +316,24 @@ private Q_SLOTS:
             QCOMPARE(filesIn(folder.path()), QStringList());
             QVERIFY(batchReport(outcome, book).contains(QStringLiteral("Файл не создан.")));
         }
+    }
+
+    void aFileThatCannotBeWrittenStopsTheRunAndIsNamedOnce()
+    {
+        const QString stuck = QStringLiteral("Иванов_ Иван_14.03.2025 (2).pdf"); // the last of three
+        setFileWriteFault([stuck](FileWriteStep step, const QString& path) {
+            return step == FileWriteStep::Write && path.endsWith(stuck) ? ENOSPC : 0;
+        });
+        TBatchOptions files;
+        files.Folder = out->path();
+        const TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), files);
+        setFileWriteFault({});
+
+        QCOMPARE(outcome.Error, fileWriteFailureText(QDir(out->path()).filePath(stuck), systemErrorText(ENOSPC)));
+        QCOMPARE(outcome.Written.size(), 2); // the two written before it stay
+        QCOMPARE(filesIn(out->path()),
+                 (QStringList{QStringLiteral("Иванов_ Иван_14.03.2025.pdf"),
+                              QStringLiteral("Смирнова Ольга_14.03.2025.pdf")}));
     }
 
     void theWindowAsksBeforeReplacingAndCancelsFromItsProgress()
