@@ -1,6 +1,7 @@
 #include "groupwork/ConclusionBook.h"
 
-#include <QFile>
+#include "results/DocumentExport.h"
+
 #include <QTextDocument>
 
 TConclusionBook::TConclusionBook(const QString& path, const QString& title)
@@ -42,13 +43,5 @@ QString TConclusionBook::finish()
 {
     if (m_failed || m_pages == 0 || !m_painter.end())
         return QStringLiteral("документ PDF не удалось сформировать");
-    // A PDF ends with its trailer; a writer that ran out of room leaves it out.
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("документ PDF не создан");
-    if (file.size() > 1024)
-        file.seek(file.size() - 1024);
-    if (!file.readAll().contains("%%EOF"))
-        return QStringLiteral("документ PDF записан не полностью");
-    return {};
+    return checkPdfComplete(m_path);
 }

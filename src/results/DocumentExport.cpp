@@ -71,19 +71,6 @@ QString htmlWithStyles(const QTextDocument& document, const QHash<QString, QStri
     return html;
 }
 
-// A PDF file ends with its trailer; a writer that ran out of room leaves it out.
-QString checkPdfComplete(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("документ PDF не создан");
-    if (file.size() > 1024)
-        file.seek(file.size() - 1024);
-    if (!file.readAll().contains("%%EOF"))
-        return QStringLiteral("документ PDF записан не полностью");
-    return {};
-}
-
 // Renders the document into the PDF file at path, laid out as the printed pages.
 QString renderPdf(const QTextDocument& document, const QString& fileName, const TPageOptions& pages)
 {
@@ -97,6 +84,18 @@ QString renderPdf(const QTextDocument& document, const QString& fileName, const 
 }
 
 } // namespace
+
+QString checkPdfComplete(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("документ PDF не создан");
+    if (file.size() > 1024)
+        file.seek(file.size() - 1024);
+    if (!file.readAll().contains("%%EOF"))
+        return QStringLiteral("документ PDF записан не полностью");
+    return {};
+}
 
 const QVector<TExportFilter>& exportFilters()
 {

@@ -31,6 +31,10 @@ TExportFormat exportFormatFor(const QString& filterText, const QString& fileName
 // format's suffix added ("Иванов_05.03.2026" gives "Иванов_05.03.2026.rtf").
 QString withExportSuffix(const QString& fileName, TExportFormat format);
 
+// An empty text when the PDF file at path is complete (it ends with its trailer, which a writer
+// that ran out of room leaves out), else the reason it is not.
+QString checkPdfComplete(const QString& path);
+
 // Writes the document: the one way the program saves a conclusion. An HTML export writes the
 // document's pictures beside the file as PNG files whose names start with "img" and refers to
 // them by file name; a PDF holds the pages exactly as print preview and printing lay them out
