@@ -45,6 +45,14 @@ int TListGroups::Delete(const TGroup& AGroup)
     return Main_DataModule->UpdateGroup(TypeActionDelete, AGroup);
 }
 
+int TListGroups::TesterCount(int AGroup_ID)
+{
+    TDataset& groups = Main_DataModule->Groups_IBQuery;
+    if (AGroup_ID == NoKey || !groups.Locate(QStringLiteral("GROUP_ID"), AGroup_ID))
+        return 0;
+    return groups.FieldByName(QStringLiteral("TESTER_COUNT")).toInt();
+}
+
 void TListGroups::GetListGroups(QList<QPair<QString, int>>& AGroups)
 {
     Refresh(NoKey);

@@ -20,6 +20,8 @@ public:
     int Insert(const TGroup& AGroup);
     int Update(const TGroup& AGroup);
     int Delete(const TGroup& AGroup);
+    // How many testers, in all logical databases, were in the group at the last refresh.
+    int TesterCount(int AGroup_ID);
 
     // All groups in the order the database returns them: name with its Group_ID attached.
     void GetListGroups(QList<QPair<QString, int>>& AGroups);

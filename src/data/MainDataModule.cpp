@@ -15,7 +15,10 @@ const QString DatabasesSql = QStringLiteral("select DB_ID, DB_NAME, DB_PASSWORD,
                                             "else NULL\n"
                                             "end IsProtectDB\n"
                                             "from DATABASES");
-const QString GroupsSql = QStringLiteral("select * from GROUPS");
+// With how many testers (in all logical databases) each group has: deleting a group leaves them
+// without one, and the groups dialog says so.
+const QString GroupsSql = QStringLiteral(
+    "select g.*, (select count(*) from USERS u where u.GROUP_ID = g.GROUP_ID) TESTER_COUNT from GROUPS g");
 const QString AdminPasswordSql = QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD\nwhere ID = 1");
 const QString TemplatesSql = QStringLiteral("select * from HTMLTEMPLATES");
 const QString ConclusionSql = QStringLiteral("select * from CONCLUSIONTEXTS\nwhere \"KEY\" = :key");

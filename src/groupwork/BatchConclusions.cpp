@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -130,9 +131,13 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
         return outcome;
     }
     // Files are made here, beside their targets, and renamed into place when complete.
+    errno = 0;
     QTemporaryDir work(folder.filePath(QStringLiteral(".telva-XXXXXX")));
     if (!work.isValid()) {
-        outcome.Error = fileWriteError(targetFolder, work.errorString());
+        const int code = errno;
+        outcome.Error = QStringLiteral("Не удалось записать файлы в папку «%1»: %2")
+                            .arg(QDir::toNativeSeparators(targetFolder),
+                                 code != 0 ? systemErrorText(code) : work.errorString());
         return outcome;
     }
     const QDir workDir(work.path());

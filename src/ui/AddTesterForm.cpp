@@ -50,6 +50,21 @@ public:
         Age_Edit->setValue(20);
         Age_Edit->setAlignment(Qt::AlignRight);
         Age_Edit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+        // A refused age is said under the field, not in a message box: the click on OK that
+        // took the focus from the field must not be swallowed by a modal box.
+        auto* ageNote = new QLabel(panel);
+        ageNote->setObjectName(QStringLiteral("Age_EditRefusal_Label"));
+        ageNote->setStyleSheet(QStringLiteral("color: #a00000;"));
+        ageNote->setWordWrap(true);
+        ageNote->hide();
+        connect(Age_Edit, &TAgeSpinEdit::refused, ageNote, [this, ageNote](const QString& typed) {
+            ageNote->setText(QStringLiteral("Возраст %1 не принят: допустимо от %2 до %3.")
+                                 .arg(typed)
+                                 .arg(Age_Edit->minimum())
+                                 .arg(Age_Edit->maximum()));
+            ageNote->show();
+        });
+        connect(Age_Edit, &QSpinBox::valueChanged, ageNote, &QWidget::hide);
         Group_ComboBox = new QComboBox(panel);
         Group_ComboBox->setObjectName(QStringLiteral("Group_ComboBox"));
         Groups_Button = new QToolButton(panel);
@@ -66,11 +81,12 @@ public:
         grid->addWidget(label(QStringLiteral("Возраст"), Age_Edit), 3, 1);
         grid->addWidget(Sex_ComboBox, 4, 0);
         grid->addWidget(Age_Edit, 4, 1);
-        grid->addWidget(label(QStringLiteral("Группа"), Group_ComboBox), 5, 0, 1, 3);
+        grid->addWidget(ageNote, 5, 0, 1, 3);
+        grid->addWidget(label(QStringLiteral("Группа"), Group_ComboBox), 6, 0, 1, 3);
         auto* groupRow = new QHBoxLayout;
         groupRow->addWidget(Group_ComboBox, 1);
         groupRow->addWidget(Groups_Button);
-        grid->addLayout(groupRow, 6, 0, 1, 3);
+        grid->addLayout(groupRow, 7, 0, 1, 3);
 
         auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("Ok_But"), [this] { OK_ButClick(); }).row;
         auto* layout = new QVBoxLayout(this);
@@ -135,6 +151,11 @@ private:
 
     void OK_ButClick()
     {
+        if (Age_Edit->refuseBeforeStoring()) {
+            Age_Edit->setFocus();
+            Age_Edit->selectAll();
+            return;
+        }
         const QString name = FIO_Edit->text();
         if (name.isEmpty()) {
             messageReporter().showMessage(

@@ -4,6 +4,7 @@
 
 // A whole-number spin field whose text may also be left empty ("not given"). Empty text stays
 // empty when the field loses focus; an arrow press on an empty field brings the value back.
+// A number outside the range is refused openly, as in the range spin boxes (SpinRefusal.h).
 class TAgeSpinEdit final : public QSpinBox {
     Q_OBJECT
 
@@ -14,13 +15,21 @@ public:
     // Empties the text ("not given"); the value stays for an arrow press to bring back.
     void clearValue();
     void stepBy(int steps) override;
+    // For the dialog's OK: true when a typed number is refused now or was on leaving the field.
+    bool refuseBeforeStoring();
+
+Q_SIGNALS:
+    void refused(const QString& typed);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
     int valueFromText(const QString& text) const override;
     QString textFromValue(int value) const override;
     StepEnabled stepEnabled() const override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     mutable bool m_empty = false;
+    bool m_refusalPending = false;
 };

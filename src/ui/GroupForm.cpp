@@ -71,6 +71,10 @@ private:
         for (;;) {
             if (!InputText(caption, QStringLiteral("Наименование группы"), offered, name))
                 return false;
+            // Blanks alone name nothing (the group would show as an empty row): such a name is
+            // left as an empty one is.
+            if (name.trimmed().isEmpty())
+                name.clear();
             if (name.size() > GroupNameLength) {
                 messageReporter().showMessage(
                     QStringLiteral("Наименование группы может содержать не более 50 символов! Повторите ввод."),
@@ -110,14 +114,17 @@ private:
 
     void Del_ButClick()
     {
-        if (selectedKey() == NoKey)
-            return;
-        if (messageReporter().askYesNo(QStringLiteral("Вы действительно хотите удалить группу?"),
-                                       QStringLiteral("Подтверждение удаления группы"), MessageIcon::Question)
-            != MessageAnswer::Yes)
-            return;
         TGroup group;
         if (!GetFocusedGroup(group))
+            return;
+        QString question = QStringLiteral("Вы действительно хотите удалить группу?");
+        if (const int testers = ListGroups->TesterCount(group.Group_ID); testers > 0)
+            question.prepend(QStringLiteral("Тестируемых в группе «%1»: %2 (во всех базах данных). После удаления "
+                                            "группы они останутся без группы.\n\n")
+                                 .arg(group.Group_Name)
+                                 .arg(testers));
+        if (messageReporter().askYesNo(question, QStringLiteral("Подтверждение удаления группы"), MessageIcon::Question)
+            != MessageAnswer::Yes)
             return;
         ListGroups->Delete(group);
         RefreshGroupsGrid(NoKey);

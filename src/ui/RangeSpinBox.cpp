@@ -1,5 +1,7 @@
 #include "ui/RangeSpinBox.h"
 
+#include "ui/SpinRefusal.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
@@ -15,49 +17,6 @@ bool looksLikeNumber(const QString& text, bool decimals)
     static const QRegularExpression fraction(QStringLiteral("^\\d{1,6}([.,]\\d{0,3})?$"));
     return (decimals ? fraction : whole).match(text.trimmed()).hasMatch();
 }
-
-bool isEnter(const QKeyEvent& event)
-{
-    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
-}
-
-// The behaviour both spin boxes share, on the spin box and its flag.
-template <typename SpinBox>
-struct Refusing {
-    SpinBox& box;
-    bool& pending;
-
-    // A typed number that is not acceptable: say so and put the value back.
-    bool refuseTyped()
-    {
-        const QString typed = box.text().trimmed();
-        if (typed.isEmpty() || box.hasAcceptableInput())
-            return false;
-        Q_EMIT box.refused(typed);
-        box.setValue(box.value());
-        return true;
-    }
-
-    bool refuseBeforeStoring()
-    {
-        if (std::exchange(pending, false) || refuseTyped())
-            return true;
-        box.interpretText();
-        return false;
-    }
-
-    void focusOut() { pending = refuseTyped() || pending; }
-
-    // True when the key was taken.
-    bool enter(QKeyEvent& event)
-    {
-        if (!isEnter(event) || !refuseTyped())
-            return false;
-        box.selectAll();
-        event.accept();
-        return true;
-    }
-};
 
 } // namespace
 
@@ -77,12 +36,12 @@ QString TRangeSpinBox::rangeText() const
 
 bool TRangeSpinBox::refuseBeforeStoring()
 {
-    return Refusing<TRangeSpinBox>{*this, m_refusalPending}.refuseBeforeStoring();
+    return SpinRefusal<TRangeSpinBox>{*this, m_refusalPending}.refuseBeforeStoring();
 }
 
 bool TRangeSpinBox::refuseTyped()
 {
-    return Refusing<TRangeSpinBox>{*this, m_refusalPending}.refuseTyped();
+    return SpinRefusal<TRangeSpinBox>{*this, m_refusalPending}.refuseTyped();
 }
 
 QValidator::State TRangeSpinBox::validate(QString& text, int& pos) const
@@ -93,13 +52,13 @@ QValidator::State TRangeSpinBox::validate(QString& text, int& pos) const
 
 void TRangeSpinBox::focusOutEvent(QFocusEvent* event)
 {
-    Refusing<TRangeSpinBox>{*this, m_refusalPending}.focusOut();
+    SpinRefusal<TRangeSpinBox>{*this, m_refusalPending}.focusOut();
     QSpinBox::focusOutEvent(event);
 }
 
 void TRangeSpinBox::keyPressEvent(QKeyEvent* event)
 {
-    if (!Refusing<TRangeSpinBox>{*this, m_refusalPending}.enter(*event))
+    if (!SpinRefusal<TRangeSpinBox>{*this, m_refusalPending}.enter(*event))
         QSpinBox::keyPressEvent(event);
 }
 
@@ -122,12 +81,12 @@ QString TRangeDoubleSpinBox::rangeText() const
 
 bool TRangeDoubleSpinBox::refuseBeforeStoring()
 {
-    return Refusing<TRangeDoubleSpinBox>{*this, m_refusalPending}.refuseBeforeStoring();
+    return SpinRefusal<TRangeDoubleSpinBox>{*this, m_refusalPending}.refuseBeforeStoring();
 }
 
 bool TRangeDoubleSpinBox::refuseTyped()
 {
-    return Refusing<TRangeDoubleSpinBox>{*this, m_refusalPending}.refuseTyped();
+    return SpinRefusal<TRangeDoubleSpinBox>{*this, m_refusalPending}.refuseTyped();
 }
 
 QValidator::State TRangeDoubleSpinBox::validate(QString& text, int& pos) const
@@ -138,12 +97,12 @@ QValidator::State TRangeDoubleSpinBox::validate(QString& text, int& pos) const
 
 void TRangeDoubleSpinBox::focusOutEvent(QFocusEvent* event)
 {
-    Refusing<TRangeDoubleSpinBox>{*this, m_refusalPending}.focusOut();
+    SpinRefusal<TRangeDoubleSpinBox>{*this, m_refusalPending}.focusOut();
     QDoubleSpinBox::focusOutEvent(event);
 }
 
 void TRangeDoubleSpinBox::keyPressEvent(QKeyEvent* event)
 {
-    if (!Refusing<TRangeDoubleSpinBox>{*this, m_refusalPending}.enter(*event))
+    if (!SpinRefusal<TRangeDoubleSpinBox>{*this, m_refusalPending}.enter(*event))
         QDoubleSpinBox::keyPressEvent(event);
 }

@@ -336,6 +336,17 @@ private Q_SLOTS:
                               QStringLiteral("Смирнова Ольга_14.03.2025.pdf")}));
     }
 
+    void aFolderThatCannotBeWrittenIsNamedAsAFolder()
+    {
+        TBatchOptions files;
+        files.Folder = QDir(out->path()).filePath(QStringLiteral("нет такой"));
+        const TBatchOutcome outcome = run(classPlan(TGroupFilter::group(groupA)), files);
+        QCOMPARE(
+            outcome.Error,
+            QStringLiteral("Не удалось записать файлы в папку «%1»: %2").arg(files.Folder, systemErrorText(ENOENT)));
+        QVERIFY(outcome.Written.isEmpty());
+    }
+
     void theWindowAsksBeforeReplacingAndCancelsFromItsProgress()
     {
         Main_DataModule->RefreshUsers(NoKey, dbId, QString());

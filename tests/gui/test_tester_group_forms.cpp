@@ -361,6 +361,65 @@ private Q_SLOTS:
         QVERIFY((*reporter)->messages[0].question);
     }
 
+    // Deleting a group leaves its testers (in every logical database) without one: the question
+    // says how many. A name of blanks alone creates nothing, as an empty one.
+    void deletingAGroupInUseSaysHowManyTestersLoseIt()
+    {
+        const int used = db->addGroup("7А");
+        db->addUser(dbId, "Иванов", QString(), NoAge, used);
+        db->addUser(db->addDatabase("Другая"), "Петров", QString(), NoAge, used);
+        onDialog("Group_Form", [&](QDialog* dialog) {
+            answerPrompt("   ");
+            action(dialog, "NewGroup_Action")->trigger();
+            action(dialog, "DelGroup_Action")->trigger(); // answered No
+            click(dialog, "Cancel_But");
+        });
+        bool changed = false;
+        ShowGroupForm(nullptr, changed);
+        QCOMPARE(db->mainValue("select count(*) from GROUPS").toInt(), 1);
+        QCOMPARE(db->mainValue(QString("select count(*) from USERS where GROUP_ID = %1").arg(used)).toInt(), 2);
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QCOMPARE((*reporter)->messages[0].text,
+                 QString("Тестируемых в группе «7А»: 2 (во всех базах данных). После удаления группы они "
+                         "останутся без группы.\n\nВы действительно хотите удалить группу?"));
+    }
+
+    // A typed age outside 7..120 is refused openly, beside the field, and not stored: the first
+    // OK only shows the refusal (the old age is back in the field).
+    void anAgeOutsideTheRangeIsRefusedBesideTheField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        // clang-format off
+        QTest::newRow("below") << QString("5");
+        QTest::newRow("above, typed in full") << QString("150");
+        // clang-format on
+    }
+
+    void anAgeOutsideTheRangeIsRefusedBesideTheField()
+    {
+        QFETCH(QString, typed);
+        bool openAfterFirstOk = false;
+        QString note;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
+            typeText(child(dialog, "FIO_Edit"), "Иванов Иван");
+            auto* age = child<TAgeSpinEdit>(dialog, "Age_Edit");
+            clearByKeys(age);
+            typeText(age, typed);
+            QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
+            openAfterFirstOk = dialog->isVisible();
+            auto* label = child<QLabel>(dialog, "Age_EditRefusal_Label");
+            note = label->isVisible() ? label->text() : QString();
+            click(dialog, "Cancel_But");
+        });
+        TUser user;
+        user.DB_ID = dbId;
+        bool groupsChanged = false;
+        QVERIFY(!ShowAddTesterForm(nullptr, user, groupsChanged));
+        QVERIFY(openAfterFirstOk);
+        QCOMPARE(note, QString("Возраст %1 не принят: допустимо от 7 до 120.").arg(typed));
+        QVERIFY((*reporter)->messages.isEmpty());
+    }
+
     void groupNameTheDatabaseCannotHoldIsAskedAgain()
     {
         const QString tooLong(51, QChar(u'ж'));

@@ -36,6 +36,10 @@ void installRussianQtTranslation(QApplication& application)
     if (translator->load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         application.installTranslator(translator);
+    // With no locale configured (C/POSIX, usual on a freshly installed machine) dates would read
+    // "15 Dec 2026" among Russian texts: format them as a Russian system does.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 }
 
 void reportStartupError(const QString& text)

@@ -357,6 +357,10 @@ void TBatchConclusions_Form::accept()
     progress.close();
     messageReporter().showMessage(batchReport(m_outcome, opts), Caption,
                                   m_outcome.Error.isEmpty() ? MessageIcon::Information : MessageIcon::Error);
+    // Nothing written because of an error (a folder that cannot be written, say): the dialog
+    // stays, so that another folder or format can be chosen.
+    if (!m_outcome.Error.isEmpty() && m_outcome.Written.isEmpty())
+        return;
     QDialog::accept();
 }
 
