@@ -325,6 +325,16 @@ private:
         QString password;
         if (!ChangePassword(password, true))
             return;
+        // Two empty fields remove the password: asked first, since settings and stopping a run
+        // are then open to anyone at the computer.
+        const bool removing = password.isEmpty() && holder.hasPassword();
+        if (removing
+            && messageReporter().askYesNo(QStringLiteral("Новый пароль пуст: пароль психолога будет снят, и настройки, "
+                                                         "а также прерывание тестирования станут доступны без пароля. "
+                                                         "Снять пароль?"),
+                                          QStringLiteral("Смена пароля"), MessageIcon::Question)
+                != MessageAnswer::Yes)
+            return;
         // The holder takes the new password only once it is stored, so that a failed write
         // (reported by the store) leaves the old password in force everywhere.
         TAdminsSecurity candidate;
@@ -332,8 +342,9 @@ private:
         if (!candidate.SaveInDB())
             return;
         holder = candidate;
-        messageReporter().showMessage(QStringLiteral("Пароль успешно изменен!"), QStringLiteral("Пароль изменен"),
-                                      MessageIcon::Information);
+        messageReporter().showMessage(removing ? QStringLiteral("Пароль психолога снят.")
+                                               : QStringLiteral("Пароль успешно изменен!"),
+                                      QStringLiteral("Пароль изменен"), MessageIcon::Information);
     }
 
     void refocus(QAbstractSpinBox* edit)

@@ -406,24 +406,43 @@ private Q_SLOTS:
         QVERIFY(!column.isEmpty());
         QVERIFY(!column.contains("психолог"));
 
-        // An empty new password removes it.
-        onDialog("InputPassword_Form", [](QDialog* prompt) {
-            typeText(child(prompt, "Password_Edit"), "психолог");
-            click(prompt, "Ok_But");
-        });
-        onDialog("Options_Form", [](QDialog* dialog) {
+        // An empty new password removes it, once the removal is confirmed (the first time it is
+        // refused and the password stays).
+        const auto removeWithEmptyFields = [] {
             onDialog("InputPassword_Form", [](QDialog* prompt) {
                 typeText(child(prompt, "Password_Edit"), "психолог");
                 click(prompt, "Ok_But");
             });
-            onDialog("ChangePassword_Form", [](QDialog* change) { click(change, "OK_But"); });
-            click(dialog, "ChangePsyPassword_But");
-            click(dialog, "OK_But");
-        });
+            onDialog("Options_Form", [](QDialog* dialog) {
+                onDialog("InputPassword_Form", [](QDialog* prompt) {
+                    typeText(child(prompt, "Password_Edit"), "психолог");
+                    click(prompt, "Ok_But");
+                });
+                onDialog("ChangePassword_Form", [](QDialog* change) { click(change, "OK_But"); });
+                click(dialog, "ChangePsyPassword_But");
+                click(dialog, "OK_But");
+            });
+        };
+        reporter->messages.clear();
+        reporter->answers << MessageAnswer::No;
+        removeWithEmptyFields();
+        QVERIFY(ShowOptions(app.get()));
+        QVERIFY(app->AdminsPassword->verify("психолог"));
+        QVERIFY(stored.GetFromDB());
+        QVERIFY(stored.verify("психолог"));
+        QCOMPARE(reporter->messages.size(), 1);
+        QVERIFY(reporter->messages[0].question);
+        QVERIFY(reporter->messages[0].text.startsWith("Новый пароль пуст: пароль психолога будет снят"));
+
+        reporter->messages.clear();
+        reporter->answers << MessageAnswer::Yes;
+        removeWithEmptyFields();
         QVERIFY(ShowOptions(app.get()));
         QVERIFY(!app->AdminsPassword->hasPassword());
         QVERIFY(stored.GetFromDB());
         QVERIFY(!stored.hasPassword());
+        QCOMPARE(reporter->messages.size(), 2);
+        QCOMPARE(reporter->messages[1].text, QString("Пароль психолога снят."));
     }
 
     void aPasswordThatCouldNotBeStoredIsNotReportedAsChanged()
