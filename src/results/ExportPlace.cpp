@@ -12,6 +12,7 @@ namespace {
 const QString ChoiceKey = QStringLiteral("ExportConclusion");
 const QString FolderValue = QStringLiteral("Folder");
 const QString FilterValue = QStringLiteral("Filter");
+const QString ResearchKey = QStringLiteral("ResearchExport");
 
 bool isFolder(const QString& path)
 {
@@ -39,6 +40,21 @@ void rememberExportChoice(const QString& programName, const QString& savedFile, 
     settings.writeString(FolderValue, QFileInfo(savedFile).absolutePath());
     if (exportFilterTexts().contains(filter))
         settings.writeString(FilterValue, filter);
+    settings.sync();
+}
+
+QString lastResearchFolder(const QString& programName)
+{
+    SettingsStore settings(programName);
+    settings.beginGroup(ResearchKey);
+    return settings.readString(FolderValue).value_or(QString());
+}
+
+void rememberResearchFolder(const QString& programName, const QString& savedFile)
+{
+    SettingsStore settings(programName);
+    settings.beginGroup(ResearchKey);
+    settings.writeString(FolderValue, QFileInfo(savedFile).absolutePath());
     settings.sync();
 }
 

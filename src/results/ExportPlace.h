@@ -16,6 +16,11 @@ struct TExportChoice {
 TExportChoice lastExportChoice(const QString& programName);
 void rememberExportChoice(const QString& programName, const QString& savedFile, const QString& filter);
 
+// The folder of the last research export (sub-key "ResearchExport"), empty when none yet, and
+// keeping it after a file was written.
+QString lastResearchFolder(const QString& programName);
+void rememberResearchFolder(const QString& programName, const QString& savedFile);
+
 // The folder to start in: lastFolder while it exists, else the documents folder when it
 // exists, else the home folder. Never a path that is not a folder.
 QString exportStartFolder(const QString& lastFolder, const QString& documentsFolder, const QString& homeFolder);

@@ -233,10 +233,12 @@ private Q_SLOTS:
         QCOMPARE((*reporter)->messages.size(), 1);
         QVERIFY((*reporter)->messages[0].text.startsWith(QStringLiteral("Сохранено строк: 3.")));
 
-        // A place that cannot be written: the reason, and no file.
+        // A place that cannot be written: the reason, and no file. The dialog starts in the folder
+        // of the last export.
         (*reporter)->messages.clear();
         TExportFileDialog::setNextAnswer(dir.filePath(QStringLiteral("нет/сводка.xlsx")), researchFilters()[0].Filter);
         form->findChild<QPushButton*>("Export_But")->click();
+        QCOMPARE(QFileInfo(TExportFileDialog::lastRequest().Path).absolutePath(), QFileInfo(path).absolutePath());
         QCOMPARE((*reporter)->messages.size(), 1);
         QCOMPARE((*reporter)->messages[0].caption, QStringLiteral("Ошибка"));
         QVERIFY((*reporter)->messages[0].text.contains(QStringLiteral("сводка.xlsx")));

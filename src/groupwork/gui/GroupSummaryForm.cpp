@@ -13,6 +13,7 @@
 #include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "results/ExportPlace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSortFilterProxyModel>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -216,7 +216,8 @@ void TGroupSummary_Form::Print_ButClick()
 
 void TGroupSummary_Form::Export_ButClick()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    // The folder of the last research export while it exists, else the documents or home folder.
+    const QString folder = exportStartFolder(lastResearchFolder(programName(App)));
     const QString proposed = QStringLiteral("Сводка_%1_%2.xlsx")
                                  .arg(safeFileNamePart(Group_ComboBox->currentText(), 120),
                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
@@ -238,6 +239,7 @@ void TGroupSummary_Form::Export_ButClick()
         messageReporter().showMessage(error, QStringLiteral("Ошибка"), MessageIcon::Error);
         return;
     }
+    rememberResearchFolder(programName(App), fileName);
     messageReporter().showMessage(QStringLiteral("Сохранено строк: %1.\nФайл: %2")
                                       .arg(researchRowCount(rows))
                                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())),
