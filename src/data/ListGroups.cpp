@@ -47,10 +47,7 @@ int TListGroups::Delete(const TGroup& AGroup)
 
 int TListGroups::TesterCount(int AGroup_ID)
 {
-    TDataset& groups = Main_DataModule->Groups_IBQuery;
-    if (AGroup_ID == NoKey || !groups.Locate(QStringLiteral("GROUP_ID"), AGroup_ID))
-        return 0;
-    return groups.FieldByName(QStringLiteral("TESTER_COUNT")).toInt();
+    return Main_DataModule->CountGroupTesters(AGroup_ID);
 }
 
 void TListGroups::GetListGroups(QList<QPair<QString, int>>& AGroups)

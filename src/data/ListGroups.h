@@ -20,7 +20,7 @@ public:
     int Insert(const TGroup& AGroup);
     int Update(const TGroup& AGroup);
     int Delete(const TGroup& AGroup);
-    // How many testers, in all logical databases, were in the group at the last refresh.
+    // How many testers, in all logical databases, are in the group now.
     int TesterCount(int AGroup_ID);
 
     // All groups in the order the database returns them: name with its Group_ID attached.

@@ -15,10 +15,7 @@ const QString DatabasesSql = QStringLiteral("select DB_ID, DB_NAME, DB_PASSWORD,
                                             "else NULL\n"
                                             "end IsProtectDB\n"
                                             "from DATABASES");
-// With how many testers (in all logical databases) each group has: deleting a group leaves them
-// without one, and the groups dialog says so.
-const QString GroupsSql = QStringLiteral(
-    "select g.*, (select count(*) from USERS u where u.GROUP_ID = g.GROUP_ID) TESTER_COUNT from GROUPS g");
+const QString GroupsSql = QStringLiteral("select * from GROUPS");
 const QString AdminPasswordSql = QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD\nwhere ID = 1");
 const QString TemplatesSql = QStringLiteral("select * from HTMLTEMPLATES");
 const QString ConclusionSql = QStringLiteral("select * from CONCLUSIONTEXTS\nwhere \"KEY\" = :key");
@@ -294,6 +291,16 @@ void TMain_DataModule::GetCurrentGroup(TGroup& AGroup)
 {
     AGroup.Group_ID = intOr(Groups_IBQuery.FieldByName(QStringLiteral("GROUP_ID")), NoKey);
     AGroup.Group_Name = Groups_IBQuery.FieldByName(QStringLiteral("GROUP_NAME")).toString();
+}
+
+int TMain_DataModule::CountGroupTesters(int AGroup_ID)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main,
+                          QStringLiteral("select count(*) TESTERS from USERS where GROUP_ID = :group_id"),
+                          {{QStringLiteral("group_id"), AGroup_ID}});
+    rows.First();
+    return rows.Eof() ? 0 : rows.FieldByName(QStringLiteral("TESTERS")).toInt();
 }
 
 bool TMain_DataModule::GetGroup(TGroup& AGroup)

@@ -66,6 +66,8 @@ public:
     bool RefreshGroup(int AGroup_ID);
     void GetCurrentGroup(TGroup& AGroup);
     bool GetGroup(TGroup& AGroup);
+    // How many testers, in all logical databases, are in the group now.
+    int CountGroupTesters(int AGroup_ID);
     int UpdateGroup(int TypeAction, TGroup AGroup);
 
     // Reference data.

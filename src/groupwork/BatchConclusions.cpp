@@ -39,28 +39,6 @@ bool nameTaken(const QDir& folder, const QString& fileName, const QString& suffi
     return false;
 }
 
-bool placeFile(const QString& finished, const QString& target, QString* error)
-{
-    QString reason;
-    if (placeFinishedFile(finished, target, &reason))
-        return true;
-    *error = fileWriteError(target, reason);
-    return false;
-}
-
-// Moves the finished files of one conclusion from the work folder into the target folder:
-// the pictures of an HTML file first, the file itself last.
-bool placeConclusion(const QDir& work, const QDir& folder, const QString& fileName, QString* error)
-{
-    for (int n = 1; n <= MaxHtmlPictures; ++n) {
-        const QString picture = htmlPictureName(fileName, n);
-        if (QFileInfo::exists(work.filePath(picture))
-            && !placeFile(work.filePath(picture), folder.filePath(picture), error))
-            return false;
-    }
-    return placeFile(work.filePath(fileName), folder.filePath(fileName), error);
-}
-
 } // namespace
 
 TBatchPlan planBatch(const QVector<TSummaryRow>& rows)
@@ -130,7 +108,8 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
             + pictureFolder.errorString();
         return outcome;
     }
-    // Files are made here, beside their targets, and renamed into place when complete.
+    // The one PDF is made here, beside its target, and renamed into place when complete; making
+    // the folder also tells at once when the target folder cannot be written.
     errno = 0;
     QTemporaryDir work(folder.filePath(QStringLiteral(".telva-XXXXXX")));
     if (!work.isValid()) {
@@ -185,14 +164,9 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
                 break;
             }
         } else {
+            // Written as every export is: complete under a temporary name, then renamed into place.
             QString error;
-            if (!exportDocument(conclusion, workDir.filePath(entry.FileName), options.Format, &error, pages)) {
-                // The message names the file where it was to go, not the hidden work folder.
-                outcome.Error = error.replace(QDir::toNativeSeparators(workDir.path()),
-                                              QDir::toNativeSeparators(folder.path()));
-                break;
-            }
-            if (!placeConclusion(workDir, folder, entry.FileName, &error)) {
+            if (!exportDocument(conclusion, folder.filePath(entry.FileName), options.Format, &error, pages)) {
                 outcome.Error = error;
                 break;
             }
@@ -207,11 +181,11 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
             outcome.Cancelled = true;
             return outcome;
         }
-        QString error = book->finish();
-        if (!error.isEmpty())
-            outcome.Error = fileWriteError(options.PdfFile, error);
-        else if (!placeFile(bookPath, options.PdfFile, &error))
-            outcome.Error = error;
+        QString reason = book->finish();
+        if (reason.isEmpty())
+            placeFinishedFile(bookPath, options.PdfFile, &reason);
+        if (!reason.isEmpty())
+            outcome.Error = fileWriteError(options.PdfFile, reason);
         else
             outcome.Written.append(QFileInfo(options.PdfFile).absoluteFilePath());
     }

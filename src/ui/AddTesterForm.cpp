@@ -52,11 +52,7 @@ public:
         Age_Edit->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
         // A refused age is said under the field, not in a message box: the click on OK that
         // took the focus from the field must not be swallowed by a modal box.
-        auto* ageNote = new QLabel(panel);
-        ageNote->setObjectName(QStringLiteral("Age_EditRefusal_Label"));
-        ageNote->setStyleSheet(QStringLiteral("color: #a00000;"));
-        ageNote->setWordWrap(true);
-        ageNote->hide();
+        QLabel* ageNote = DialogKit::makeFieldNote(panel, QStringLiteral("Age_EditRefusal_Label"));
         connect(Age_Edit, &TAgeSpinEdit::refused, ageNote, [this, ageNote](const QString& typed) {
             ageNote->setText(QStringLiteral("Возраст %1 не принят: допустимо от %2 до %3.")
                                  .arg(typed)

@@ -182,11 +182,7 @@ private:
     {
         auto* page = new QWidget;
         page->setObjectName(QStringLiteral("Testing_Page"));
-        Refusal_Label = new QLabel(page);
-        Refusal_Label->setObjectName(QStringLiteral("Refusal_Label"));
-        Refusal_Label->setWordWrap(true);
-        Refusal_Label->setStyleSheet(QStringLiteral("color: #a00000;"));
-        Refusal_Label->hide();
+        Refusal_Label = DialogKit::makeFieldNote(page, QStringLiteral("Refusal_Label"));
         NumStim_Edit = spin(page, QStringLiteral("NumStim_Edit"), TApplicationOptions::MinNumStim,
                             TApplicationOptions::MaxNumStim, Qt::AlignRight, QStringLiteral("Количество стимулов"));
         TimeStim_Edit = new TRangeDoubleSpinBox(TApplicationOptions::MinTimeStim, TApplicationOptions::MaxTimeStim, 1,

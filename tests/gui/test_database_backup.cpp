@@ -5,6 +5,7 @@
 #include "data/DataStartup.h"
 #include "data/FbStatement.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "support/BuiltTools.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
@@ -44,22 +45,6 @@ QStringList contentsOf(const QString& mainFile)
     }
     transaction.commit();
     return lines;
-}
-
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun runMkdb(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QDir(qEnvironmentVariable("TELVA_BIN_DIR")).filePath(QStringLiteral("telva-mkdb")), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
 }
 
 } // namespace

@@ -48,14 +48,21 @@ OkCancelRow okCancelButtons(QDialog* dialog, const QString& okName, const std::f
     return {ok, cancel, buttonRow({ok, cancel})};
 }
 
-QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)
+QLabel* makeFieldNote(QWidget* parent, const QString& objectName)
 {
-    edit->setMaxLength(maxLength);
-    auto* note = new QLabel(limitMessage, edit->parentWidget());
-    note->setObjectName(edit->objectName() + QStringLiteral("Limit_Label"));
+    auto* note = new QLabel(parent);
+    note->setObjectName(objectName);
     note->setStyleSheet(QStringLiteral("color: #a00000;"));
     note->setWordWrap(true);
     note->hide();
+    return note;
+}
+
+QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)
+{
+    edit->setMaxLength(maxLength);
+    QLabel* note = makeFieldNote(edit->parentWidget(), edit->objectName() + QStringLiteral("Limit_Label"));
+    note->setText(limitMessage);
     QObject::connect(edit, &QLineEdit::inputRejected, note, [edit, note] {
         if (edit->text().size() >= edit->maxLength())
             note->show();

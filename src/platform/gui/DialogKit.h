@@ -37,6 +37,9 @@ OkCancelRow okCancelButtons(QDialog* dialog, const QString& okName, const std::f
                             const QString& okText = QStringLiteral("OK"),
                             const QString& cancelText = QStringLiteral("Отмена"));
 
+// A hidden note for a dialog's field (dark red, wrapped), shown when the field refuses input.
+QLabel* makeFieldNote(QWidget* parent, const QString& objectName);
+
 // A length limit on a line edit, with a note (to be placed under the field) that appears when
 // typed or pasted text was cut off at the limit and goes when the text is shorter again.
 // The note's object name is the edit's followed by "Limit_Label".

@@ -1,6 +1,7 @@
 #include "data/DatabaseBackup.h"
 #include "data/FbService.h"
 #include "platform/FileWriting.h"
+#include "support/BuiltTools.h"
 #include "support/TestDatabase.h"
 #include "support/TinyFilesystem.h"
 
@@ -61,19 +62,6 @@ protected:
     const ServiceConnection embedded{QString(), QStringLiteral("SYSDBA"), QStringLiteral("unused")};
 };
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 TEST_F(DatabaseBackupTest, BackupRestoresToADatabaseWithTheSameRows)
 {
     const QString backup = dir.filePath(QStringLiteral("copy.fbk"));
@@ -108,7 +96,7 @@ TEST_F(DatabaseBackupTest, DamagedBackupsRestoreNothing)
     const QString backup = dir.filePath(QStringLiteral("whole.fbk"));
     QString error;
     ASSERT_TRUE(backupDatabase(embedded, source, backup, &error)) << error.toStdString();
-    const QByteArray whole = readAll(backup);
+    const QByteArray whole = readWholeFile(backup);
     ASSERT_GT(whole.size(), 600000);
 
     const struct {
@@ -123,7 +111,7 @@ TEST_F(DatabaseBackupTest, DamagedBackupsRestoreNothing)
     };
     for (const auto& c : cases) {
         const QString damaged = dir.filePath(QStringLiteral("damaged.fbk"));
-        writeAll(damaged, c.bytes);
+        writeWholeFile(damaged, c.bytes);
         const QStringList before = entries();
         const QString restored = dir.filePath(QStringLiteral("restored.fdb"));
         error.clear();
@@ -158,7 +146,7 @@ TEST_F(DatabaseBackupTest, BackupsArePrivateAndAFailedOneLeavesTheOlderCopyWhole
     EXPECT_EQ(QFileInfo(backup).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-    const QByteArray older = readAll(backup);
+    const QByteArray older = readWholeFile(backup);
     const QStringList before = entries();
     setFileWriteFault([&backup](FileWriteStep step, const QString& path) {
         return step == FileWriteStep::Rename && path == backup ? EACCES : 0;
@@ -167,7 +155,7 @@ TEST_F(DatabaseBackupTest, BackupsArePrivateAndAFailedOneLeavesTheOlderCopyWhole
     setFileWriteFault({});
     EXPECT_EQ(error, QStringLiteral("нет прав на запись в эту папку или этот файл"));
     EXPECT_EQ(entries(), before);
-    EXPECT_EQ(readAll(backup), older);
+    EXPECT_EQ(readWholeFile(backup), older);
 }
 
 TEST_F(DatabaseBackupTest, BackupToAFullDiskSaysSoAndLeavesNothing)

@@ -1,6 +1,7 @@
 // telva-mkdb --restore puts a file in place only when the backup restored to its end and the
 // result is a main database of the program; --check checks the folder it is given.
 #include "data/DatabaseBackup.h"
+#include "support/BuiltTools.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -11,35 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ToolRun {
-    int exitCode = -1;
-    QString output;
-};
-
-ToolRun runMkdb(const QStringList& arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QDir(qEnvironmentVariable("TELVA_BIN_DIR")).filePath(QStringLiteral("telva-mkdb")), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAll())};
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 
 class MkdbRestoreTest : public ::testing::Test {
 protected:
@@ -76,10 +48,10 @@ protected:
 TEST_F(MkdbRestoreTest, OnlyAWholeMainDatabaseIsRestored)
 {
     const QString mainBackup = backupOf(db->mainFile(), QStringLiteral("main.fbk"));
-    const QByteArray whole = readAll(mainBackup);
+    const QByteArray whole = readWholeFile(mainBackup);
     ASSERT_GT(whole.size(), 100000);
     const QString cut = work.filePath(QStringLiteral("cut.fbk"));
-    writeAll(cut, whole.left(whole.size() * 2 / 3));
+    writeWholeFile(cut, whole.left(whole.size() * 2 / 3));
     const QString reference = backupOf(db->referenceFile(), QStringLiteral("reference.fbk"));
     db->executeOnMain(QStringLiteral("delete from adminspassword"));
     const QString withoutPasswordRow = backupOf(db->mainFile(), QStringLiteral("no-password-row.fbk"));
@@ -123,7 +95,7 @@ TEST(MkdbCheckTest, CheckOpensTheFolderItIsGiven)
     const QString given = QDir(db.dataFolder()).filePath(QStringLiteral("given"));
     QDir().mkpath(given);
     QFile::copy(db.referenceFile(), QDir(given).filePath(QStringLiteral("Telva_Data.FDB")));
-    writeAll(QDir(given).filePath(QStringLiteral("Telva.FDB")), QByteArray(65536, '\x13'));
+    writeWholeFile(QDir(given).filePath(QStringLiteral("Telva.FDB")), QByteArray(65536, '\x13'));
 
     const ToolRun broken = runMkdb({given, QStringLiteral("--check")});
     EXPECT_EQ(broken.exitCode, 1) << broken.output.toStdString();
