@@ -144,7 +144,7 @@ RunRules::Actions RunRules::endSquare(bool pair, int64_t end)
 {
     m_stimulus = Stimulus::None;
     m_lastEnd = end;
-    m_lastPair = pair;
+    m_pairsEnded += pair ? 1 : 0;
     if (m_phase == Phase::Practice) {
         if (++m_practiceShown < m_settings.practiceStim)
             return None;

@@ -90,8 +90,8 @@ public:
     // Of the current (or last) square: its onset, and each hand's press time it kept.
     int64_t onsetTime() const { return m_onset; }
     int64_t pressTime(RunHand hand) const { return hand == RunHand::Left ? m_leftTime : m_rightTime; }
-    // The last square that ended was answered by both hands.
-    bool lastEndedAsPair() const { return m_lastPair; }
+    // Squares answered by both hands so far, practice squares included.
+    int32_t pairsEnded() const { return m_pairsEnded; }
 
 private:
     enum class Stimulus { None, Awaited, Shown, Hidden };
@@ -115,7 +115,7 @@ private:
     int64_t m_onset = 0;
     int64_t m_hiddenAt = 0;
     int64_t m_lastEnd = INT64_MIN; // when the last square ended; earlier presses are stale
-    bool m_lastPair = false;
+    int32_t m_pairsEnded = 0;
     bool m_leftPressed = false;
     bool m_rightPressed = false;
     int64_t m_leftTime = 0;

@@ -273,7 +273,8 @@ void TTest_Form::Interval_TimerTimer()
     if (counted && onset - onsetDue > frameIntervalNs() * m_clock.frequency() / 1'000'000'000)
         ++m_lateSquares;
     m_nextOnset = onsetDue + m_clock.countsOf(interval);
-    Interval_Timer->startAt(m_nextOnset - onsetLead());
+    if (!IsEnd && !isShowingPracticeOver())
+        Interval_Timer->startAt(m_nextOnset - onsetLead());
     if (StartTest)
         TimeStim_Timer->startAt(onset + m_timeStimCounts - clearLead());
     if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
@@ -331,8 +332,9 @@ void TTest_Form::apply(RunRules::Actions actions)
 {
     if (actions & RunRules::HideSquare)
         HideSquare();
-    if (m_probe && m_rules->lastEndedAsPair() && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity
-        && m_probe->leftStop[m_onsetIndex - 1] == 0) {
+    if (m_probe && m_rules->pairsEnded() != m_pairsProbed && m_onsetIndex >= 1
+        && m_onsetIndex <= TTestRunProbe::Capacity) {
+        m_pairsProbed = m_rules->pairsEnded();
         m_probe->leftStop[m_onsetIndex - 1] = m_rules->pressTime(RunHand::Left);
         m_probe->rightStop[m_onsetIndex - 1] = m_rules->pressTime(RunHand::Right);
     }

@@ -122,6 +122,7 @@ private:
     int32_t m_frameReportsMissed = 0;
     int32_t m_handlerStampedKeys = 0;
     int32_t m_lateSquares = 0;
+    int32_t m_pairsProbed = 0;
 
     // Settings taken once when the run is set up.
     int32_t m_numStim = 1;
