@@ -1,3 +1,4 @@
+/* The second structure of the main database, as db/main_schema.sql made it: kept to test the upgrade. */
 /*
   Main database of the program (Telva.FDB): logical databases, testers, groups, stored tests and
   the psychologist password. Default character set WIN1251. Every change of DATABASES, USERS,

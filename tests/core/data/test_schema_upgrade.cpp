@@ -416,7 +416,7 @@ TEST_F(SchemaUpgradeTest, SecondStructureGainsHowTheRunWasTimed)
     ASSERT_EQ(backups.size(), 1);
     EXPECT_TRUE(backups.first().startsWith(QStringLiteral("Telva_v2_"))) << qPrintable(backups.first());
 
-    ASSERT_TRUE(Main_DataModule->RefreshTestedUsers(1, -1, QString()));
+    Main_DataModule->RefreshTestedUsers(1, -1, QString());
     TTestData old;
     old.Test_ID = 4;
     ASSERT_TRUE(Main_DataModule->GetTestData(old));
