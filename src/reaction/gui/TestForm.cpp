@@ -183,17 +183,32 @@ int64_t TTest_Form::frameIntervalNs() const
     return static_cast<int64_t>(1e9 / hz);
 }
 
-// How much earlier than due the timers fire. With frame reports the square appears at the next
-// frame: asking half a frame early puts it on the frame nearest to when it is due. Otherwise the
-// time the window system took to draw lately.
+// How much earlier than due the timers fire: with frame reports the mean wait for a frame lately
+// (half a frame before any was seen), otherwise the time the window system took to draw lately.
 int64_t TTest_Form::onsetLead() const
 {
-    return m_frames ? frameIntervalNs() / 2 : m_drawCost.value;
+    return m_frames ? m_showWait.mean(frameIntervalNs() / 2) : m_drawCost.value;
 }
 
 int64_t TTest_Form::clearLead() const
 {
-    return m_frames ? frameIntervalNs() / 2 : m_clearCost.value;
+    return m_frames ? m_hideWait.mean(frameIntervalNs() / 2) : m_clearCost.value;
+}
+
+void TTest_Form::TFrameWait::add(int64_t measured, int64_t limit)
+{
+    recent[count++ % 8] = std::clamp<int64_t>(measured, 0, limit);
+}
+
+int64_t TTest_Form::TFrameWait::mean(int64_t unknown) const
+{
+    const int n = std::min(count, 8);
+    if (n == 0)
+        return unknown;
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += recent[i];
+    return sum / n;
 }
 
 QRect TTest_Form::squareRect() const
@@ -270,6 +285,8 @@ void TTest_Form::Interval_TimerTimer()
     // Everything below comes after the onset was taken.
     if (!m_frames)
         m_drawCost.add(onset - drawStart, m_clock.countsOf(2));
+    else if (m_frameReportsMissed == 0)
+        m_showWait.add(onset - drawStart, 3 * frameIntervalNs());
     if (counted && onset - onsetDue > frameIntervalNs() * m_clock.frequency() / 1'000'000'000)
         ++m_lateSquares;
     m_nextOnset = onsetDue + m_clock.countsOf(interval);
@@ -319,6 +336,8 @@ void TTest_Form::HideSquare()
     const int64_t cleared = ClearScreen();
     if (!m_frames)
         m_clearCost.add(cleared - clearStart, m_clock.countsOf(2));
+    else if (m_frameReportsMissed == 0)
+        m_hideWait.add(cleared - clearStart, 3 * frameIntervalNs());
     if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
         m_probe->end[m_onsetIndex - 1] = cleared;
         m_probe->ends.store(m_onsetIndex, std::memory_order_release);

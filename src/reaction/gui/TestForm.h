@@ -147,6 +147,17 @@ private:
     };
     TDrawCost m_drawCost;
     TDrawCost m_clearCost;
+    // With frame reports: how long a picture took from the request to its frame, on average over
+    // the last few (the frame lands anywhere within one interval after the server's pipeline).
+    // Asking that much early puts the square on the frame nearest to when it is due.
+    struct TFrameWait {
+        int64_t recent[8]{};
+        int count = 0;
+        void add(int64_t measured, int64_t limit);
+        int64_t mean(int64_t unknown) const;
+    };
+    TFrameWait m_showWait;
+    TFrameWait m_hideWait;
     int m_onsetIndex = 0; // onsets shown so far, for the probe
     bool m_squareShown = false;
     bool m_aborted = false;
