@@ -279,6 +279,15 @@ void TTest_Form::Interval_TimerTimer()
     const int64_t drawStart = m_clock.now();
 
     const int64_t onset = DrawStimulus();
+    if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
+        m_probe->fired[m_onsetIndex] = drawStart;
+        m_probe->onset[m_onsetIndex] = onset;
+        m_probe->intervalAfterMs[m_onsetIndex] = interval;
+        m_probe->onsets.store(m_onsetIndex + 1, std::memory_order_release);
+        m_probe->onsets.notify_all();
+    }
+    ++m_onsetIndex;
+    // Presses that came in while the frame was awaited are sorted in now, by their times.
     apply(m_rules->onsetShown(onset));
     StartTest = m_rules->squareOn();
 
@@ -294,14 +303,6 @@ void TTest_Form::Interval_TimerTimer()
         Interval_Timer->startAt(m_nextOnset - onsetLead());
     if (StartTest)
         TimeStim_Timer->startAt(onset + m_timeStimCounts - clearLead());
-    if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
-        m_probe->fired[m_onsetIndex] = drawStart;
-        m_probe->onset[m_onsetIndex] = onset;
-        m_probe->intervalAfterMs[m_onsetIndex] = interval;
-        m_probe->onsets.store(m_onsetIndex + 1, std::memory_order_release);
-        m_probe->onsets.notify_all();
-    }
-    ++m_onsetIndex;
 }
 
 void TTest_Form::TDrawCost::add(int64_t measured, int64_t limit)
