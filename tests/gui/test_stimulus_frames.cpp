@@ -36,16 +36,44 @@ private:
     QTemporaryDir m_programDir;
 
 private Q_SLOTS:
-    void initTestCase()
+    // The server's 32-bit millisecond stamps read as the moment nearest to when they are handled
+    // (across the wrap every 49.7 days), as the middle of their millisecond, never after handling.
+    void stampsBecomeCounterValues_data()
+    {
+        QTest::addColumn<qint64>("nowNs");
+        QTest::addColumn<quint64>("stamp");
+        QTest::addColumn<qint64>("expected");
+        constexpr qint64 Ms = 1'000'000;
+        constexpr qint64 Wrap = qint64(1) << 32;
+        // clang-format off
+        QTest::newRow("40 ms before handling") << 5'000'123 * Ms << quint64(5'000'083) << 5'000'083 * Ms + Ms / 2;
+        QTest::newRow("handled in the same millisecond") << 5'000'000 * Ms + 200'000 << quint64(5'000'000) << 5'000'000 * Ms + 200'000;
+        QTest::newRow("stamped before the wrap, handled after") << (Wrap + 3) * Ms << quint64(Wrap - 5) << (Wrap - 5) * Ms + Ms / 2;
+        QTest::newRow("second lap of the clock") << (Wrap + 100) * Ms << quint64(90) << (Wrap + 90) * Ms + Ms / 2;
+        QTest::newRow("no stamp") << 7'000 * Ms << quint64(0) << qint64(-1);
+        // clang-format on
+    }
+
+    void stampsBecomeCounterValues()
+    {
+        QFETCH(qint64, nowNs);
+        QFETCH(quint64, stamp);
+        QFETCH(qint64, expected);
+        const std::optional<int64_t> counter = InputEventClock::assumed(500'000).counterOf(stamp, nowNs);
+        QCOMPARE(counter.value_or(-1), expected);
+    }
+
+    void serverStampsRunOnThisComputersClock()
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server (run under xvfb-run)");
+        QVERIFY(InputEventClock::forThisDisplay().usable());
     }
-
-    void serverStampsRunOnThisComputersClock() { QVERIFY(InputEventClock::forThisDisplay().usable()); }
 
     void onsetsFromFramesAndKeysFromTheirStamps()
     {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run)");
         if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("xdotool is missing");
         QFile marker(m_programDir.path() + QStringLiteral("/portable"));
