@@ -10,6 +10,12 @@
 // Floor and program are measured in alternating rounds, so that load from other programs on
 // the machine falls on both alike.
 //
+// Load (TELVA_BENCH_LOAD): "none" (default); "cpu", two busy processes at the bench's own
+// priority for the whole measurement; "mixed", the same plus a disk writer (dd with direct
+// output, in a loop) in TELVA_BENCH_DISK (default: the current folder). The key sender asks for a
+// raised priority; where it may not, it prints its thread id ("presser thread N") for a
+// privileged caller to raise (scripts/bench-timing.sh --as-user does).
+//
 // Usage: bench_stimulus_timing [rounds (4)] [stimuli per run (12)] [floor trials per round (12)]
 
 #include "app/SevrinApplication.h"
@@ -25,10 +31,16 @@
 #include <QPainter>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <csignal>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -91,6 +103,12 @@ struct Sent {
 // Presses the keys for `count` onsets of `probe`, from its own X connection.
 void pressKeys(TTestRunProbe* probe, int count, bool alwaysBoth, std::vector<Sent>* sent, std::atomic<bool>* stop)
 {
+    // The key sender stands for the kernel's input path, which outranks ordinary programs.
+    const TRaisedPriority raised;
+    if (!raised.raised()) {
+        std::printf("presser thread %ld\n", static_cast<long>(syscall(SYS_gettid)));
+        std::fflush(stdout);
+    }
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "presser: cannot open the X display\n");
@@ -219,11 +237,61 @@ private:
     bool m_done = false;
 };
 
+// Processes that load the machine while the benchmark runs, each in its own process group.
+class Load {
+public:
+    explicit Load(const QString& mode)
+    {
+        if (mode == QLatin1String("cpu") || mode == QLatin1String("mixed")) {
+            for (int k = 0; k < 2; ++k)
+                start("while :; do :; done");
+        }
+        if (mode == QLatin1String("mixed")) {
+            const QString folder = qEnvironmentVariable("TELVA_BENCH_DISK", QStringLiteral("."));
+            m_file = folder + QStringLiteral("/telva-bench-load.%1").arg(getpid());
+            start(QStringLiteral("while :; do dd if=/dev/zero of='%1' bs=1M count=512 oflag=direct status=none; done")
+                      .arg(m_file)
+                      .toUtf8()
+                      .constData());
+        }
+    }
+    ~Load()
+    {
+        for (pid_t pid : m_pids) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (!m_file.isEmpty())
+            QFile::remove(m_file);
+    }
+    int processes() const { return int(m_pids.size()); }
+
+private:
+    void start(const char* script)
+    {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            setpgid(0, 0);
+            execl("/bin/sh", "sh", "-c", script, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid > 0) {
+            setpgid(pid, pid);
+            m_pids.push_back(pid);
+        }
+    }
+    std::vector<pid_t> m_pids;
+    QString m_file;
+};
+
 struct Stats {
     int n = 0;
     double mean = 0;
     double sd = 0;
     double maxAbs = 0;
+    double median = 0;
+    double min = 0;
+    double max = 0;
 };
 
 Stats statsOf(const std::vector<double>& values)
@@ -241,13 +309,19 @@ Stats statsOf(const std::vector<double>& values)
     for (double v : values)
         squares += (v - s.mean) * (v - s.mean);
     s.sd = s.n > 1 ? std::sqrt(squares / (s.n - 1)) : 0;
+    std::vector<double> sorted = values;
+    std::sort(sorted.begin(), sorted.end());
+    s.min = sorted.front();
+    s.max = sorted.back();
+    s.median = s.n % 2 ? sorted[s.n / 2] : (sorted[s.n / 2 - 1] + sorted[s.n / 2]) / 2;
     return s;
 }
 
 void printRow(const char* label, const Stats& program, const Stats& floor)
 {
-    std::printf("  %-36s %4d %8.3f %8.3f %8.3f   | %4d %8.3f %8.3f %8.3f\n", label, program.n, program.mean, program.sd,
-                program.maxAbs, floor.n, floor.mean, floor.sd, floor.maxAbs);
+    std::printf("  %-34s %4d %7.2f %6.2f %7.2f %7.2f  | %4d %7.2f %6.2f %7.2f %7.2f\n", label, program.n,
+                program.median, program.sd, program.min, program.max, floor.n, floor.median, floor.sd, floor.min,
+                floor.max);
 }
 
 // Schedule rows also show the median and 95th percentile of |error| and the share within 2 ms.
@@ -293,15 +367,6 @@ QString loadAverage()
     return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
-double medianOf(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 struct Figures {
     std::vector<double> left, right, wholeLeft, wholeRight, lateness, intervals, displays;
     std::vector<double> timerIntervals, drawTimes;
@@ -310,6 +375,10 @@ struct Figures {
     int stored = 0;
     int runs = 0;
     int unfinished = 0;
+    int lateSquares = 0;
+    int squares = 0;
+    int pairsOffScreen = 0; // stored pairs with a key sent after the square had left the screen
+    QStringList methods;
 };
 
 // One block of trials on the bare window.
@@ -368,6 +437,11 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
     ++figures.runs;
     if (!finished)
         ++figures.unfinished;
+    figures.lateSquares += std::max(data.LateStimuli, 0);
+    figures.squares += std::max(data.StimuliShown, 0);
+    const QString method = data.OnsetMethod + QLatin1Char('/') + data.KeyTimeMethod;
+    if (!figures.methods.contains(method))
+        figures.methods << method;
 
     const QList<int> storedLeft = entriesOf(data.Result_LeftHand);
     const QList<int> storedRight = entriesOf(data.Result_RightHand);
@@ -387,6 +461,8 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
             if (answered < storedLeft.size() && answered < storedRight.size()) {
                 figures.wholeLeft.push_back(storedLeft[answered] - intendedLeft);
                 figures.wholeRight.push_back(storedRight[answered] - intendedRight);
+                if (probe.end[k] != 0 && std::max(sent[k].leftAt, sent[k].rightAt) >= probe.end[k])
+                    ++figures.pairsOffScreen;
             }
             ++answered;
         } else if (plan.left && plan.right) {
@@ -441,6 +517,10 @@ int main(int argc, char** argv)
                 "at 1-2 s, display %d ms (every 4th stimulus answered by one hand, every 4th by none).\n",
                 qPrintable(QGuiApplication::platformName()), QGuiApplication::primaryScreen()->size().width(),
                 QGuiApplication::primaryScreen()->size().height(), rounds, floorTrials, numStim, TimeStimMs);
+    const QString loadMode = qEnvironmentVariable("TELVA_BENCH_LOAD", QStringLiteral("none"));
+    const Load load(loadMode);
+    std::printf("Load: %s (%d processes started at the bench's priority, nice %d)\n", qPrintable(loadMode),
+                load.processes(), nice(0));
     std::printf("Load average at start: %s (on %d processors)\n", qPrintable(loadAverage()),
                 QThread::idealThreadCount());
     {
@@ -462,11 +542,15 @@ int main(int argc, char** argv)
     std::printf("\nRuns finished: %d of %d; stimuli answered by both hands %d, entries stored %d;\n"
                 "planned answers that came after the display time (presser delayed) %d\n",
                 program.runs - program.unfinished, program.runs, program.answered, program.stored, program.missed);
+    std::printf("Timed by (onset/keys): %s; squares shown late (over a frame after due): %d of %d;\n"
+                "stored pairs with a key sent after the square had left the screen: %d\n",
+                qPrintable(program.methods.join(QStringLiteral(", "))), program.lateSquares, program.squares,
+                program.pairsOffScreen);
     std::printf("\nReaction time error, recorded - intended (ms); intended: onset to the moment the key\n"
                 "press was handed to the X server (planned 150-450 ms, different per hand)\n");
-    std::printf("  %-36s %4s %8s %8s %8s   | %4s %8s %8s %8s\n", "", "n", "mean", "SD", "max|e|", "n", "mean", "SD",
-                "max|e|");
-    std::printf("  %-36s %31s   | %31s\n", "", "stimulus window", "floor: bare Qt window");
+    std::printf("  %-34s %4s %7s %6s %7s %7s  | %4s %7s %6s %7s %7s\n", "", "n", "median", "SD", "min", "max", "n",
+                "median", "SD", "min", "max");
+    std::printf("  %-34s %35s  | %35s\n", "", "stimulus window", "floor: bare Qt window");
     const Stats pl = statsOf(program.left), pr = statsOf(program.right);
     const Stats fl = statsOf(floor.left), fr = statsOf(floor.right);
     printRow("left hand, exact", pl, fl);
@@ -474,8 +558,17 @@ int main(int argc, char** argv)
     printRow("left hand, whole ms as stored", statsOf(program.wholeLeft), statsOf(floor.wholeLeft));
     printRow("right hand, whole ms as stored", statsOf(program.wholeRight), statsOf(floor.wholeRight));
     printRow("(presser late on its plan; not used)", statsOf(program.lateness), statsOf(floor.lateness));
-    std::printf("  medians of the exact errors, left/right: %.3f/%.3f   | %.3f/%.3f\n", medianOf(program.left),
-                medianOf(program.right), medianOf(floor.left), medianOf(floor.right));
+    {
+        std::vector<double> both = program.wholeLeft, bothFloor = floor.wholeLeft;
+        both.insert(both.end(), program.wholeRight.begin(), program.wholeRight.end());
+        bothFloor.insert(bothFloor.end(), floor.wholeRight.begin(), floor.wholeRight.end());
+        printRow("both hands, whole ms as stored", statsOf(both), statsOf(bothFloor));
+        const Stats all = statsOf(both);
+        std::printf("  targets on the stored times: median within +-0.5: %s; SD <= 0.7: %s; min >= -1.5: %s; "
+                    "max <= +2: %s; no pair off the screen: %s\n",
+                    verdict(std::fabs(all.median) <= 0.5), verdict(all.sd <= 0.7), verdict(all.min >= -1.5),
+                    verdict(all.max <= 2.0), verdict(program.pairsOffScreen == 0));
+    }
 
     std::printf("\nSchedule error (ms)\n");
     std::printf("  %-36s %4s %8s %8s %8s %8s %8s %7s\n", "", "n", "mean", "SD", "max|e|", "med|e|", "p95|e|", "<=2ms");

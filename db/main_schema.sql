@@ -16,7 +16,7 @@
   Passwords are stored only as salted slow hashes (Argon2id, about 100 characters) or as empty
   text for "no password"; the columns are wide enough for the hash.
 
-  Schema version 2. SCHEMA_VERSION holds the version of this structure in its one row; a file
+  Schema version 3. SCHEMA_VERSION holds the version of this structure in its one row; a file
   without that table is version 1. The program brings an older file up to this version when it
   opens it (src/data/SchemaUpgrade.cpp holds the same statements as upgrade steps); whatever is
   changed here must be changed there as well, and the version raised in both places.
@@ -72,6 +72,11 @@ CREATE TABLE TESTEDUSERS (
     BEGIN_INTERVAL           INTEGER,  /* shortest onset-to-onset interval, whole seconds */
     END_INTERVAL             INTEGER,  /* longest onset-to-onset interval, whole seconds */
     TIME_STIM_MS             INTEGER,  /* longest display of a square, milliseconds */
+    /* How the run was timed; NULL for tests stored before this was kept. */
+    ONSET_METHOD             VARCHAR(12),  /* 'present': the display's frame report; 'roundtrip' */
+    KEY_TIME_METHOD          VARCHAR(12),  /* 'event': the input event's own time; 'handler' */
+    FRAME_INTERVAL_US        INTEGER,      /* the screen's frame interval, with 'present' */
+    LATE_STIMULI             INTEGER,      /* squares shown later than one frame after due */
     CONSTRAINT PK_TESTEDUSERS PRIMARY KEY (TEST_ID),
     CONSTRAINT FK_TESTEDUSERS_USERS FOREIGN KEY (USER_ID) REFERENCES USERS (USER_ID)
         ON DELETE CASCADE
@@ -95,7 +100,7 @@ CREATE TABLE SCHEMA_VERSION (
 );
 
 INSERT INTO ADMINSPASSWORD (ID, PSY_PASSWORD) VALUES (1, '');
-INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 2);
+INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 3);
 COMMIT;
 
 SET TERM ^ ;
@@ -189,7 +194,11 @@ CREATE PROCEDURE TESTEDUSERS_INSERT (USER_ID INTEGER, DATETEST TIMESTAMP,
                                      ANTICIPATIONS_LEFTHAND INTEGER = NULL,
                                      BEGIN_INTERVAL INTEGER = NULL,
                                      END_INTERVAL INTEGER = NULL,
-                                     TIME_STIM_MS INTEGER = NULL)
+                                     TIME_STIM_MS INTEGER = NULL,
+                                     ONSET_METHOD VARCHAR(12) = NULL,
+                                     KEY_TIME_METHOD VARCHAR(12) = NULL,
+                                     FRAME_INTERVAL_US INTEGER = NULL,
+                                     LATE_STIMULI INTEGER = NULL)
 RETURNS (TEST_ID INTEGER)
 AS
 BEGIN
@@ -197,11 +206,13 @@ BEGIN
     INSERT INTO TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS,
                              STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND,
                              ANTICIPATIONS_RIGHTHAND, ANTICIPATIONS_LEFTHAND,
-                             BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS)
+                             BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS,
+                             ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI)
         VALUES (:TEST_ID, :USER_ID, :DATETEST, :RESULT_RIGHTHAND, :RESULT_LEFTHAND, :COMMENTS,
                 :STIMULI_SHOWN, :MISSES_RIGHTHAND, :MISSES_LEFTHAND,
                 :ANTICIPATIONS_RIGHTHAND, :ANTICIPATIONS_LEFTHAND,
-                :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS);
+                :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS,
+                :ONSET_METHOD, :KEY_TIME_METHOD, :FRAME_INTERVAL_US, :LATE_STIMULI);
     SUSPEND;
 END^
 

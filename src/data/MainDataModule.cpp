@@ -27,7 +27,8 @@ const QString UsersSql = QStringLiteral(
 // The six columns of a stored test, then what its run counted and the settings it ran with.
 const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
                                            "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
-                                           "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS");
+                                           "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
+                                           "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
 const QString TestsSql = QStringLiteral("select ") + TestColumns
     + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
 const QString LastTestSql = QStringLiteral("select first 1 ") + TestColumns
@@ -263,6 +264,10 @@ bool TMain_DataModule::GetTestData(TTestData& ATestData)
     ATestData.BeginInterval = intOr(q.FieldByName(QStringLiteral("BEGIN_INTERVAL")), NoData);
     ATestData.EndInterval = intOr(q.FieldByName(QStringLiteral("END_INTERVAL")), NoData);
     ATestData.TimeStimMs = intOr(q.FieldByName(QStringLiteral("TIME_STIM_MS")), NoData);
+    ATestData.OnsetMethod = q.FieldByName(QStringLiteral("ONSET_METHOD")).toString().trimmed();
+    ATestData.KeyTimeMethod = q.FieldByName(QStringLiteral("KEY_TIME_METHOD")).toString().trimmed();
+    ATestData.FrameIntervalUs = intOr(q.FieldByName(QStringLiteral("FRAME_INTERVAL_US")), NoData);
+    ATestData.LateStimuli = intOr(q.FieldByName(QStringLiteral("LATE_STIMULI")), NoData);
     return found;
 }
 

@@ -30,7 +30,7 @@ const Statements GroupStatements = {
 const Statements TestStatements = {
     "select test_id from testedusers_insert(:user_id, :datetest, :Result_RightHand,:Result_LeftHand, :comments, "
     ":stimuli_shown, :misses_righthand, :misses_lefthand, :anticipations_righthand, :anticipations_lefthand, "
-    ":begin_interval, :end_interval, :time_stim_ms)",
+    ":begin_interval, :end_interval, :time_stim_ms, :onset_method, :key_time_method, :frame_interval_us, :late_stimuli)",
     "execute procedure testedusers_update (:test_id, :datetest, :Result_RightHand, :Result_LeftHand, :comments)",
     "execute procedure testedusers_delete (:test_id)",
 };
@@ -71,6 +71,10 @@ void bindTestData(fb::Statement& s, const TTestData& test, int action)
         s.bind(QStringLiteral("begin_interval"), nullWhenNoValue(test.BeginInterval));
         s.bind(QStringLiteral("end_interval"), nullWhenNoValue(test.EndInterval));
         s.bind(QStringLiteral("time_stim_ms"), nullWhenNoValue(test.TimeStimMs));
+        s.bind(QStringLiteral("onset_method"), nullWhenEmpty(test.OnsetMethod));
+        s.bind(QStringLiteral("key_time_method"), nullWhenEmpty(test.KeyTimeMethod));
+        s.bind(QStringLiteral("frame_interval_us"), nullWhenNoValue(test.FrameIntervalUs));
+        s.bind(QStringLiteral("late_stimuli"), nullWhenNoValue(test.LateStimuli));
     } else {
         s.bind(QStringLiteral("test_id"), test.Test_ID);
     }

@@ -33,6 +33,19 @@ constexpr CountField CountFields[] = {
     {"begin_interval", &TTestData::BeginInterval},
     {"end_interval", &TTestData::EndInterval},
     {"time_stim_ms", &TTestData::TimeStimMs},
+    {"frame_interval_us", &TTestData::FrameIntervalUs},
+    {"late_stimuli", &TTestData::LateStimuli},
+};
+
+// How the run was timed, by their names in the file; only the known values are taken.
+struct MethodField {
+    const char* name;
+    QString TTestData::*field;
+    const QString* values[2];
+};
+const MethodField MethodFields[] = {
+    {"onset_method", &TTestData::OnsetMethod, {&OnsetFromFrames, &OnsetFromRoundTrip}},
+    {"key_time_method", &TTestData::KeyTimeMethod, {&KeyTimeFromEvents, &KeyTimeFromHandler}},
 };
 
 bool isReactionString(const QString& text)
@@ -70,6 +83,10 @@ QByteArray toBytes(const TTestData& test, const QString& testerName)
     for (const CountField& count : CountFields) {
         const int32_t value = test.*count.field;
         object.insert(QLatin1String(count.name), value == NoData ? QJsonValue() : QJsonValue(value));
+    }
+    for (const MethodField& method : MethodFields) {
+        const QString& value = test.*method.field;
+        object.insert(QLatin1String(method.name), value.isEmpty() ? QJsonValue() : QJsonValue(value));
     }
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
@@ -118,6 +135,11 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
         } else {
             return fail(reason, QStringLiteral("неверное значение поля %1").arg(QLatin1String(count.name)));
         }
+    }
+    for (const MethodField& method : MethodFields) {
+        const QString value = object.value(QLatin1String(method.name)).toString();
+        if (value == *method.values[0] || value == *method.values[1])
+            test.*method.field = value;
     }
     entry.test = test;
     entry.testerName = object.value(QStringLiteral("tester")).toString();

@@ -66,6 +66,11 @@ struct TTestData {
     int32_t BeginInterval = NoData; // the run's interval range, whole seconds
     int32_t EndInterval = NoData;
     int32_t TimeStimMs = NoData; // the run's longest display of a square, ms
+    // How the run was timed; empty and NoData for tests stored before it was kept.
+    QString OnsetMethod;              // OnsetFromFrames or OnsetFromRoundTrip
+    QString KeyTimeMethod;            // KeyTimeFromEvents or KeyTimeFromHandler
+    int32_t FrameIntervalUs = NoData; // the screen's frame interval, with onsets from frames
+    int32_t LateStimuli = NoData;     // counted squares shown later than one frame after due
 
     // True when the run's counts were kept for this test.
     bool hasRunCounts() const { return StimuliShown != NoData; }
@@ -79,6 +84,12 @@ enum TypeAction : int {
     TypeActionUpdate = 1,
     TypeActionDelete = 2,
 };
+
+// How a test's onsets and key presses were timed (stored as these texts).
+inline const QString OnsetFromFrames = QStringLiteral("present");      // the display's frame report
+inline const QString OnsetFromRoundTrip = QStringLiteral("roundtrip"); // the window system's reply
+inline const QString KeyTimeFromEvents = QStringLiteral("event");      // the input event's own time
+inline const QString KeyTimeFromHandler = QStringLiteral("handler");   // when the program handled it
 
 inline const QString SexMale = QStringLiteral("М");
 inline const QString SexFemale = QStringLiteral("Ж");

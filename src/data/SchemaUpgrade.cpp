@@ -24,6 +24,14 @@ const NewColumn Version2Columns[] = {
     {"TESTEDUSERS", "END_INTERVAL", "INTEGER"},           {"TESTEDUSERS", "TIME_STIM_MS", "INTEGER"},
 };
 
+// Version 3: how the run was timed.
+const NewColumn Version3Columns[] = {
+    {"TESTEDUSERS", "ONSET_METHOD", "VARCHAR(12)"},
+    {"TESTEDUSERS", "KEY_TIME_METHOD", "VARCHAR(12)"},
+    {"TESTEDUSERS", "FRAME_INTERVAL_US", "INTEGER"},
+    {"TESTEDUSERS", "LATE_STIMULI", "INTEGER"},
+};
+
 const char* const SchemaVersionTable = "CREATE TABLE SCHEMA_VERSION (\n"
                                        "    ID       INTEGER NOT NULL,\n"
                                        "    VERSION  INTEGER NOT NULL,\n"
@@ -57,6 +65,42 @@ const char* const Version2Procedures[] = {
     "                :STIMULI_SHOWN, :MISSES_RIGHTHAND, :MISSES_LEFTHAND,\n"
     "                :ANTICIPATIONS_RIGHTHAND, :ANTICIPATIONS_LEFTHAND,\n"
     "                :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS);\n"
+    "    SUSPEND;\n"
+    "END",
+};
+
+// Word for word as in db/main_schema.sql.
+const char* const Version3Procedures[] = {
+    "CREATE OR ALTER PROCEDURE TESTEDUSERS_INSERT (USER_ID INTEGER, DATETEST TIMESTAMP,\n"
+    "                                     RESULT_RIGHTHAND BLOB SUB_TYPE TEXT,\n"
+    "                                     RESULT_LEFTHAND BLOB SUB_TYPE TEXT,\n"
+    "                                     COMMENTS BLOB SUB_TYPE TEXT,\n"
+    "                                     STIMULI_SHOWN INTEGER = NULL,\n"
+    "                                     MISSES_RIGHTHAND INTEGER = NULL,\n"
+    "                                     MISSES_LEFTHAND INTEGER = NULL,\n"
+    "                                     ANTICIPATIONS_RIGHTHAND INTEGER = NULL,\n"
+    "                                     ANTICIPATIONS_LEFTHAND INTEGER = NULL,\n"
+    "                                     BEGIN_INTERVAL INTEGER = NULL,\n"
+    "                                     END_INTERVAL INTEGER = NULL,\n"
+    "                                     TIME_STIM_MS INTEGER = NULL,\n"
+    "                                     ONSET_METHOD VARCHAR(12) = NULL,\n"
+    "                                     KEY_TIME_METHOD VARCHAR(12) = NULL,\n"
+    "                                     FRAME_INTERVAL_US INTEGER = NULL,\n"
+    "                                     LATE_STIMULI INTEGER = NULL)\n"
+    "RETURNS (TEST_ID INTEGER)\n"
+    "AS\n"
+    "BEGIN\n"
+    "    TEST_ID = GEN_ID(GEN_TESTEDUSERS_ID, 1);\n"
+    "    INSERT INTO TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS,\n"
+    "                             STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND,\n"
+    "                             ANTICIPATIONS_RIGHTHAND, ANTICIPATIONS_LEFTHAND,\n"
+    "                             BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS,\n"
+    "                             ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI)\n"
+    "        VALUES (:TEST_ID, :USER_ID, :DATETEST, :RESULT_RIGHTHAND, :RESULT_LEFTHAND, :COMMENTS,\n"
+    "                :STIMULI_SHOWN, :MISSES_RIGHTHAND, :MISSES_LEFTHAND,\n"
+    "                :ANTICIPATIONS_RIGHTHAND, :ANTICIPATIONS_LEFTHAND,\n"
+    "                :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS,\n"
+    "                :ONSET_METHOD, :KEY_TIME_METHOD, :FRAME_INTERVAL_US, :LATE_STIMULI);\n"
     "    SUSPEND;\n"
     "END",
 };
@@ -101,13 +145,14 @@ QSet<QString> columnNames(fb::Transaction& transaction, const QString& table)
                        .arg(table));
 }
 
-// First transaction of version 2: new columns and the version table, whatever of them is missing.
-void addVersion2Objects(fb::Attachment& attachment)
+// First transaction of a step: its new columns (and the version table), whatever is missing.
+template <size_t N>
+void addColumns(fb::Attachment& attachment, const NewColumn (&columns)[N])
 {
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
     const bool hasVersionTable = tableNames(transaction).contains(QStringLiteral("SCHEMA_VERSION"));
     QHash<QString, QSet<QString>> existing;
-    for (const NewColumn& column : Version2Columns) {
+    for (const NewColumn& column : columns) {
         const QString table = QString::fromLatin1(column.table);
         if (!existing.contains(table))
             existing.insert(table, columnNames(transaction, table));
@@ -122,14 +167,16 @@ void addVersion2Objects(fb::Attachment& attachment)
 }
 
 // Second transaction: the procedures that use them, and the version number.
-void defineVersion2(fb::Attachment& attachment)
+template <size_t N>
+void defineVersion(fb::Attachment& attachment, const char* const (&procedures)[N], int version)
 {
     fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadWrite);
-    for (const char* procedure : Version2Procedures)
+    for (const char* procedure : procedures)
         executeText(transaction, QString::fromLatin1(procedure));
     executeText(transaction,
-                QStringLiteral("UPDATE OR INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 2) "
-                               "MATCHING (ID)"));
+                QStringLiteral("UPDATE OR INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, %1) "
+                               "MATCHING (ID)")
+                    .arg(version));
     transaction.commit();
 }
 
@@ -152,8 +199,12 @@ int readVersion(fb::Attachment& attachment)
 void upgrade(fb::Attachment& attachment, int fromVersion)
 {
     if (fromVersion < 2) {
-        addVersion2Objects(attachment);
-        defineVersion2(attachment);
+        addColumns(attachment, Version2Columns);
+        defineVersion(attachment, Version2Procedures, 2);
+    }
+    if (fromVersion < 3) {
+        addColumns(attachment, Version3Columns);
+        defineVersion(attachment, Version3Procedures, 3);
     }
 }
 

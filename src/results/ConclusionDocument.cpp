@@ -3,6 +3,7 @@
 #include "results/ReferenceData.h"
 #include "results/Rounding.h"
 #include "results/RunCountsText.h"
+#include "results/RunTimingText.h"
 #include "results/TestResult.h"
 
 #include <QDomDocument>
@@ -374,7 +375,8 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
         details = ReplaceFirst(details, QStringLiteral("$LeftHCh$"),
                                PictureUrl(ADir, QStringLiteral("TmpTelvaLHand.bmp")));
         details = ReplaceFirst(details, QStringLiteral("$MeasTbl$"),
-                               FillMeasTable(data.GetHTMLTemplates(QStringLiteral("meas")), *this));
+                               FillMeasTable(data.GetHTMLTemplates(QStringLiteral("meas")), *this)
+                                   + runTimingParagraphs(ATestData));
         details = ReplaceFirst(details, QStringLiteral("$AllCh$"),
                                PictureUrl(ADir, QStringLiteral("TmpTelvaAllRes.bmp")));
     }

@@ -1,6 +1,7 @@
 // The stimulus window driven with real key events. Most runs use a clock the test moves by
 // hand, so reaction times and onsets are exact; one run uses the real clock.
 #include "app/SevrinApplication.h"
+#include "platform/gui/InputEventTime.h"
 #include "reaction/FastTimer.h"
 #include "reaction/gui/TestForm.h"
 #include "reaction/gui/TestRunHooks.h"
@@ -38,6 +39,18 @@ void pressKey(QWidget* form, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::
     QKeyEvent press(QEvent::KeyPress, key, modifiers, text, autoRepeat);
     QApplication::sendEvent(form, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(form, &release);
+}
+
+// A letter key pressed and released with the window system's stamp `stampMs` (0: none).
+void pressStamped(QWidget* form, Qt::Key key, uint64_t stampMs)
+{
+    const QString text = QString(QChar(key)).toLower();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    press.setTimestamp(stampMs);
+    QApplication::sendEvent(form, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    release.setTimestamp(stampMs);
     QApplication::sendEvent(form, &release);
 }
 
@@ -304,6 +317,45 @@ private Q_SLOTS:
         QCOMPARE(picture.pixel(0, 0), qRgb(0, 0, 0));
         if (qEnvironmentVariableIsSet("TELVA_PRACTICE_SCREENSHOT"))
             picture.save(qEnvironmentVariable("TELVA_PRACTICE_SCREENSHOT"));
+    }
+
+    // Where the window system stamps its key events, a press is timed by its stamp, not by when
+    // the program got round to it; a press without a stamp is timed by its handler, and the run
+    // records which it was.
+    void keyTimesFromTheEventsOwnStamp_data()
+    {
+        QTest::addColumn<bool>("stampRight");
+        QTest::addColumn<QString>("right");
+        QTest::addColumn<QString>("method");
+        QTest::newRow("both stamped") << true << "190" << KeyTimeFromEvents;
+        QTest::newRow("the right key without a stamp") << false << "200" << KeyTimeFromHandler;
+    }
+
+    void keyTimesFromTheEventsOwnStamp()
+    {
+        QFETCH(bool, stampRight);
+        const InputEventClock eventClock = InputEventClock::assumed(0);
+        TestRunHooks::setInputEventClock(&eventClock);
+        TTestData data;
+        ScriptedRun run;
+        const bool finished = run.run(m_app.get(), data, "S", [&](TTest_Form* form) {
+            // The left key pressed 120 ms after the onset and handled 40 ms late; the right one
+            // pressed at 190 ms and handled at 200 ms.
+            run.clock.advanceMs(160);
+            pressStamped(form, Qt::Key_Q, uint64_t(run.clock.now() / 1'000'000 - 40));
+            run.clock.advanceMs(40);
+            pressStamped(form, Qt::Key_P, stampRight ? uint64_t(run.clock.now() / 1'000'000 - 10) : 0);
+        });
+        TestRunHooks::setInputEventClock(nullptr);
+        QVERIFY2(run.unexpected.isEmpty(), qPrintable(run.unexpected.join(QLatin1String("; "))));
+        QVERIFY(finished);
+        QCOMPARE(data.Result_LeftHand, QStringLiteral("120"));
+        QTEST(data.Result_RightHand, "right");
+        QTEST(data.KeyTimeMethod, "method");
+        // No frame reports without a display: the onsets were timed by the round trip.
+        QCOMPARE(data.OnsetMethod, OnsetFromRoundTrip);
+        QCOMPARE(data.FrameIntervalUs, NoData);
+        QCOMPARE(data.LateStimuli, 0);
     }
 
     void secondHandEndsTheDisplayAtOnce()

@@ -265,6 +265,55 @@ private Q_SLOTS:
         QVERIFY(!text(*form).contains(QStringLiteral("Показано стимулов")));
     }
 
+    // How the run was timed shows under the counts and in the details; a busy computer is told;
+    // older tests say nothing of it.
+    void runTimingShownForTestsThatHaveIt()
+    {
+        newTester();
+        const int old = addTest(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        TTestData timed;
+        timed.User_ID = m_user.User_ID;
+        timed.Result_RightHand = OtherHand;
+        timed.Result_LeftHand = WorkedExample;
+        timed.StimuliShown = 20;
+        timed.Misses_RightHand = timed.Misses_LeftHand = 0;
+        timed.Anticipations_RightHand = timed.Anticipations_LeftHand = 0;
+        timed.KeyTimeMethod = KeyTimeFromEvents;
+        // By the program's timer, two late squares of 20 (a tenth): no warning.
+        timed.DateTest = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+        timed.OnsetMethod = OnsetFromRoundTrip;
+        timed.LateStimuli = 2;
+        QVERIFY(Main_DataModule->UpdateTestData(TypeActionInsert, timed) > old);
+        // By the screen's frames at 60 Hz, three late squares of 20: more than a tenth.
+        timed.DateTest = QDateTime(QDate(2026, 3, 6), QTime(9, 0));
+        timed.OnsetMethod = OnsetFromFrames;
+        timed.FrameIntervalUs = 16667;
+        timed.LateStimuli = 3;
+        QVERIFY(Main_DataModule->UpdateTestData(TypeActionInsert, timed) > old);
+
+        const QString counts = QStringLiteral("Правая рука. Показано стимулов 20, пропущено 0, преждевременных нажатий 0\n"
+                                              "Левая рука. Показано стимулов 20, пропущено 0, преждевременных нажатий 0\n");
+        const QString frames = QStringLiteral("Время предъявления стимулов: по кадру экрана (60 Гц)");
+        const QString timer = QStringLiteral("Время предъявления стимулов: по программному таймеру");
+        const QString busy = QStringLiteral("Компьютер был занят во время тестирования: 3 стимулов показаны с задержкой");
+        auto form = openForm();
+        auto* label = child<QLabel>(form.get(), "RunCounts_Label");
+        auto* tests = child<QComboBox>(form.get(), "TestList_ComboBox");
+        QCOMPARE(label->text(), counts + frames + u'\n' + busy);
+        QVERIFY(text(*form).contains(frames));
+        QVERIFY(text(*form).contains(busy));
+        QVERIFY(text(*form).indexOf(frames) > text(*form).indexOf(DetailsHeading));
+
+        tests->setCurrentIndex(1);
+        QCOMPARE(label->text(), counts + timer);
+        QVERIFY(text(*form).contains(timer));
+        QVERIFY(!text(*form).contains(QStringLiteral("Компьютер был занят")));
+
+        tests->setCurrentIndex(2);
+        QVERIFY(label->isHidden());
+        QVERIFY(!text(*form).contains(QStringLiteral("Время предъявления стимулов")));
+    }
+
     void detailSettingDecidesTheInitialState()
     {
         newTester();

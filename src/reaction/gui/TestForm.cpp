@@ -4,7 +4,9 @@
 #include "platform/MessageReporter.h"
 #include "platform/ThreadPriority.h"
 #include "platform/gui/DisplaySync.h"
+#include "platform/gui/InputEventTime.h"
 #include "platform/gui/PhysicalKey.h"
+#include "platform/gui/PresentedFrames.h"
 #include "reaction/FastTimer.h"
 #include "reaction/RunClock.h"
 #include "reaction/StimulusSchedule.h"
@@ -19,6 +21,8 @@
 #include <algorithm>
 
 namespace {
+
+constexpr int64_t SettleGraceMs = 100;
 
 const QString WrongPasswordText = QStringLiteral("Неверный пароль! Повторите ввод.");
 const QString PasswordCaption = QStringLiteral("Ввод пароля");
@@ -71,6 +75,13 @@ TTest_Form::TTest_Form(TSevrinApplication* app, QWidget* parent)
     TimeStim_Timer = m_clock.createTimer(this);
     TimeStim_Timer->setObjectName(QStringLiteral("TimeStim_Timer"));
     connect(TimeStim_Timer, &TDeadlineTimer::timeout, this, &TTest_Form::TimeStim_TimerTimer);
+    Settle_Timer = m_clock.createTimer(this);
+    connect(Settle_Timer, &TDeadlineTimer::timeout, this, [this] { apply(m_rules->settle()); });
+
+    // Times from the window system only where the run clock is the real one (or a test says).
+    m_eventClock = TestRunHooks::inputEventClock();
+    if (!m_eventClock && &m_clock == &preciseRunClock() && InputEventClock::forThisDisplay().usable())
+        m_eventClock = &InputEventClock::forThisDisplay();
 
     InitTest();
 }
@@ -94,16 +105,31 @@ void TTest_Form::InitTest()
     m_leftKey = firstChar(options.LeftKey);
     m_rigthKey = firstChar(options.RigthKey);
 
-    CountStim = 0;
-    m_practiceShown = 0;
-    m_phase = m_practiceStim > 0 ? TPhase::Practice : TPhase::Series;
+    RunRulesSettings rules;
+    rules.numStim = m_numStim;
+    rules.practiceStim = m_practiceStim;
+    rules.displayLimit = m_timeStimCounts;
+    rules.frequency = m_clock.frequency();
+    m_rules = std::make_unique<RunRules>(rules);
+    mirrorRules();
     TimeStim_Timer->stop();
     // The first key of the run should not be the one that sets up the key lookup.
     const QKeyEvent warmUp(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier);
     (void)PhysicalKey::letterOf(warmUp);
-    // Room for every entry up front: appending during the run never allocates.
-    Res_LeftHand.reserve(StimulusSchedule::ReactionStringCapacity(m_numStim));
-    Res_RigthHand.reserve(StimulusSchedule::ReactionStringCapacity(m_numStim));
+}
+
+void TTest_Form::mirrorRules()
+{
+    const RunRules& rules = *m_rules;
+    CountStim = rules.countStim();
+    StartTest = rules.squareOn();
+    FirstBut = rules.pressed(RunHand::Left);
+    SecondBut = rules.pressed(RunHand::Right);
+    IsEnd = rules.isEnd();
+    Misses_LeftHand = rules.misses(RunHand::Left);
+    Misses_RightHand = rules.misses(RunHand::Right);
+    Anticipations_LeftHand = rules.anticipations(RunHand::Left);
+    Anticipations_RightHand = rules.anticipations(RunHand::Right);
 }
 
 int32_t TTest_Form::NextInterval()
@@ -124,8 +150,65 @@ void TTest_Form::BeginTest()
 void TTest_Form::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    if (!m_frames && &m_clock == &preciseRunClock())
+        m_frames = PresentedFrames::open(this, squareRect());
     activateWindow();
     setFocus();
+}
+
+void TTest_Form::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The frames hold the square at its place and size: made again for the new size.
+    if (m_frames && !m_squareShown)
+        m_frames = PresentedFrames::open(this, squareRect());
+}
+
+bool TTest_Form::onsetsFromFrames() const
+{
+    return m_frames && m_frameReportsMissed == 0;
+}
+
+bool TTest_Form::keyTimesFromEvents() const
+{
+    return m_eventClock && m_handlerStampedKeys == 0;
+}
+
+int64_t TTest_Form::frameIntervalNs() const
+{
+    if (m_frames && m_frames->frameIntervalNs() > 0)
+        return m_frames->frameIntervalNs();
+    const QScreen* shown = screen();
+    const double hz = shown && shown->refreshRate() >= 20 ? shown->refreshRate() : 60.0;
+    return static_cast<int64_t>(1e9 / hz);
+}
+
+// How much earlier than due the timers fire: with frame reports the mean wait for a frame lately
+// (half a frame before any was seen), otherwise the time the window system took to draw lately.
+int64_t TTest_Form::onsetLead() const
+{
+    return m_frames ? m_showWait.mean(frameIntervalNs() / 2) : m_drawCost.value;
+}
+
+int64_t TTest_Form::clearLead() const
+{
+    return m_frames ? m_hideWait.mean(frameIntervalNs() / 2) : m_clearCost.value;
+}
+
+void TTest_Form::TFrameWait::add(int64_t measured, int64_t limit)
+{
+    recent[count++ % 8] = std::clamp<int64_t>(measured, 0, limit);
+}
+
+int64_t TTest_Form::TFrameWait::mean(int64_t unknown) const
+{
+    const int n = std::min(count, 8);
+    if (n == 0)
+        return unknown;
+    int64_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += recent[i];
+    return sum / n;
 }
 
 QRect TTest_Form::squareRect() const
@@ -144,7 +227,7 @@ void TTest_Form::paintEvent(QPaintEvent* event)
         // The square's rectangle with a one-pixel black outline: S - 2 white pixels across.
         const QRect square = squareRect();
         painter.fillRect(square.adjusted(1, 1, -1, -1), Qt::white);
-    } else if (m_phase == TPhase::PracticeOver) {
+    } else if (isShowingPracticeOver()) {
         QFont font = painter.font();
         font.setPixelSize(std::max(16, height() / 30));
         painter.setFont(font);
@@ -156,51 +239,70 @@ void TTest_Form::paintEvent(QPaintEvent* event)
     }
 }
 
-void TTest_Form::DrawStimulus()
+int64_t TTest_Form::DrawStimulus()
 {
     m_squareShown = true;
+    if (m_frames) {
+        if (const std::optional<int64_t> shown = m_frames->show(true))
+            return *shown;
+        ++m_frameReportsMissed; // drawn the ordinary way as well, timed by the round trip
+    }
     repaint(squareRect());
     DisplaySync::waitForDisplay(this);
+    return m_clock.now();
 }
 
-void TTest_Form::ClearScreen()
+int64_t TTest_Form::ClearScreen()
 {
     // Everything but the square is black already: clearing its place clears the screen.
     m_squareShown = false;
+    if (m_frames) {
+        if (const std::optional<int64_t> hidden = m_frames->show(false))
+            return *hidden;
+        ++m_frameReportsMissed;
+    }
     repaint(squareRect());
     DisplaySync::waitForDisplay(this);
+    return m_clock.now();
 }
 
 void TTest_Form::Interval_TimerTimer()
 {
     if (StartTest) // only with a display time beyond the shortest interval
         EndStimulus();
-    if (IsEnd || m_phase == TPhase::PracticeOver)
-        return;
-    FirstBut = false;
-    SecondBut = false;
+    apply(m_rules->squareRequested()); // a square still open for presses is closed first
+    if (!m_rules->awaitingOnset())
+        return; // the run is over or waits for both keys after the practice
+    const bool counted = m_rules->phase() == RunRules::Phase::Series;
     const int64_t onsetDue = m_nextOnset;
     const int32_t interval = NextInterval();
     const int64_t drawStart = m_clock.now();
 
-    DrawStimulus();
-    LeftHandTimer.Start();
-    RightHandTimer.Start();
-    StartTest = true;
-
-    // Everything below comes after the stopwatches started.
-    m_drawCost.add(LeftHandTimer.startCount() - drawStart, m_clock.countsOf(2));
-    m_nextOnset = onsetDue + m_clock.countsOf(interval);
-    Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
-    TimeStim_Timer->startAt(LeftHandTimer.startCount() + m_timeStimCounts - m_clearCost.value);
+    const int64_t onset = DrawStimulus();
     if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
         m_probe->fired[m_onsetIndex] = drawStart;
-        m_probe->onset[m_onsetIndex] = LeftHandTimer.startCount();
+        m_probe->onset[m_onsetIndex] = onset;
         m_probe->intervalAfterMs[m_onsetIndex] = interval;
         m_probe->onsets.store(m_onsetIndex + 1, std::memory_order_release);
         m_probe->onsets.notify_all();
     }
     ++m_onsetIndex;
+    // Presses that came in while the frame was awaited are sorted in now, by their times.
+    apply(m_rules->onsetShown(onset));
+    StartTest = m_rules->squareOn();
+
+    // Everything below comes after the onset was taken.
+    if (!m_frames)
+        m_drawCost.add(onset - drawStart, m_clock.countsOf(2));
+    else if (m_frameReportsMissed == 0)
+        m_showWait.add(onset - drawStart, 3 * frameIntervalNs());
+    if (counted && onset - onsetDue > frameIntervalNs() * m_clock.frequency() / 1'000'000'000)
+        ++m_lateSquares;
+    m_nextOnset = onsetDue + m_clock.countsOf(interval);
+    if (!IsEnd && !isShowingPracticeOver())
+        Interval_Timer->startAt(m_nextOnset - onsetLead());
+    if (StartTest)
+        TimeStim_Timer->startAt(onset + m_timeStimCounts - clearLead());
 }
 
 void TTest_Form::TDrawCost::add(int64_t measured, int64_t limit)
@@ -214,130 +316,100 @@ void TTest_Form::TimeStim_TimerTimer()
     EndStimulus();
 }
 
+// The display time is over (or the next onset came): the square leaves the screen, and what it
+// got by then is all it gets.
 void TTest_Form::EndStimulus()
 {
-    StartTest = false;
-    const int64_t clearStart = m_clock.now();
-    ClearScreen();
-    const int64_t cleared = m_clock.now();
+    HideSquare();
+    if (m_eventClock && m_rules->unsettled())
+        Settle_Timer->startAt(m_clock.now() + m_clock.countsOf(SettleGraceMs));
+    else
+        apply(m_rules->settle());
+}
+
+// Takes the square off the screen and tells the rules when it left.
+void TTest_Form::HideSquare()
+{
     TimeStim_Timer->stop();
-    m_clearCost.add(cleared - clearStart, m_clock.countsOf(2));
+    if (!m_squareShown)
+        return;
+    const int64_t clearStart = m_clock.now();
+    const int64_t cleared = ClearScreen();
+    if (!m_frames)
+        m_clearCost.add(cleared - clearStart, m_clock.countsOf(2));
+    else if (m_frameReportsMissed == 0)
+        m_hideWait.add(cleared - clearStart, 3 * frameIntervalNs());
     if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
         m_probe->end[m_onsetIndex - 1] = cleared;
         m_probe->ends.store(m_onsetIndex, std::memory_order_release);
         m_probe->ends.notify_all();
     }
-    if (m_phase == TPhase::Practice) {
-        if (++m_practiceShown >= m_practiceStim)
-            BeginPracticeOver();
-        return;
-    }
-    if (!FirstBut)
-        ++Misses_LeftHand;
-    if (!SecondBut)
-        ++Misses_RightHand;
-    ++CountStim;
-    if (CountStim >= m_numStim) {
-        IsEnd = true;
-        finish();
-    }
+    m_rules->squareHidden(cleared);
+    StartTest = m_rules->squareOn();
 }
 
-void TTest_Form::CountGapPress(const QKeyEvent& event)
+void TTest_Form::apply(RunRules::Actions actions)
 {
-    // A key held down repeats itself: only its first press is one.
-    if (event.isAutoRepeat())
-        return;
-    const QChar letter = PhysicalKey::letterOf(event);
-    if (letter.isNull())
-        return;
-    if (letter == m_leftKey)
-        ++Anticipations_LeftHand;
-    else if (letter == m_rigthKey)
-        ++Anticipations_RightHand;
+    if (actions & RunRules::HideSquare)
+        HideSquare();
+    if (m_probe && m_rules->pairsEnded() != m_pairsProbed && m_onsetIndex >= 1
+        && m_onsetIndex <= TTestRunProbe::Capacity) {
+        m_pairsProbed = m_rules->pairsEnded();
+        m_probe->leftStop[m_onsetIndex - 1] = m_rules->pressTime(RunHand::Left);
+        m_probe->rightStop[m_onsetIndex - 1] = m_rules->pressTime(RunHand::Right);
+    }
+    mirrorRules();
+    if (actions & RunRules::ShowPracticeOver)
+        BeginPracticeOver();
+    if (actions & RunRules::ArmFirstOnset) {
+        update();
+        ArmOnsetFromNow();
+    }
+    if (actions & RunRules::Finish)
+        finish();
 }
 
 void TTest_Form::BeginPracticeOver()
 {
-    m_phase = TPhase::PracticeOver;
     Interval_Timer->stop();
-    m_practiceOverLeft = false;
-    m_practiceOverRight = false;
+    TimeStim_Timer->stop();
     update();
-}
-
-// Like the start prompt: both keys, in either order, not necessarily together. A key still held
-// from the last practice square (its auto-repeat) does not count.
-void TTest_Form::PracticeOverKeyDown(const QKeyEvent& event)
-{
-    if (event.isAutoRepeat())
-        return;
-    const QChar letter = PhysicalKey::letterOf(event);
-    if (letter.isNull())
-        return;
-    if (letter == m_leftKey)
-        m_practiceOverLeft = true;
-    else if (letter == m_rigthKey)
-        m_practiceOverRight = true;
-    if (!(m_practiceOverLeft && m_practiceOverRight))
-        return;
-    m_phase = TPhase::Series;
-    FirstBut = false;
-    SecondBut = false;
-    update();
-    ArmOnsetFromNow();
 }
 
 // The next onset one random interval from now.
 void TTest_Form::ArmOnsetFromNow()
 {
     m_nextOnset = m_clock.now() + m_clock.countsOf(NextInterval());
-    Interval_Timer->startAt(m_nextOnset - m_drawCost.value);
+    Interval_Timer->startAt(m_nextOnset - onsetLead());
 }
 
 void TTest_Form::keyPressEvent(QKeyEvent* event)
 {
+    const int64_t handled = m_clock.now(); // first thing: the press's time as the handler sees it
     if (isAbortCombination(*event)) {
         event->accept();
         AbortRequested();
         return;
     }
-    if (m_phase == TPhase::PracticeOver) {
-        event->accept();
-        PracticeOverKeyDown(*event);
-        return;
-    }
-    if (!StartTest) {
-        if (m_phase == TPhase::Series)
-            CountGapPress(*event);
-        event->ignore();
-        return;
-    }
     const QChar letter = PhysicalKey::letterOf(*event);
-    if (!letter.isNull()) {
-        if (letter == m_leftKey) {
-            LeftHandTimer.Stop();
-            FirstBut = true;
-        } else if (letter == m_rigthKey) {
-            RightHandTimer.Stop();
-            SecondBut = true;
-        }
+    const bool left = !letter.isNull() && letter == m_leftKey;
+    const bool right = !left && !letter.isNull() && letter == m_rigthKey;
+    // On the black screen of the series the key goes on to other handlers, as it always did.
+    const bool consumed = StartTest || m_rules->unsettled() || isShowingPracticeOver();
+    if (left || right) {
+        // The press's own time where the window system gives one; else the handler's.
+        int64_t pressed = handled;
+        if (const std::optional<int64_t> stamped = m_eventClock ? m_eventClock->counterOf(event->timestamp(), handled)
+                                                                : std::nullopt)
+            pressed = *stamped;
+        else
+            ++m_handlerStampedKeys;
+        apply(m_rules->keyPressed(left ? RunHand::Left : RunHand::Right, pressed, event->isAutoRepeat()));
     }
-    if (FirstBut && SecondBut) {
-        const bool counted = m_phase == TPhase::Series;
-        EndStimulus();
-        FirstBut = false;
-        SecondBut = false;
-        if (counted) {
-            StimulusSchedule::AppendReaction(Res_LeftHand, LeftHandTimer.ElapsedMicroseconds());
-            StimulusSchedule::AppendReaction(Res_RigthHand, RightHandTimer.ElapsedMicroseconds());
-        }
-        if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
-            m_probe->leftStop[m_onsetIndex - 1] = LeftHandTimer.stopCount();
-            m_probe->rightStop[m_onsetIndex - 1] = RightHandTimer.stopCount();
-        }
-    }
-    event->accept();
+    if (consumed)
+        event->accept();
+    else
+        event->ignore();
 }
 
 void TTest_Form::AbortRequested()
@@ -348,21 +420,26 @@ void TTest_Form::AbortRequested()
     // shown again later, so the run still shows NumStim squares when it goes on.
     Interval_Timer->stop();
     TimeStim_Timer->stop();
-    if (StartTest) {
-        StartTest = false;
-        FirstBut = false;
-        SecondBut = false;
+    Settle_Timer->stop();
+    apply(m_rules->settle());
+    if (IsEnd)
+        return;
+    if (m_rules->squareOn()) {
+        m_rules->takeBack();
+        m_squareShown = false;
         ClearScreen();
+        mirrorRules();
     }
     setCursor(Qt::ArrowCursor);
     const bool confirmed = confirmAbort();
     setCursor(Qt::BlankCursor);
     if (confirmed) {
+        m_rules->abort();
         m_aborted = true;
         finish();
         return;
     }
-    if (m_phase != TPhase::PracticeOver) // else the message waits for both keys as before
+    if (!isShowingPracticeOver()) // else the message waits for both keys as before
         ArmOnsetFromNow();
     activateWindow();
     setFocus();
@@ -387,6 +464,10 @@ void TTest_Form::finish()
 {
     Interval_Timer->stop();
     TimeStim_Timer->stop();
+    Settle_Timer->stop();
+    mirrorRules();
+    Res_LeftHand = m_rules->reactions(RunHand::Left);
+    Res_RigthHand = m_rules->reactions(RunHand::Right);
     done(IsEnd ? QDialog::Accepted : QDialog::Rejected);
 }
 
@@ -432,6 +513,10 @@ bool RunTest(TSevrinApplication* app, TTestData& testData)
     testData.BeginInterval = form.beginInterval();
     testData.EndInterval = form.endInterval();
     testData.TimeStimMs = form.timeStimMs();
+    testData.OnsetMethod = form.onsetsFromFrames() ? OnsetFromFrames : OnsetFromRoundTrip;
+    testData.KeyTimeMethod = form.keyTimesFromEvents() ? KeyTimeFromEvents : KeyTimeFromHandler;
+    testData.FrameIntervalUs = form.onsetsFromFrames() ? static_cast<int32_t>(form.frameIntervalNs() / 1000) : NoData;
+    testData.LateStimuli = form.lateSquares();
     const bool finished = form.IsEnd;
     form.App = nullptr;
     return finished;

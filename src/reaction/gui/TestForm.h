@@ -1,13 +1,17 @@
 #pragma once
 
 #include "data/Records.h"
+#include "reaction/RunRules.h"
 
 #include <QChar>
 #include <QDialog>
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
+class InputEventClock;
+class PresentedFrames;
 class TDeadlineTimer;
 class TRunClock;
 class TSevrinApplication;
@@ -31,7 +35,11 @@ struct TTestRunProbe;
 //
 // Besides the answered pairs the series counts, per hand, the squares that ended without that
 // hand's press (misses) and the presses on the black screen between squares (anticipations; a held
-// key's auto-repeat is not a new press). Counting is a few integer increments in the handlers.
+// key's auto-repeat is not a new press).
+//
+// The rules (pairs, misses, practice, display time) are RunRules'; this window shows and hides the
+// square, forwards each key press and each change of the screen with its time, and does what the
+// rules answer. The fields below mirror the rules after each event.
 class TTest_Form final : public QDialog {
     Q_OBJECT
 public:
@@ -57,8 +65,17 @@ public:
     static const QString PracticeOverText;
 
     bool isAborted() const { return m_aborted; }
-    bool isPractising() const { return m_phase == TPhase::Practice; }
-    bool isShowingPracticeOver() const { return m_phase == TPhase::PracticeOver; }
+    bool isPractising() const { return m_rules->phase() == RunRules::Phase::Practice; }
+    bool isShowingPracticeOver() const { return m_rules->phase() == RunRules::Phase::PracticeOver; }
+    const RunRules& rules() const { return *m_rules; }
+
+    // How the run was timed: onsets from the display's frame reports (or the round trip to the
+    // window system), key presses from their events' own times (or the handler's); the frame
+    // interval (0 when unknown) and the counted squares shown later than one frame after due.
+    bool onsetsFromFrames() const;
+    bool keyTimesFromEvents() const;
+    int64_t frameIntervalNs() const;
+    int32_t lateSquares() const { return m_lateSquares; }
 
     // The run's settings as it used them.
     int32_t beginInterval() const { return m_beginInterval; }
@@ -68,22 +85,26 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override; // FormKeyDown
     void paintEvent(QPaintEvent* event) override;
-    void showEvent(QShowEvent* event) override;   // FormShow
+    void showEvent(QShowEvent* event) override; // FormShow
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override; // FormClose
     void reject() override;
 
 private:
     void InitTest();
-    void ClearScreen();
-    void DrawStimulus();
+    int64_t ClearScreen();  // returns when the square left the screen
+    int64_t DrawStimulus(); // returns when the square came on the screen
     int32_t NextInterval();
     void Interval_TimerTimer();
     void TimeStim_TimerTimer();
     void EndStimulus();
-    void CountGapPress(const QKeyEvent& event);
+    void HideSquare();
+    void apply(RunRules::Actions actions);
+    void mirrorRules();
     void BeginPracticeOver();
-    void PracticeOverKeyDown(const QKeyEvent& event);
     void ArmOnsetFromNow();
+    int64_t onsetLead() const;
+    int64_t clearLead() const;
     void AbortRequested();
     bool confirmAbort();
     void finish();
@@ -93,6 +114,15 @@ private:
     TTestRunProbe* const m_probe;
     TDeadlineTimer* Interval_Timer = nullptr;
     TDeadlineTimer* TimeStim_Timer = nullptr;
+    // Where key times come from the events: a square that left the screen stays open this long
+    // for presses stamped before it left (their events may come after the screen's report).
+    TDeadlineTimer* Settle_Timer = nullptr;
+    std::unique_ptr<PresentedFrames> m_frames;
+    const InputEventClock* m_eventClock = nullptr;
+    int32_t m_frameReportsMissed = 0;
+    int32_t m_handlerStampedKeys = 0;
+    int32_t m_lateSquares = 0;
+    int32_t m_pairsProbed = 0;
 
     // Settings taken once when the run is set up.
     int32_t m_numStim = 1;
@@ -103,12 +133,7 @@ private:
     int32_t m_practiceStim = 0;
     QChar m_leftKey;
     QChar m_rigthKey;
-
-    enum class TPhase { Practice, PracticeOver, Series };
-    TPhase m_phase = TPhase::Series;
-    int32_t m_practiceShown = 0;
-    bool m_practiceOverLeft = false; // keys pressed while PracticeOverText is shown
-    bool m_practiceOverRight = false;
+    std::unique_ptr<RunRules> m_rules;
 
     int64_t m_nextOnset = 0; // counter value the next onset is due
     // How long drawing and clearing the square take until the window system has it: the
@@ -122,6 +147,17 @@ private:
     };
     TDrawCost m_drawCost;
     TDrawCost m_clearCost;
+    // With frame reports: how long a picture took from the request to its frame, on average over
+    // the last few (the frame lands anywhere within one interval after the server's pipeline).
+    // Asking that much early puts the square on the frame nearest to when it is due.
+    struct TFrameWait {
+        int64_t recent[8]{};
+        int count = 0;
+        void add(int64_t measured, int64_t limit);
+        int64_t mean(int64_t unknown) const;
+    };
+    TFrameWait m_showWait;
+    TFrameWait m_hideWait;
     int m_onsetIndex = 0; // onsets shown so far, for the probe
     bool m_squareShown = false;
     bool m_aborted = false;

@@ -9,6 +9,7 @@ namespace {
 
 TRunClock* g_clock = nullptr;
 TTestRunProbe* g_probe = nullptr;
+const InputEventClock* g_eventClock = nullptr;
 
 TPasswordPrompt& promptSlot()
 {
@@ -37,6 +38,16 @@ void setPasswordPrompt(TPasswordPrompt prompt)
 void setProbe(TTestRunProbe* probe)
 {
     g_probe = probe;
+}
+
+void setInputEventClock(const InputEventClock* eventClock)
+{
+    g_eventClock = eventClock;
+}
+
+const InputEventClock* inputEventClock()
+{
+    return g_eventClock;
 }
 
 TRunClock& clock()

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class InputEventClock;
 class QWidget;
 class TRunClock;
 
@@ -37,9 +38,13 @@ namespace TestRunHooks {
 void setClock(TRunClock* clock);
 void setPasswordPrompt(TPasswordPrompt prompt);
 void setProbe(TTestRunProbe* probe);
+// Key events' own times read with this clock (the run clock a test drives has no window system
+// behind it); nullptr: the display's clock where the real run clock runs, else the handler's time.
+void setInputEventClock(const InputEventClock* eventClock);
 
 TRunClock& clock();
 const TPasswordPrompt& passwordPrompt();
 TTestRunProbe* probe();
+const InputEventClock* inputEventClock();
 
 } // namespace TestRunHooks

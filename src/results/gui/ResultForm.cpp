@@ -13,6 +13,7 @@
 #include "results/PagedDocument.h"
 #include "results/ResultLabels.h"
 #include "results/RunCountsText.h"
+#include "results/RunTimingText.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
 #include "platform/gui/ExportFileDialog.h"
@@ -255,7 +256,9 @@ void TResult_Form::ShowSelectedTest()
     test.Test_ID = selectedTestId();
     Main_DataModule->GetTestData(test);
     m_shownTestDate = test.DateTest.date();
-    RunCounts_Label->setText(runCountsLines(test));
+    QStringList runLines{runCountsLines(test), runTimingLines(test)};
+    runLines.removeAll(QString());
+    RunCounts_Label->setText(runLines.join(u'\n'));
     RunCounts_Label->setVisible(!RunCounts_Label->text().isEmpty());
     bool calculated = false;
     m_calculationMessages.run(test.Test_ID, [&] {

@@ -28,6 +28,10 @@ TTestData run(int counts)
         test.BeginInterval = 3;
         test.EndInterval = 5;
         test.TimeStimMs = 200;
+        test.OnsetMethod = OnsetFromFrames;
+        test.KeyTimeMethod = KeyTimeFromEvents;
+        test.FrameIntervalUs = 16667;
+        test.LateStimuli = 1;
     }
     return test;
 }

@@ -22,23 +22,23 @@
 
 namespace {
 
-QString oldSchemaScript()
+QString oldSchemaScript(int version = 1)
 {
-    return QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("main_schema_v1.sql"));
+    return QDir(qEnvironmentVariable("TELVA_TEST_DATA")).filePath(QStringLiteral("main_schema_v%1.sql").arg(version));
 }
 
-// The main file of the first structure, made once per process and copied for each test (after
-// a TestDatabase has set up the engine's lock folder).
+// The main file of an older structure (the first unless said), made once per process and copied
+// for each test (after a TestDatabase has set up the engine's lock folder).
 struct OldMainFile {
     QTemporaryDir dir;
     QString file;
     QString error;
 
-    OldMainFile()
+    explicit OldMainFile(int version = 1)
     {
         file = QDir(dir.path()).filePath(QStringLiteral("old.fdb"));
         try {
-            DatabaseCreator::createDatabaseFile(file, {oldSchemaScript()});
+            DatabaseCreator::createDatabaseFile(file, {oldSchemaScript(version)});
         } catch (const std::exception& failure) {
             error = QString::fromUtf8(failure.what());
         }
@@ -48,6 +48,13 @@ struct OldMainFile {
 OldMainFile& oldMainFile()
 {
     static OldMainFile instance;
+    return instance;
+}
+
+// The second structure: the run's counts, not yet how the run was timed.
+OldMainFile& secondStructureFile()
+{
+    static OldMainFile instance(2);
     return instance;
 }
 
@@ -144,11 +151,12 @@ protected:
         ASSERT_TRUE(oldMainFile().error.isEmpty()) << qPrintable(oldMainFile().error);
     }
 
-    // Puts a file of the first structure in place of the test's main file.
-    void useOldMainFile()
+    // Puts a file of the first structure (or the given one) in place of the test's main file.
+    void useOldMainFile(const OldMainFile& old = oldMainFile())
     {
+        ASSERT_TRUE(old.error.isEmpty()) << qPrintable(old.error);
         ASSERT_TRUE(QFile::remove(db.mainFile()));
-        ASSERT_TRUE(QFile::copy(oldMainFile().file, db.mainFile()));
+        ASSERT_TRUE(QFile::copy(old.file, db.mainFile()));
         QFile::setPermissions(db.mainFile(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
@@ -389,4 +397,49 @@ TEST_F(SchemaUpgradeTest, TwoOpeningsAtOnceBothGoOn)
     fb::Attachment attachment = db.openMain();
     EXPECT_EQ(SchemaUpgrade::readVersion(attachment), SchemaUpgrade::CurrentVersion);
     EXPECT_EQ(firstStructureRows(attachment), before);
+}
+
+// A file of the second structure holds tests with the run's counts; upgraded, they keep them and
+// say nothing about how they were timed, and a new test stores how it was.
+TEST_F(SchemaUpgradeTest, SecondStructureGainsHowTheRunWasTimed)
+{
+    useOldMainFile(secondStructureFile());
+    fillTheFirstWay();
+    run(db, QStringLiteral("select TEST_ID from TESTEDUSERS_INSERT(1, :d, '300', '310', NULL, 30, 1, 2, 3, 4, 3, 5, 1000)"),
+        {{"d", QDateTime(QDate(2025, 2, 3), QTime(10, 0))}});
+    {
+        fb::Attachment attachment = db.openMain();
+        ASSERT_EQ(SchemaUpgrade::readVersion(attachment), 2);
+    }
+    ASSERT_TRUE(db.connect()) << qPrintable(allMessages());
+    const QStringList backups = backupsIn(db.dbFolder());
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups.first().startsWith(QStringLiteral("Telva_v2_"))) << qPrintable(backups.first());
+
+    Main_DataModule->RefreshTestedUsers(1, -1, QString());
+    TTestData old;
+    old.Test_ID = 4;
+    ASSERT_TRUE(Main_DataModule->GetTestData(old));
+    EXPECT_EQ(old.StimuliShown, 30);
+    EXPECT_EQ(old.TimeStimMs, 1000);
+    EXPECT_TRUE(old.OnsetMethod.isEmpty());
+    EXPECT_TRUE(old.KeyTimeMethod.isEmpty());
+    EXPECT_EQ(old.FrameIntervalUs, NoData);
+    EXPECT_EQ(old.LateStimuli, NoData);
+
+    TTestData fresh = old;
+    fresh.Test_ID = NoKey;
+    fresh.OnsetMethod = OnsetFromFrames;
+    fresh.KeyTimeMethod = KeyTimeFromEvents;
+    fresh.FrameIntervalUs = 16667;
+    fresh.LateStimuli = 2;
+    fresh.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, fresh);
+    ASSERT_GT(fresh.Test_ID, 4);
+    ASSERT_TRUE(Main_DataModule->RefreshTestedUsers(1, fresh.Test_ID, QString()));
+    TTestData readBack;
+    readBack.Test_ID = fresh.Test_ID;
+    ASSERT_TRUE(Main_DataModule->GetTestData(readBack));
+    EXPECT_EQ(readBack, fresh);
+    db.disconnect();
+    EXPECT_EQ(db.mainValue(QStringLiteral("select VERSION from SCHEMA_VERSION")).toInt(), 3);
 }
