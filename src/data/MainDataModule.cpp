@@ -28,10 +28,13 @@ const QString UsersSql = QStringLiteral(
 const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
                                            "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
                                            "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS");
+// Newest first by the test's date: a kept test stored later, or a test whose date was changed,
+// takes its place by date; the key decides only between equal dates.
+const QString NewestFirst = QStringLiteral(" order by DateTest desc, Test_ID desc");
 const QString TestsSql = QStringLiteral("select ") + TestColumns
-    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
 const QString LastTestSql = QStringLiteral("select first 1 ") + TestColumns
-    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
 
 // The ordering text callers may append: names, commas, dots and the words ASC/DESC only, never
 // anything that could change what the statement does.
