@@ -80,7 +80,12 @@ bool ConnectDatabaseFolder(const QString& folder)
 
     const QString mainFile = dbFolder + DatabaseCreator::MainFileName;
     const QString referenceFile = dbFolder + DatabaseCreator::ReferenceFileName;
-    const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
+    ConnectionSettings settings;
+    try {
+        settings = ConnectionSettings::load(dbFolder);
+    } catch (const ConnectionSettingsError& error) {
+        return fail(error.text());
+    }
 
     if (!settings.usesServer()) {
         if (!QFileInfo(mainFile).isFile())

@@ -5,6 +5,7 @@
 #include "data/DataStartup.h"
 #include "data/LocalDrive.h"
 #include "data/MainDataModule.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingReporter.h"
 #include "support/TestDatabase.h"
 #include "support/TinyFilesystem.h"
@@ -148,6 +149,92 @@ TEST_F(ConnectDatabasesTest, connectionSettingsFileIsWrittenPrivateWithDefaults)
     EXPECT_EQ(settings.userName, QStringLiteral("SYSDBA"));
     EXPECT_EQ(settings.password, QStringLiteral("qz7Lrw2Xp"));
     EXPECT_FALSE(settings.usesServer());
+}
+
+// A connection.conf that is there but cannot be read or understood stops the start with its name
+// and the reason: falling back to the local files would put tests where nobody else looks.
+TEST_F(ConnectDatabasesTest, connectionSettingsThatCannotBeReadOrUnderstoodStopTheStart)
+{
+    const QByteArray validText = "[connection]\nuser_name=SYSDBA\npassword=x\nserver=db.local\nserver_folder=/srv/telva\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : QString::fromLatin1(validText))
+        utf16.append(char(c.unicode() & 0xFF)).append('\0');
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::function<void(const QString& path)> prepare;
+        QString reason;
+    } cases[] = {
+        {"no read permission", validText, [](const QString& path) { QFile::setPermissions(path, {}); },
+         QStringLiteral("нет прав на чтение")},
+        {"a folder of that name", {}, [](const QString& path) { QDir().mkpath(path); }, QStringLiteral("это папка")},
+        {"UTF-16 text", utf16, {}, QStringLiteral("не в кодировке UTF-8")},
+        {"binary garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x80", 20), {},
+         QStringLiteral("не в кодировке UTF-8")},
+        {"a line that is no setting", "[connection]\nserver db.local\n", {},
+         QStringLiteral("строка 2 непонятна: «server db.local»")},
+        {"a misspelt setting", "[connection]\nservr=db.local\n", {},
+         QStringLiteral("неизвестный параметр «servr» в строке 2")},
+        {"another section", "[server]\nserver=db.local\n", {}, QStringLiteral("неизвестный раздел «[server]» в строке 1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reporter->messages.clear();
+        TestDatabase db(TestDatabase::Connect::No);
+        ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+        ASSERT_TRUE(QFile::setPermissions(db.dataFolder(), QFileDevice::Permissions(0x7755)));
+        ASSERT_TRUE(QFile::setPermissions(db.dbFolder(), QFileDevice::Permissions(0x7755)));
+        const QString path = ConnectionSettings::filePath(db.dbFolder());
+        QFile::remove(path);
+        if (!c.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        if (c.prepare)
+            c.prepare(path);
+        {
+            ScopedOrdinaryUser user; // root would read a file of mode 000
+            EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+        }
+        ASSERT_EQ(reporter->messages.size(), 1);
+        const QString text = reporter->messages.first().text;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::cleanPath(path)))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(c.reason)) << qPrintable(text);
+        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
+        ASSERT_NE(Main_DataModule, nullptr);
+        EXPECT_FALSE(Main_DataModule->IsConnected());
+        DestroyDataModule();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST(ConnectionSettingsTest, missingEmptyOrWindowsWrittenFilesAreUnderstood)
+{
+    QTemporaryDir dir;
+    const QString path = ConnectionSettings::filePath(dir.path());
+    // Missing: the local defaults, and the file is written with them.
+    EXPECT_FALSE(ConnectionSettings::load(dir.path()).usesServer());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString server;
+    } cases[] = {
+        {"empty", "", QString()},
+        {"comments only", "; nothing set\n# still nothing\n", QString()},
+        {"byte order mark and CRLF", "\xEF\xBB\xBF[connection]\r\nserver=db.local\r\n\r\n", QStringLiteral("db.local")},
+        {"no section header", "server=db.local/3051\n", QStringLiteral("db.local/3051")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(ConnectionSettings::load(dir.path()).server, c.server);
+    }
 }
 
 TEST_F(ConnectDatabasesTest, withAServerTheFilesAreOpenedThroughItWithoutLocalChecks)
