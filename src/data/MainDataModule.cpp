@@ -306,6 +306,23 @@ int TMain_DataModule::CountGroupTesters(int AGroup_ID)
     return rows.Eof() ? 0 : rows.FieldByName(QStringLiteral("TESTERS")).toInt();
 }
 
+std::optional<TMain_DataModule::TesterDatabase> TMain_DataModule::FindTesterDatabase(int AUser_ID)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main,
+                          QStringLiteral("select d.DB_ID, d.DB_NAME, d.DB_PASSWORD from USERS u "
+                                         "join DATABASES d on d.DB_ID = u.DB_ID where u.USER_ID = :user_id"),
+                          {{QStringLiteral("user_id"), AUser_ID}});
+    rows.First();
+    if (rows.Eof())
+        return std::nullopt;
+    TesterDatabase place;
+    place.DB_ID = rows.FieldByName(QStringLiteral("DB_ID")).toInt();
+    place.DB_Name = rows.FieldByName(QStringLiteral("DB_NAME")).toString();
+    place.IsProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
+    return place;
+}
+
 bool TMain_DataModule::GetGroup(TGroup& AGroup)
 {
     if (AGroup.Group_ID == NoKey || !Groups_IBQuery.Locate(QStringLiteral("GROUP_ID"), AGroup.Group_ID))

@@ -3,6 +3,10 @@
 #include "data/ConnectionSettings.h"
 #include "data/DataDiskSpace.h"
 #include "data/DataStartup.h"
+#include "data/EmbeddedEngine.h"
+#include "data/FinishedTests.h"
+#include "data/MainBackup.h"
+#include "data/PendingTests.h"
 #include "data/LocalDrive.h"
 #include "data/MainDataModule.h"
 #include "support/OrdinaryUser.h"
@@ -16,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -52,6 +57,16 @@ protected:
         EXPECT_EQ(reporter->messages.first().text, text);
         EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(reporter->messages.first().icon, MessageIcon::Error);
+    }
+
+    // The same for a failure the engine reported: its reason follows under the message.
+    void expectOnlyMessageWithReason(const QString& text)
+    {
+        ASSERT_EQ(reporter->messages.size(), 1);
+        const QString shown = reporter->messages.first().text;
+        EXPECT_TRUE(shown.startsWith(text + QStringLiteral("\n\nПричина: "))) << qPrintable(shown);
+        EXPECT_GT(shown.size(), text.size() + 12) << qPrintable(shown);
+        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
     }
 
     ScopedRecordingReporter reporter;
@@ -129,8 +144,9 @@ TEST_F(ConnectDatabasesTest, fileThatIsNotADatabaseGivesTheOpenFailureWithItsPat
         file.write(QByteArray(16384, 'x'));
         file.close();
         EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-        // Named as it was opened: the path, or the server and its path.
-        expectOnlyMessage(openFailure(ConnectionSettings::load(db.dbFolder()).databaseName(db.dbFolder(), broken)));
+        // Named as it was opened: the path, or the server and its path; the engine's reason under it.
+        expectOnlyMessageWithReason(
+            openFailure(ConnectionSettings::load(db.dbFolder()).databaseName(db.dbFolder(), broken)));
         DestroyDataModule();
     }
 }
@@ -155,7 +171,8 @@ TEST_F(ConnectDatabasesTest, connectionSettingsFileIsWrittenPrivateWithDefaults)
 // and the reason: falling back to the local files would put tests where nobody else looks.
 TEST_F(ConnectDatabasesTest, connectionSettingsThatCannotBeReadOrUnderstoodStopTheStart)
 {
-    const QByteArray validText = "[connection]\nuser_name=SYSDBA\npassword=x\nserver=db.local\nserver_folder=/srv/telva\n";
+    const QByteArray validText =
+        "[connection]\nuser_name=SYSDBA\npassword=x\nserver=db.local\nserver_folder=/srv/telva\n";
     QByteArray utf16("\xFF\xFE", 2);
     for (QChar c : QString::fromLatin1(validText))
         utf16.append(char(c.unicode() & 0xFF)).append('\0');
@@ -169,13 +186,22 @@ TEST_F(ConnectDatabasesTest, connectionSettingsThatCannotBeReadOrUnderstoodStopT
          QStringLiteral("нет прав на чтение")},
         {"a folder of that name", {}, [](const QString& path) { QDir().mkpath(path); }, QStringLiteral("это папка")},
         {"UTF-16 text", utf16, {}, QStringLiteral("не в кодировке UTF-8")},
-        {"binary garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x80", 20), {},
+        {"binary garbage",
+         QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x80", 20),
+         {},
          QStringLiteral("не в кодировке UTF-8")},
-        {"a line that is no setting", "[connection]\nserver db.local\n", {},
+        {"a line that is no setting",
+         "[connection]\nserver db.local\n",
+         {},
          QStringLiteral("строка 2 непонятна: «server db.local»")},
-        {"a misspelt setting", "[connection]\nservr=db.local\n", {},
+        {"a misspelt setting",
+         "[connection]\nservr=db.local\n",
+         {},
          QStringLiteral("неизвестный параметр «servr» в строке 2")},
-        {"another section", "[server]\nserver=db.local\n", {}, QStringLiteral("неизвестный раздел «[server]» в строке 1")},
+        {"another section",
+         "[server]\nserver=db.local\n",
+         {},
+         QStringLiteral("неизвестный раздел «[server]» в строке 1")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,7 +273,7 @@ TEST_F(ConnectDatabasesTest, withAServerTheFilesAreOpenedThroughItWithoutLocalCh
     settings.close();
     SimulatedNetworkMount network;
     EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(openFailure(QStringLiteral("127.0.0.1/9:/srv/telva/Telva.FDB")));
+    expectOnlyMessageWithReason(openFailure(QStringLiteral("127.0.0.1/9:/srv/telva/Telva.FDB")));
 }
 
 TEST_F(ConnectDatabasesTest, fullDataDiskIsNamedInsteadOfLettingTheEngineDie)
@@ -283,6 +309,68 @@ TEST_F(ConnectDatabasesTest, fullDataDiskIsNamedInsteadOfLettingTheEngineDie)
     EXPECT_EQ(shortage->folder, disk.filePath(QStringLiteral("DB/lock/new")));
     EXPECT_LT(shortage->available, DataDiskSpace::MinimumFreeBytes);
     EXPECT_FALSE(DataDiskSpace::check({QDir::tempPath()}).has_value());
+}
+
+// The disk fills while the program runs (the engine died by SIGBUS on it): every change is
+// refused with the start-up message's reason while too little is free, a backup is not started,
+// and a finished run is kept in its waiting file.
+TEST_F(ConnectDatabasesTest, diskThatFillsAfterTheStartRefusesChangesAndKeepsTheFinishedRun)
+{
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "the free-space check concerns files the program opens itself";
+    TestDatabase db(TestDatabase::Connect::No);
+    ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+    const qint64 files = QFileInfo(db.mainFile()).size() + QFileInfo(db.referenceFile()).size();
+    TinyFilesystem disk(static_cast<int>(files / 1024) + 16 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.skipReason());
+    const QString dbFolder = disk.filePath(QStringLiteral("DB"));
+    ASSERT_TRUE(QDir().mkpath(dbFolder));
+    ASSERT_TRUE(QFile::copy(db.mainFile(), dbFolder + QStringLiteral("/Telva.FDB")));
+    ASSERT_TRUE(QFile::copy(db.referenceFile(), dbFolder + QStringLiteral("/Telva_Data.FDB")));
+    ASSERT_TRUE(ConnectDatabases(disk.path()));
+    TMain_DataModule& dm = *Main_DataModule;
+    const int dbId = dm.UpdateDatabase(TypeActionInsert, NoKey, QStringLiteral("Школа"), QString());
+    TUser user;
+    user.DB_ID = dbId;
+    user.Name = QStringLiteral("Петров Пётр");
+    user.User_ID = dm.UpdateUser(TypeActionInsert, user);
+    ASSERT_GT(user.User_ID, 0);
+    ASSERT_TRUE(reporter->messages.isEmpty());
+
+    disk.fillLeaving(2 * 1024 * 1024);
+    const auto expectRefused = [this](const QString& text) {
+        EXPECT_TRUE(text.contains(QStringLiteral("на диске нет свободного места: для папки"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("нужно не меньше 8 МБ"))) << qPrintable(text);
+    };
+    // An edit.
+    EXPECT_EQ(dm.UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("5А")}), -1);
+    ASSERT_EQ(reporter->messages.size(), 1);
+    expectRefused(reporter->messages.first().text);
+    // A finished run: kept in its waiting file, the reason told.
+    reporter->messages.clear();
+    TTestData run;
+    run.User_ID = user.User_ID;
+    run.DateTest = QDateTime(QDate(2026, 12, 15), QTime(16, 30));
+    run.Result_RightHand = QStringLiteral("250/260");
+    run.Result_LeftHand = QStringLiteral("255/265");
+    const QString pendingFolder = FinishedTests::openedPendingFolder();
+    const FinishedTests::Outcome outcome = FinishedTests::store(dm, run, user.Name, pendingFolder, 0);
+    EXPECT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Kept);
+    ASSERT_EQ(reporter->messages.size(), 1);
+    expectRefused(reporter->messages.first().text);
+    const PendingTests::Folder waiting = PendingTests::read(pendingFolder);
+    ASSERT_EQ(waiting.entries.size(), 1);
+    EXPECT_EQ(waiting.entries.first().test, run);
+    // A backup.
+    QTemporaryDir elsewhere;
+    const MainBackupOutcome backup = runMainBackup(planOpenedMainBackup(),
+                                                   elsewhere.filePath(QStringLiteral("copy.fbk")));
+    EXPECT_FALSE(backup.ok);
+    expectRefused(backup.message);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("copy.fbk"))));
+    // Reading goes on.
+    EXPECT_TRUE(dm.RefreshUsers(user.User_ID, dbId, QString()));
 }
 
 TEST(ConnectionSettingsTest, editedValuesAreReadAndServerNamesBuilt)
@@ -333,3 +421,28 @@ TEST(LocalDriveTest, networkFileSystemsAreRecognised)
 }
 
 } // namespace
+
+// The engine's lock files are sparse: a page first touched on a full disk kills the process. After
+// the start their space is reserved, without changing what they hold.
+TEST(EmbeddedEngineTest, lockFilesAreReservedOnTheDiskUpToTheirSize)
+{
+    QTemporaryDir lock;
+    const QString path = lock.filePath(QStringLiteral("fb_lock_test"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("header");
+    ASSERT_TRUE(file.resize(1024 * 1024));
+    file.close();
+    struct stat before { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    if (before.st_blocks * 512 >= before.st_size)
+        GTEST_SKIP() << "this file system keeps no sparse files";
+
+    EXPECT_EQ(reserveEngineFiles(lock.path()), 1);
+    struct stat after { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_GE(after.st_blocks * 512, after.st_size);
+    EXPECT_EQ(after.st_size, 1024 * 1024);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(6), QByteArray("header"));
+}
