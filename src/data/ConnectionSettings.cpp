@@ -1,8 +1,11 @@
 #include "data/ConnectionSettings.h"
 
+#include "platform/FileReading.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 namespace {
 
@@ -34,32 +37,102 @@ QString ConnectionSettings::filePath(const QString& dbFolder)
     return QDir(dbFolder).filePath(FileName);
 }
 
+namespace {
+
+// A settings file is a few lines; anything larger is not one.
+constexpr qint64 MaxFileBytes = 64 * 1024;
+
+// A line as the message quotes it: at most 60 characters.
+QString quoted(const QString& line)
+{
+    return QStringLiteral("«") + (line.size() > 60 ? line.left(60) + QStringLiteral("…") : line) + QStringLiteral("»");
+}
+
+// The value after "=": in double quotes kept as it is, otherwise up to a comment (";" or "#"
+// after a space) and without the spaces around it.
+QString valueText(const QString& raw)
+{
+    QString value = raw.trimmed();
+    if (value.size() >= 2 && value.startsWith(u'"')) {
+        const qsizetype close = value.indexOf(u'"', 1);
+        if (close > 0) {
+            const QString rest = value.mid(close + 1).trimmed();
+            if (rest.isEmpty() || rest.startsWith(u';') || rest.startsWith(u'#'))
+                return value.mid(1, close - 1);
+        }
+    }
+    for (qsizetype i = 1; i < value.size(); ++i) {
+        if ((value[i] == u';' || value[i] == u'#') && value[i - 1].isSpace())
+            return value.left(i).trimmed();
+    }
+    return value;
+}
+
+QString settingsErrorText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Не удалось прочитать настройки соединения с базой данных из файла %1: %2.\n\n"
+                          "Программа не запущена, чтобы результаты не попали в другую базу данных. "
+                          "Исправьте этот файл или удалите его (без него программа открывает файлы базы данных "
+                          "в папке DB на этом компьютере).")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+} // namespace
+
+ConnectionSettingsError::ConnectionSettingsError(const QString& path, const QString& reason)
+    : std::runtime_error(settingsErrorText(path, reason).toStdString())
+    , m_path(path)
+    , m_reason(reason)
+{
+}
+
+QString ConnectionSettingsError::text() const
+{
+    return settingsErrorText(m_path, m_reason);
+}
+
 ConnectionSettings ConnectionSettings::load(const QString& dbFolder)
 {
     ConnectionSettings settings;
-    const QString path = filePath(dbFolder);
-    if (!QFileInfo::exists(path) && QFileInfo(dbFolder).isDir())
-        writeDefaults(path);
-    if (!QFileInfo(path).isReadable())
+    const QString path = QDir::cleanPath(filePath(dbFolder));
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        if (QFileInfo(dbFolder).isDir())
+            writeDefaults(path);
         return settings;
+    }
+    const SmallFileRead read = readSmallFile(path, MaxFileBytes, LinkRule::Follow);
+    if (!read.ok)
+        throw ConnectionSettingsError(path, read.reason);
+    QByteArray bytes = read.bytes;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        throw ConnectionSettingsError(path, QStringLiteral("текст не в кодировке UTF-8"));
+    if (text.contains(QChar(0)))
+        throw ConnectionSettingsError(path, QStringLiteral("в файле есть нулевые байты, это не текст"));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return settings;
-    // Plain "key=value" lines; lines starting with ";" or "#" and section headers are skipped.
-    // A value may be put in double quotes to keep leading or trailing spaces.
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (const QString& rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#') || line.startsWith(u'['))
+    // "key=value" lines under "[connection]"; lines starting with ";" or "#" are comments.
+    const QStringList lines = text.split(u'\n');
+    for (qsizetype index = 0; index < lines.size(); ++index) {
+        const QString line = lines[index].trimmed();
+        const qsizetype number = index + 1;
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
             continue;
+        if (line.startsWith(u'[')) {
+            if (line.compare(QLatin1String("[connection]"), Qt::CaseInsensitive) != 0)
+                throw ConnectionSettingsError(
+                    path, QStringLiteral("неизвестный раздел %1 в строке %2").arg(quoted(line)).arg(number));
+            continue;
+        }
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0)
-            continue;
+            throw ConnectionSettingsError(path,
+                                          QStringLiteral("строка %1 непонятна: %2").arg(number).arg(quoted(line)));
         const QString key = line.left(equals).trimmed().toLower();
-        QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
-            value = value.mid(1, value.size() - 2);
+        const QString value = valueText(line.mid(equals + 1));
         if (key == QLatin1String("user_name"))
             settings.userName = value;
         else if (key == QLatin1String("password"))
@@ -68,6 +141,11 @@ ConnectionSettings ConnectionSettings::load(const QString& dbFolder)
             settings.server = value;
         else if (key == QLatin1String("server_folder"))
             settings.serverFolder = value;
+        else
+            throw ConnectionSettingsError(path,
+                                          QStringLiteral("неизвестный параметр %1 в строке %2")
+                                              .arg(quoted(line.left(equals).trimmed()))
+                                              .arg(number));
     }
     return settings;
 }

@@ -63,6 +63,19 @@ QString openFailureText(const QString& database, const Shortage& shortage)
              sizeText(shortage.available), sizeText(MinimumFreeBytes));
 }
 
+QString writeRefusalText(const Shortage& shortage, const QString& what)
+{
+    return QStringLiteral("%1: на диске нет свободного места: для папки %2 свободно %3, а для работы с базой данных "
+                          "нужно не меньше %4. Освободите место на диске и повторите.")
+        .arg(what, QDir::toNativeSeparators(shortage.folder), sizeText(shortage.available), sizeText(MinimumFreeBytes));
+}
+
+QStringList engineFolders(const QString& dbFolder)
+{
+    const QByteArray lock = qgetenv("FIREBIRD_LOCK");
+    return {dbFolder, lock.isEmpty() ? QDir(dbFolder).filePath(QStringLiteral("lock")) : QString::fromLocal8Bit(lock)};
+}
+
 void setAvailableBytesQuery(std::function<qint64(const QString&)> query)
 {
     injectedQuery() = std::move(query);

@@ -26,6 +26,13 @@ std::optional<Shortage> check(const QStringList& folders);
 
 // "Невозможно открыть файл базы данных <database>! На диске нет свободного места: ..."
 QString openFailureText(const QString& database, const Shortage& shortage);
+// The same reason for a change refused while the program runs (the disk filled after the start):
+// "<what>: на диске нет свободного места: ...", what being "Изменения не сохранены" by default.
+QString writeRefusalText(const Shortage& shortage, const QString& what = QStringLiteral("Изменения не сохранены"));
+
+// The folders the embedded engine writes for the database files of dbFolder: that folder and
+// its lock folder (FIREBIRD_LOCK, or "lock" beside the files).
+QStringList engineFolders(const QString& dbFolder);
 
 // A test seam: the bytes available to the user in a folder's file system (-1: unknown). Empty
 // to use the real file system again.

@@ -7,6 +7,7 @@
 #include "data/MainDataModule.h"
 #include "data/MainDatabaseCheck.h"
 #include "data/MainSchemaCheck.h"
+#include "platform/FolderAccess.h"
 #include "platform/MessageReporter.h"
 
 #include <QDir>
@@ -23,10 +24,26 @@ bool fail(const QString& text)
     return false;
 }
 
-QString openFailure(const QString& databaseName)
+// An account outside the group of a shared data folder cannot enter it: say so, and what helps.
+QString folderRightsText(const DeniedFolder& denied)
 {
-    return QStringLiteral("Невозможно открыть файл базы данных ") + QDir::toNativeSeparators(databaseName)
+    return QStringLiteral("Не могу открыть базу данных: нет прав на папку %1.\n\n"
+                          "Эта папка открыта только участникам группы «%2». Попросите администратора добавить "
+                          "вашу учётную запись в эту группу (sudo usermod -aG %2 %3), затем выйдите из системы "
+                          "и войдите снова: новая группа действует только после нового входа.")
+        .arg(QDir::toNativeSeparators(denied.folder), denied.group, currentUserName());
+}
+
+// The engine's own reason goes under the message: without it nobody can tell a wrong password
+// from a damaged file or a missing server.
+QString openFailure(const QString& databaseName, const char* reason)
+{
+    QString text = QStringLiteral("Невозможно открыть файл базы данных ") + QDir::toNativeSeparators(databaseName)
         + QStringLiteral("!");
+    const QString why = QString::fromUtf8(reason).trimmed();
+    if (!why.isEmpty())
+        text += QStringLiteral("\n\nПричина: ") + why;
+    return text;
 }
 
 OpenedDatabases& opened()
@@ -80,7 +97,16 @@ bool ConnectDatabaseFolder(const QString& folder)
 
     const QString mainFile = dbFolder + DatabaseCreator::MainFileName;
     const QString referenceFile = dbFolder + DatabaseCreator::ReferenceFileName;
-    const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
+    // The settings and the files lie in a folder this account may not enter (a shared folder of
+    // a group it is not in): the files would seem missing.
+    if (const auto denied = firstDeniedFolder(dbFolder))
+        return fail(folderRightsText(*denied));
+    ConnectionSettings settings;
+    try {
+        settings = ConnectionSettings::load(dbFolder);
+    } catch (const ConnectionSettingsError& error) {
+        return fail(error.text());
+    }
 
     if (!settings.usesServer()) {
         if (!QFileInfo(mainFile).isFile())
@@ -100,7 +126,7 @@ bool ConnectDatabaseFolder(const QString& folder)
         Main_DataModule->ConnectMain(mainName, settings.userName, settings.password);
     } catch (const std::exception& error) {
         qWarning("Opening %s failed: %s", qPrintable(mainName), error.what());
-        return fail(openFailure(mainName));
+        return fail(openFailure(mainName, error.what()));
     }
     // A file without the program's tables (a reference file restored under the main name, say)
     // would fail later with a bare "Table unknown": say what it is at once.
@@ -111,7 +137,7 @@ bool ConnectDatabaseFolder(const QString& folder)
             return fail(notAMainDatabaseText(mainName, shape));
     } catch (const std::exception& error) {
         qWarning("Reading the tables of %s failed: %s", qPrintable(mainName), error.what());
-        return fail(openFailure(mainName));
+        return fail(openFailure(mainName, error.what()));
     }
     // An older main file is upgraded (after a backup beside it), a newer one refused.
     const MainSchemaOutcome schema = bringMainSchemaUpToDate(dbFolder, settings);
@@ -124,7 +150,12 @@ bool ConnectDatabaseFolder(const QString& folder)
         Main_DataModule->ConnectReference(referenceName, settings.userName, settings.password);
     } catch (const std::exception& error) {
         qWarning("Opening %s failed: %s", qPrintable(referenceName), error.what());
-        return fail(openFailure(referenceName));
+        return fail(openFailure(referenceName, error.what()));
+    }
+    if (!settings.usesServer()) {
+        const QStringList engineFolders = DataDiskSpace::engineFolders(dbFolder);
+        reserveEngineFiles(engineFolders.last());
+        Main_DataModule->SetEngineFolders(engineFolders);
     }
     opened() = OpenedDatabases{dbFolder, settings};
     return true;

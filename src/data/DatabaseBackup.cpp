@@ -1,5 +1,6 @@
 #include "data/DatabaseBackup.h"
 
+#include "data/DatabaseFileMode.h"
 #include "data/FbService.h"
 #include "platform/FileWriting.h"
 
@@ -210,6 +211,8 @@ bool restoreDatabase(const ServiceConnection& connection, const QString& backupF
     }
     if (problem.isEmpty() && check)
         problem = check(building);
+    if (problem.isEmpty())
+        applyDatabaseFileMode(building);
     // QFile::rename never replaces an existing file.
     QFile restored(building);
     if (problem.isEmpty() && !restored.rename(databasePath))

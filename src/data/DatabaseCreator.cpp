@@ -1,5 +1,6 @@
 #include "data/DatabaseCreator.h"
 
+#include "data/DatabaseFileMode.h"
 #include "data/EmbeddedEngine.h"
 #include "data/FbStatus.h"
 #include "data/SqlScript.h"
@@ -107,6 +108,7 @@ void createDatabaseFile(const QString& path, const QStringList& scripts, const f
         QFile::remove(building);
         throw;
     }
+    applyDatabaseFileMode(building);
     // QFile::rename never replaces an existing file.
     if (!QFile::rename(building, path)) {
         QFile::remove(building);

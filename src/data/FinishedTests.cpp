@@ -97,6 +97,59 @@ Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString
     return outcome;
 }
 
+namespace {
+
+// A waiting test as the start-up offer names it: the logical database and the date; the tester's
+// name only for a database without a password (anyone who starts the program may read the offer).
+QString privateDescription(const PendingTests::Entry& entry, const TMain_DataModule::TesterDatabase& place)
+{
+    const QString date = entry.test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    if (place.IsProtected)
+        return QStringLiteral("база данных «%1» (защищена паролем) — %2").arg(place.DB_Name, date);
+    return QStringLiteral("база данных «%1»: %2").arg(place.DB_Name, PendingTests::describe(entry));
+}
+
+// A kept test whose tester is gone cannot be stored: offered to be set aside into "discarded"
+// beside the waiting files, never deleted; what could not be moved is named.
+void offerToSetAside(const QList<PendingTests::Entry>& orphans, const QString& pendingFolder)
+{
+    if (orphans.isEmpty())
+        return;
+    const QString discarded = QDir(pendingFolder).filePath(QStringLiteral("discarded"));
+    QStringList lines;
+    for (const PendingTests::Entry& entry : orphans)
+        lines.append(QStringLiteral("%1 (код тестируемого %2)")
+                         .arg(entry.test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
+                         .arg(entry.test.User_ID));
+    if (messageReporter().askYesNo(
+            QStringLiteral("Эти результаты тестирования сохранить нельзя: их тестируемого больше нет в базе данных "
+                           "(он удалён):\n\n%1\nОтложить их файлы в папку %2? Файлы не удаляются; если их не "
+                           "отложить, программа напомнит о них при следующем запуске.")
+                .arg(bulletList(lines), QDir::toNativeSeparators(discarded)),
+            PendingCaption, MessageIcon::Question)
+        != MessageAnswer::Yes)
+        return;
+    QStringList failures;
+    if (!QDir().mkpath(discarded)) {
+        failures.append(QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(discarded)));
+    } else {
+        for (const PendingTests::Entry& entry : orphans) {
+            const QString target = QDir(discarded).filePath(QFileInfo(entry.file).fileName());
+            if (QFileInfo::exists(target) || !QFile::rename(entry.file, target))
+                failures.append(QStringLiteral("%1: не удалось переместить (%2)")
+                                    .arg(QDir::toNativeSeparators(entry.file),
+                                         QFileInfo::exists(target) ? QStringLiteral("файл с таким именем уже есть")
+                                                                   : systemErrorText(errno)));
+        }
+    }
+    if (!failures.isEmpty())
+        messageReporter().showMessage(QStringLiteral("Не все файлы удалось отложить; они остались на месте:\n\n")
+                                          + bulletList(failures),
+                                      PendingCaption, MessageIcon::Warning);
+}
+
+} // namespace
+
 int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
 {
     const PendingTests::Folder waiting = PendingTests::read(pendingFolder);
@@ -110,16 +163,40 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
                 + bulletList(lines),
             PendingCaption, MessageIcon::Warning);
     }
-    if (waiting.entries.isEmpty())
+
+    struct Waiting {
+        PendingTests::Entry entry;
+        QString description;
+    };
+    QList<Waiting> storable;
+    QList<PendingTests::Entry> orphans;
+    for (const PendingTests::Entry& entry : waiting.entries) {
+        try {
+            if (const auto place = dataModule.FindTesterDatabase(entry.test.User_ID))
+                storable.append({entry, privateDescription(entry, *place)});
+            else
+                orphans.append(entry);
+        } catch (const std::exception& error) {
+            // The database cannot be asked now: everything waits for the next start.
+            messageReporter().showMessage(
+                QStringLiteral("Несохранённые результаты тестирования сейчас не удалось проверить: %1\n\n"
+                               "Они остались в своих файлах; программа предложит их при следующем запуске.")
+                    .arg(QString::fromUtf8(error.what())),
+                PendingCaption, MessageIcon::Warning);
+            return 0;
+        }
+    }
+    offerToSetAside(orphans, pendingFolder);
+    if (storable.isEmpty())
         return 0;
 
     QStringList list;
-    for (const PendingTests::Entry& entry : waiting.entries)
-        list.append(PendingTests::describe(entry));
+    for (const Waiting& item : storable)
+        list.append(item.description);
     if (messageReporter().askYesNo(
             QStringLiteral("Результаты тестирования, которые не удалось сохранить в базе данных (%1):\n\n%2\n"
                            "Сохранить их сейчас? Если нет, программа предложит это при следующем запуске.")
-                .arg(waiting.entries.size())
+                .arg(storable.size())
                 .arg(bulletList(list)),
             PendingCaption, MessageIcon::Question)
         != MessageAnswer::Yes)
@@ -127,19 +204,20 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
 
     int stored = 0;
     QStringList failures;
-    for (const PendingTests::Entry& entry : waiting.entries) {
+    for (const Waiting& item : storable) {
+        const PendingTests::Entry& entry = item.entry;
         try {
             // Stored before, and the file not removed afterwards (the program ended between the
             // two): not stored a second time.
             if (dataModule.FindStoredTest(entry.test) == NoKey)
                 dataModule.StoreNewTest(entry.test);
         } catch (const std::exception& error) {
-            failures.append(PendingTests::describe(entry) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+            failures.append(item.description + QStringLiteral(": ") + QString::fromUtf8(error.what()));
             continue;
         }
         ++stored;
         if (!QFile::remove(entry.file) && QFileInfo::exists(entry.file)) {
-            failures.append(PendingTests::describe(entry)
+            failures.append(item.description
                             + QStringLiteral(": сохранён, но файл %1 не удалось удалить (%2); повторно он "
                                              "сохранён не будет")
                                   .arg(QDir::toNativeSeparators(entry.file), systemErrorText(errno)));
@@ -153,7 +231,7 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
             QStringLiteral("Сохранено результатов тестирования: %1 из %2.\n\nНе удалось:\n%3\n"
                            "Несохранённые остались в своих файлах; программа предложит их при следующем запуске.")
                 .arg(stored)
-                .arg(waiting.entries.size())
+                .arg(storable.size())
                 .arg(bulletList(failures)),
             PendingCaption, MessageIcon::Warning);
     }

@@ -1,5 +1,6 @@
 #include "data/MainBackup.h"
 
+#include "data/DataDiskSpace.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 
@@ -48,6 +49,13 @@ MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backu
     if (!plan.refusal.isEmpty())
         return {false, plan.refusal, {}};
     const QString target = QFileInfo(backupFile).absoluteFilePath();
+    // The engine in this process grows its lock files while it reads for the backup.
+    if (plan.connection.host.isEmpty()) {
+        const QStringList folders = DataDiskSpace::engineFolders(QFileInfo(plan.databasePath).absolutePath());
+        if (const auto shortage = DataDiskSpace::check(folders))
+            return {false, DataDiskSpace::writeRefusalText(*shortage, QStringLiteral("Резервная копия не сделана")),
+                    target};
+    }
     QString error;
     if (!backupDatabase(plan.connection, plan.databasePath, target, &error))
         return {false,

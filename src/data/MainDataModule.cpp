@@ -29,10 +29,13 @@ const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_R
                                            "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
                                            "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
                                            "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
+// Newest first by the test's date: a kept test stored later, or a test whose date was changed,
+// takes its place by date; the key decides only between equal dates.
+const QString NewestFirst = QStringLiteral(" order by DateTest desc, Test_ID desc");
 const QString TestsSql = QStringLiteral("select ") + TestColumns
-    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
 const QString LastTestSql = QStringLiteral("select first 1 ") + TestColumns
-    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID order by Test_ID Desc, datetest desc");
+    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
 
 // The ordering text callers may append: names, commas, dots and the words ASC/DESC only, never
 // anything that could change what the statement does.
@@ -306,6 +309,23 @@ int TMain_DataModule::CountGroupTesters(int AGroup_ID)
                           {{QStringLiteral("group_id"), AGroup_ID}});
     rows.First();
     return rows.Eof() ? 0 : rows.FieldByName(QStringLiteral("TESTERS")).toInt();
+}
+
+std::optional<TMain_DataModule::TesterDatabase> TMain_DataModule::FindTesterDatabase(int AUser_ID)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main,
+                          QStringLiteral("select d.DB_ID, d.DB_NAME, d.DB_PASSWORD from USERS u "
+                                         "join DATABASES d on d.DB_ID = u.DB_ID where u.USER_ID = :user_id"),
+                          {{QStringLiteral("user_id"), AUser_ID}});
+    rows.First();
+    if (rows.Eof())
+        return std::nullopt;
+    TesterDatabase place;
+    place.DB_ID = rows.FieldByName(QStringLiteral("DB_ID")).toInt();
+    place.DB_Name = rows.FieldByName(QStringLiteral("DB_NAME")).toString();
+    place.IsProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
+    return place;
 }
 
 bool TMain_DataModule::GetGroup(TGroup& AGroup)

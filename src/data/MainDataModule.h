@@ -4,8 +4,10 @@
 #include "data/Records.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace fb {
 class Statement;
@@ -38,6 +40,12 @@ public:
     bool IsConnected() const;
     // How many times a lost connection was opened anew.
     int ReconnectCount() const;
+    // The folders whose file systems the embedded engine grows (the database folder and its lock
+    // folder): every change checks them for room first and is refused while they have too little
+    // (DataDiskSpace), since the engine would die on a full disk. None through a server.
+    void SetEngineFolders(const QStringList& folders);
+    // Throws DatabaseError with the reason when a change must not be made for want of room.
+    void CheckRoomToWrite() const;
 
     // Logical databases. Passwords travel as their stored form (a hash, or empty text).
     bool RefreshDatabases(int ADB_ID);
@@ -46,6 +54,14 @@ public:
     int UpdateDatabase(int TypeAction, int ADB_ID, const QString& ADB_Name, const QString& ADB_Password);
 
     // Testers.
+    // The logical database a tester belongs to, without touching the lists; none when the tester
+    // no longer exists.
+    struct TesterDatabase {
+        int DB_ID = NoKey;
+        QString DB_Name;
+        bool IsProtected = false;
+    };
+    std::optional<TesterDatabase> FindTesterDatabase(int AUser_ID);
     bool RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr);
     bool GetUser(TUser& AUser);
     int UpdateUser(int TypeAction, TUser AUser);
@@ -88,6 +104,7 @@ public:
     std::unique_ptr<Connections> m_connections;
 
 private:
+    QStringList m_engineFolders;
     int RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn, int ownKey,
                   const std::function<void(fb::Statement&, int)>& bind);
 };

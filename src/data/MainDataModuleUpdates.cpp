@@ -1,6 +1,8 @@
 #include "data/MainDataModule.h"
 
+#include "data/DataDiskSpace.h"
 #include "data/MainDataModuleConnections.h"
+#include "data/TestNote.h"
 #include "data/UpdateErrorText.h"
 #include "platform/MessageReporter.h"
 
@@ -54,6 +56,11 @@ void reportUpdateError(const std::exception& error)
 
 void bindTestData(fb::Statement& s, const TTestData& test, int action)
 {
+    // A new test (a finished run, a kept one, one brought in) never carries more than a note.
+    // An edited test's note is checked by its dialog, which keeps a longer note stored before.
+    if (action == TypeActionInsert && !TestNote::fits(test.Comments))
+        throw DatabaseError(QStringLiteral("Результат тестирования не сохранён: %1.")
+                                .arg(TestNote::tooLongReason(test.Comments.size())));
     if (action != TypeActionDelete) {
         s.bind(QStringLiteral("datetest"), test.DateTest);
         s.bind(QStringLiteral("Result_RightHand"), test.Result_RightHand);
@@ -91,6 +98,19 @@ DatabaseError uncertainCommit(const DatabaseError& cause)
 
 } // namespace
 
+void TMain_DataModule::SetEngineFolders(const QStringList& folders)
+{
+    m_engineFolders = folders;
+}
+
+void TMain_DataModule::CheckRoomToWrite() const
+{
+    if (m_engineFolders.isEmpty())
+        return;
+    if (const auto shortage = DataDiskSpace::check(m_engineFolders))
+        throw DatabaseError(DataDiskSpace::writeRefusalText(*shortage));
+}
+
 // The update family: one change in its own transaction. Any failure (binding, statement, range
 // of the action code, commit) is rolled back, shown in a box captioned "Ошибка" and gives -1.
 // A failed commit gives -1 as well: the change is not stored, so no key is handed out for it.
@@ -104,6 +124,7 @@ int TMain_DataModule::RunUpdate(int typeAction, const char* const statements[3],
                                                "Изменения не сохранены.")
                                     .arg(typeAction));
         }
+        CheckRoomToWrite();
         return m_connections->withConnection(m_connections->main, [&] {
             // Declared inside the guard: whatever fails, the transaction is rolled back when it goes.
             fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
@@ -183,6 +204,7 @@ int TMain_DataModule::UpdateTestData(int TypeAction, TTestData ATestData)
 
 int TMain_DataModule::StoreNewTest(const TTestData& ATestData)
 {
+    CheckRoomToWrite();
     bool firstAttempt = true;
     return m_connections->withConnection(m_connections->main, [&] {
         // A connection lost while committing may have stored the test all the same.
@@ -221,6 +243,7 @@ int TMain_DataModule::FindStoredTest(const TTestData& ATestData)
 bool TMain_DataModule::UpdateAdminPasswords(const QString& PsyPassword)
 {
     try {
+        CheckRoomToWrite();
         m_connections->withConnection(m_connections->main, [&] {
             fb::Transaction transaction(m_connections->main, fb::Transaction::Mode::ReadWrite);
             fb::Statement statement(

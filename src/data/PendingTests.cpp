@@ -1,5 +1,7 @@
 #include "data/PendingTests.h"
 
+#include "data/TestNote.h"
+#include "platform/FileReading.h"
 #include "platform/FileWriting.h"
 
 #include <QDir>
@@ -126,6 +128,8 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
         || test.Result_RightHand.isEmpty() != test.Result_LeftHand.isEmpty())
         return fail(reason, QStringLiteral("в строках времён реакции правой и левой руки разное число ответов"));
     test.Comments = object.value(QStringLiteral("comments")).toString();
+    if (!TestNote::fits(test.Comments))
+        return fail(reason, TestNote::tooLongReason(test.Comments.size()));
     for (const CountField& count : CountFields) {
         const QJsonValue value = object.value(QLatin1String(count.name));
         if (value.isNull() || value.isUndefined()) {
@@ -169,17 +173,20 @@ Folder read(const QString& folder)
 {
     Folder result;
     const QDir dir(folder);
-    const QStringList names = dir.entryList({QStringLiteral("*") + Suffix}, QDir::Files, QDir::Name);
+    // Everything named like a waiting test is looked at, so that a link, a device or a folder of
+    // that name is named as refused rather than passed over.
+    const QStringList names = dir.entryList({QStringLiteral("*") + Suffix},
+                                            QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            result.unreadable.append({path, QStringLiteral("не удалось открыть: ") + systemErrorText(errno)});
+        const SmallFileRead file = readSmallFile(path, MaxFileBytes, LinkRule::Refuse);
+        if (!file.ok) {
+            result.unreadable.append({path, QStringLiteral("не удалось прочитать: ") + file.reason});
             continue;
         }
         Entry entry;
         QString reason;
-        if (!fromBytes(file.readAll(), entry, &reason)) {
+        if (!fromBytes(file.bytes, entry, &reason)) {
             result.unreadable.append({path, reason});
             continue;
         }

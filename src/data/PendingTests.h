@@ -41,7 +41,12 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason);
 // Russian reason, the system's own included, in *error.
 bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file, QString* error);
 
-// Every waiting test of the folder, and the files that are not such tests.
+// A waiting test is a few kilobytes; a file may hold at most this much.
+inline constexpr qint64 MaxFileBytes = 1024 * 1024;
+
+// Every waiting test of the folder, and the files that are not such tests: only regular files of
+// at most MaxFileBytes are read; a link, a device, a folder or a larger file named like a waiting
+// test is named with the reason, as is one whose note is longer than a note may be.
 Folder read(const QString& folder);
 
 // "Иванов Иван — 15.12.2026 10:45:12" for the list of waiting tests.

@@ -15,10 +15,11 @@ const QString Select = QStringLiteral(
     "from users u left join groups g on g.group_id = u.group_id ");
 const QString LatestJoin = QStringLiteral(
     "left join testedusers t on t.user_id = u.user_id "
-    "and t.test_id = (select max(l.test_id) from testedusers l where l.user_id = u.user_id) ");
+    "and t.test_id = (select first 1 l.test_id from testedusers l where l.user_id = u.user_id "
+    "order by l.datetest desc, l.test_id desc) ");
 const QString AllJoin = QStringLiteral("left join testedusers t on t.user_id = u.user_id ");
 const QString Where = QStringLiteral("where u.db_id = :db_id ");
-const QString Order = QStringLiteral("order by u.user_id, t.test_id desc");
+const QString Order = QStringLiteral("order by u.user_id, t.datetest desc, t.test_id desc");
 
 int intOr(const QVariant& value, int fallback)
 {

@@ -16,8 +16,8 @@ struct TGroupTest {
 };
 
 enum class TTestsChoice {
-    Latest, // one row per tester: the newest test (highest key, as the results window lists it)
-    All,    // one row per stored test, newest first within each tester; a tester without tests once
+    Latest, // one row per tester: the newest test by date (the higher key between equal dates)
+    All,    // one row per stored test, newest first by date within each tester; a tester without tests once
 };
 
 // One statement on the main database, whatever the number of testers: the testers of the

@@ -1,5 +1,7 @@
 #include "results/ConclusionDocument.h"
 
+#include "data/TestNote.h"
+
 #include "results/ReferenceData.h"
 #include "results/Rounding.h"
 #include "results/RunCountsText.h"
@@ -323,7 +325,8 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
                                          bool IsShowDetail, ReferenceData& data, const TConclusionHead& Head)
 {
     const QString age = User.Age == NoAge ? QString() : QString::number(User.Age);
-    const QString comments = Head.PrintComments ? ATestData.Comments : QString();
+    // A note stored before notes had a limit is shown cut, with a mark, not laid out whole.
+    const QString comments = Head.PrintComments ? TestNote::shown(ATestData.Comments) : QString();
     const std::pair<QString, QString> optionalValues[] = {
         {QStringLiteral("$Institution$"), Head.Institution},
         {QStringLiteral("$Psychologist$"), Head.Psychologist},

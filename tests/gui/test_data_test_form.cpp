@@ -3,7 +3,10 @@
 #include "support/gui/DialogDriver.h"
 #include "results/gui/DataTestForm.h"
 
+#include <QClipboard>
 #include <QDateEdit>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimeEdit>
@@ -126,6 +129,69 @@ private Q_SLOTS:
         QCOMPARE(reporter->messages.size(), 1);
         QCOMPARE(reporter->messages[0].caption, QString("Ошибка ввода данных"));
         QVERIFY(reporter->messages[0].text.contains(QString::fromUtf8("\u2705")));
+    }
+
+    // A note is at most 10,000 characters: the dialog counts down, refuses a longer typed note,
+    // takes from a paste only what fits, and keeps a longer note stored before unless it is edited.
+    void noteIsLimitedAndCountedDown_data()
+    {
+        QTest::addColumn<int>("storedLength");
+        QTest::addColumn<int>("pastedLength");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("countText");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<int>("storedAfter");
+        // clang-format off
+        QTest::newRow("at the limit")              << 0     << 10000   << ""   << "Осталось знаков: 0" << false << 10000;
+        QTest::newRow("one typed above it")        << 0     << 10000   << "ж"  << "на 1 знаков"        << true  << 0;
+        QTest::newRow("far above it, pasted")      << 0     << 1000000 << ""   << "Вставлено 10 000 из 1 000 000" << false << 10000;
+        QTest::newRow("a longer stored note kept") << 50000 << 0       << ""   << "(50 000)"      << false << 50000;
+        QTest::newRow("a longer stored note edited") << 50000 << 0     << "!"  << "на 1 знаков"        << true  << 50000;
+        // clang-format on
+    }
+
+    void noteIsLimitedAndCountedDown()
+    {
+        QFETCH(int, storedLength);
+        QFETCH(int, pastedLength);
+        QFETCH(QString, typed);
+        QFETCH(QString, countText);
+        QFETCH(bool, refused);
+        QFETCH(int, storedAfter);
+        ScopedRecordingReporter reporter;
+        TTestData stored = sampleTest();
+        stored.Comments = QString(storedLength, QChar(u'н'));
+        QString shownCount;
+        bool stayedOpen = false;
+        qsizetype memoLength = -1;
+        onDialog("DataTest_Form", [&](QDialog* dialog) {
+            auto* memo = child<QPlainTextEdit>(dialog, "NoteTest_Edit");
+            memo->setFocus();
+            memo->moveCursor(QTextCursor::End);
+            if (pastedLength > 0) {
+                QGuiApplication::clipboard()->setText(QString(pastedLength, QChar(u'а')));
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            }
+            typeText(memo, typed);
+            memoLength = memo->toPlainText().size();
+            shownCount = child<QLabel>(dialog, "NoteCount_Label")->text();
+            click(dialog, "Ok_But");
+            stayedOpen = dialog->isVisible();
+            if (stayedOpen)
+                click(dialog, "Cancel_But");
+        });
+        TTestData test = stored;
+        QCOMPARE(ShowDataTestForm(test), !refused);
+        QVERIFY2(shownCount.contains(countText), qPrintable(shownCount));
+        QVERIFY(memoLength <= 10001);
+        QCOMPARE(stayedOpen, refused);
+        if (refused) {
+            QCOMPARE(reporter->messages.size(), 1);
+            QVERIFY(reporter->messages[0].text.contains("10 000"));
+            QCOMPARE(test, stored);
+        } else {
+            QCOMPARE(test.Comments.size(), storedAfter);
+        }
     }
 
     // A date after today is refused with a message and the dialog stays open; today and earlier

@@ -376,14 +376,15 @@ private Q_SLOTS:
         trigger(form.get(), "EditTest_Action");
         QVERIFY(answered);
         QVERIFY(form->IsChangedData);
-        QCOMPARE(list->currentIndex(), 1);
-        QCOMPARE(list->itemData(1).toInt(), second);
-        QCOMPARE(list->itemText(1), QStringLiteral("31.12.2025 14:07 (до)"));
+        // Now the oldest test, it moves to the end of the list and stays the one shown.
+        QCOMPARE(list->currentIndex(), 2);
+        QCOMPARE(list->itemData(2).toInt(), second);
+        QCOMPARE(list->itemText(2), QStringLiteral("31.12.2025 14:07 (до)"));
         QVERIFY(text(*form).contains(QStringLiteral("31.12.2025 14:07:09")));
         QCOMPARE(m_db->mainValue(QStringLiteral("select datetest from testedusers where test_id = %1").arg(second))
                      .toDateTime(),
                  QDateTime(QDate(2025, 12, 31), QTime(14, 7, 9)));
-        QVERIFY(form->charts().allResBars()[1].Selected);
+        QVERIFY(form->charts().allResBars()[2].Selected);
 
         // Cancelling the dialog changes nothing.
         auto* other = openForm().release();

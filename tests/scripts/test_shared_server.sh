@@ -111,7 +111,8 @@ done
 [ -n "$shown" ] || { cat "$work/telva.err"; fail "no error message with a wrong password"; }
 message="$(grep "^Ошибка: " "$work/telva.err")"
 echo "shown: $message"
-[ "$message" = "$expected" ] || fail "expected: $expected"
+# The server's reason follows under the message.
+[[ "$message" == "$expected"* ]] || fail "expected: $expected"
 if [ "$platform" = xcb ]; then
     # The message box on the screen; Return presses its button.
     window="$(timeout 10 xdotool search --sync --onlyvisible --pid "$telva_pid" --name "^Ошибка$" 2>/dev/null | head -n 1)"

@@ -1,9 +1,11 @@
 #include "app/gui/EntrySequence.h"
 
 #include "app/SevrinApplication.h"
+#include "app/StaleLeftovers.h"
 #include "app/gui/GuardedApplication.h"
 #include "app/gui/StartupSteps.h"
 #include "app/gui/TerminationExit.h"
+#include "data/DataStartup.h"
 #include "data/FinishedTests.h"
 #include "data/MainDataModule.h"
 #include "platform/SingleInstance.h"
@@ -11,6 +13,7 @@
 #include "platform/gui/MessageBoxReporter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -72,6 +75,10 @@ int runTelva(int argc, char* argv[])
         if (ConnectDatabases(app->AppDataFolder())) {
             // The client library took SIGTERM and SIGINT over at its first attachment.
             terminationSignals.reassert();
+            // Chart folders and cut-off backups an earlier run ended by a kill left behind.
+            const OpenedDatabases& opened = openedDatabases();
+            removeStaleLeftovers(QDir::tempPath(), opened.settings.usesServer() ? QString() : opened.dbFolder,
+                                 QDateTime::currentDateTime());
             app->GetSettings();
             // Test runs an earlier start could not store wait for the user's word.
             FinishedTests::offerPending(*Main_DataModule, FinishedTests::openedPendingFolder());

@@ -1,21 +1,49 @@
 #include "results/gui/DataTestForm.h"
 
 #include "data/StorableText.h"
+#include "data/TestNote.h"
 #include "platform/MessageReporter.h"
 #include "platform/gui/DialogKit.h"
 
 #include <QDateEdit>
+#include <algorithm>
+#include <functional>
 #include <QDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+// The note's memo: a paste takes only as much as still fits the note's limit, so that pasting a
+// whole file cannot block the window while it lays the text out. afterCutPaste tells how much
+// of the pasted text was taken.
+class NoteEdit final : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    std::function<void(qsizetype taken, qsizetype offered)> afterCutPaste;
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override
+    {
+        if (!source || !source->hasText())
+            return QPlainTextEdit::insertFromMimeData(source);
+        const QString text = source->text();
+        const qsizetype kept = document()->characterCount() - 1 - textCursor().selectedText().size();
+        const qsizetype room = std::max<qsizetype>(0, TestNote::MaxLength - kept);
+        if (text.size() <= room)
+            return QPlainTextEdit::insertFromMimeData(source);
+        insertPlainText(text.left(room));
+        if (afterCutPaste)
+            afterCutPaste(room, text.size());
+    }
+};
 
 class TDataTest_Form final : public QDialog {
 public:
@@ -34,9 +62,20 @@ public:
         TimeTest_Edit = new QTimeEdit(panel);
         TimeTest_Edit->setObjectName(QStringLiteral("TimeTest_Edit"));
         TimeTest_Edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-        NoteTest_Edit = new QPlainTextEdit(panel);
+        NoteTest_Edit = new NoteEdit(panel);
         NoteTest_Edit->setObjectName(QStringLiteral("NoteTest_Edit"));
         NoteTest_Edit->setTabChangesFocus(true);
+        NoteCount_Label = new QLabel(panel);
+        NoteCount_Label->setObjectName(QStringLiteral("NoteCount_Label"));
+        NoteCount_Label->setWordWrap(true);
+        connect(NoteTest_Edit, &QPlainTextEdit::textChanged, this, [this] { showNoteCount(); });
+        NoteTest_Edit->afterCutPaste = [this](qsizetype taken, qsizetype offered) {
+            NoteCount_Label->setStyleSheet(QStringLiteral("color: #a00000"));
+            NoteCount_Label->setText(QStringLiteral("Вставлено %1 из %2 знаков: примечание не может быть длиннее %3 "
+                                                    "знаков.")
+                                         .arg(TestNote::countText(taken), TestNote::countText(offered),
+                                              TestNote::countText(TestNote::MaxLength)));
+        };
 
         auto* dateLabel = new QLabel(QStringLiteral("Дата тестирования"), panel);
         dateLabel->setBuddy(DateTest_Edit);
@@ -51,20 +90,55 @@ public:
         grid->addWidget(TimeTest_Edit, 1, 1);
         grid->addWidget(noteLabel, 2, 0, 1, 2);
         grid->addWidget(NoteTest_Edit, 3, 0, 1, 2);
+        grid->addWidget(NoteCount_Label, 4, 0, 1, 2);
 
         auto* buttons = DialogKit::okCancelButtons(this, QStringLiteral("Ok_But"), [this] { OK_ButClick(); }).row;
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(panel);
         layout->addLayout(buttons);
-        setFixedSize(360, 300);
+        setFixedSize(360, 330);
+    }
+
+    // The stored note goes into the memo; one longer than a note may be (stored before the limit)
+    // is shown cut, and kept as it is unless it is edited.
+    void setNote(const QString& note)
+    {
+        m_storedNote = note;
+        m_shownNote = note.left(TestNote::MaxLength);
+        NoteTest_Edit->setPlainText(m_shownNote);
+        showNoteCount();
     }
 
     TTestData TestData;
     QDateEdit* DateTest_Edit;
     QTimeEdit* TimeTest_Edit;
-    QPlainTextEdit* NoteTest_Edit;
+    NoteEdit* NoteTest_Edit;
+    QLabel* NoteCount_Label;
 
 private:
+    bool keepsStoredNote(const QString& text) const { return !TestNote::fits(m_storedNote) && text == m_shownNote; }
+
+    // Counts down the characters left; says when the note is over the limit.
+    void showNoteCount()
+    {
+        const QString text = NoteTest_Edit->toPlainText();
+        const qsizetype left = TestNote::MaxLength - text.size();
+        if (keepsStoredNote(text)) {
+            NoteCount_Label->setStyleSheet(QString());
+            NoteCount_Label->setText(
+                QStringLiteral("Сохранённое примечание длиннее %1 знаков (%2): показано начало. "
+                               "Если его не править, оно останется как есть.")
+                    .arg(TestNote::countText(TestNote::MaxLength), TestNote::countText(m_storedNote.size())));
+        } else if (left >= 0) {
+            NoteCount_Label->setStyleSheet(QString());
+            NoteCount_Label->setText(QStringLiteral("Осталось знаков: %1").arg(TestNote::countText(left)));
+        } else {
+            NoteCount_Label->setStyleSheet(QStringLiteral("color: #a00000"));
+            NoteCount_Label->setText(QStringLiteral("Примечание длиннее допустимого на %1 знаков (не больше %2).")
+                                         .arg(TestNote::countText(-left), TestNote::countText(TestNote::MaxLength)));
+        }
+    }
+
     void OK_ButClick()
     {
         // A test cannot have been taken on a day still to come.
@@ -77,13 +151,26 @@ private:
             DateTest_Edit->setFocus();
             return;
         }
-        const QString note = NoteTest_Edit->toPlainText();
-        if (!checkStorableText(note, QStringLiteral("Примечание")))
+        const QString text = NoteTest_Edit->toPlainText();
+        const bool kept = keepsStoredNote(text);
+        const QString note = kept ? m_storedNote : text;
+        if (!kept && !TestNote::fits(note)) {
+            messageReporter().showMessage(
+                QStringLiteral("Примечание длиннее %1 знаков (%2). Сократите его.")
+                    .arg(TestNote::countText(TestNote::MaxLength), TestNote::countText(note.size())),
+                DialogKit::InputErrorCaption, MessageIcon::Information);
+            NoteTest_Edit->setFocus();
+            return;
+        }
+        if (note != m_storedNote && !checkStorableText(note, QStringLiteral("Примечание")))
             return;
         TestData.DateTest = QDateTime(DateTest_Edit->date(), TimeTest_Edit->time());
         TestData.Comments = note;
         accept();
     }
+
+    QString m_storedNote;
+    QString m_shownNote;
 };
 
 } // namespace
@@ -95,7 +182,7 @@ bool ShowDataTestForm(TTestData& ATestData)
     const QDateTime when = ATestData.DateTest.isValid() ? ATestData.DateTest : QDateTime::currentDateTime();
     form.DateTest_Edit->setDate(when.date());
     form.TimeTest_Edit->setTime(when.time());
-    form.NoteTest_Edit->setPlainText(ATestData.Comments);
+    form.setNote(ATestData.Comments);
     if (form.exec() != QDialog::Accepted)
         return false;
     ATestData = form.TestData;

@@ -403,8 +403,10 @@ void TResult_Form::EditTest_ActionExecute()
     IsChangedData = true;
     FillList();
     if (TestList_ComboBox->count() > 0) {
+        // A changed date moves the test to its place in the list: it stays the one shown.
         const QSignalBlocker blocker(TestList_ComboBox);
-        TestList_ComboBox->setCurrentIndex(std::min(index, TestList_ComboBox->count() - 1));
+        const int edited = TestList_ComboBox->findData(test.Test_ID);
+        TestList_ComboBox->setCurrentIndex(edited >= 0 ? edited : std::min(index, TestList_ComboBox->count() - 1));
     }
     ShowSelectedTest();
 }

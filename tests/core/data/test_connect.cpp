@@ -3,8 +3,13 @@
 #include "data/ConnectionSettings.h"
 #include "data/DataDiskSpace.h"
 #include "data/DataStartup.h"
+#include "data/EmbeddedEngine.h"
+#include "data/FinishedTests.h"
+#include "data/MainBackup.h"
+#include "data/PendingTests.h"
 #include "data/LocalDrive.h"
 #include "data/MainDataModule.h"
+#include "support/OrdinaryUser.h"
 #include "support/RecordingReporter.h"
 #include "support/TestDatabase.h"
 #include "support/TinyFilesystem.h"
@@ -15,6 +20,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -51,6 +57,16 @@ protected:
         EXPECT_EQ(reporter->messages.first().text, text);
         EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
         EXPECT_EQ(reporter->messages.first().icon, MessageIcon::Error);
+    }
+
+    // The same for a failure the engine reported: its reason follows under the message.
+    void expectOnlyMessageWithReason(const QString& text)
+    {
+        ASSERT_EQ(reporter->messages.size(), 1);
+        const QString shown = reporter->messages.first().text;
+        EXPECT_TRUE(shown.startsWith(text + QStringLiteral("\n\nПричина: "))) << qPrintable(shown);
+        EXPECT_GT(shown.size(), text.size() + 12) << qPrintable(shown);
+        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
     }
 
     ScopedRecordingReporter reporter;
@@ -128,8 +144,9 @@ TEST_F(ConnectDatabasesTest, fileThatIsNotADatabaseGivesTheOpenFailureWithItsPat
         file.write(QByteArray(16384, 'x'));
         file.close();
         EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-        // Named as it was opened: the path, or the server and its path.
-        expectOnlyMessage(openFailure(ConnectionSettings::load(db.dbFolder()).databaseName(db.dbFolder(), broken)));
+        // Named as it was opened: the path, or the server and its path; the engine's reason under it.
+        expectOnlyMessageWithReason(
+            openFailure(ConnectionSettings::load(db.dbFolder()).databaseName(db.dbFolder(), broken)));
         DestroyDataModule();
     }
 }
@@ -150,6 +167,102 @@ TEST_F(ConnectDatabasesTest, connectionSettingsFileIsWrittenPrivateWithDefaults)
     EXPECT_FALSE(settings.usesServer());
 }
 
+// A connection.conf that is there but cannot be read or understood stops the start with its name
+// and the reason: falling back to the local files would put tests where nobody else looks.
+TEST_F(ConnectDatabasesTest, connectionSettingsThatCannotBeReadOrUnderstoodStopTheStart)
+{
+    const QByteArray validText =
+        "[connection]\nuser_name=SYSDBA\npassword=x\nserver=db.local\nserver_folder=/srv/telva\n";
+    QByteArray utf16("\xFF\xFE", 2);
+    for (QChar c : QString::fromLatin1(validText))
+        utf16.append(char(c.unicode() & 0xFF)).append('\0');
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::function<void(const QString& path)> prepare;
+        QString reason;
+    } cases[] = {
+        {"no read permission", validText, [](const QString& path) { QFile::setPermissions(path, {}); },
+         QStringLiteral("нет прав на чтение")},
+        {"a folder of that name", {}, [](const QString& path) { QDir().mkpath(path); }, QStringLiteral("это папка")},
+        {"UTF-16 text", utf16, {}, QStringLiteral("не в кодировке UTF-8")},
+        {"binary garbage",
+         QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe\x80", 20),
+         {},
+         QStringLiteral("не в кодировке UTF-8")},
+        {"a line that is no setting",
+         "[connection]\nserver db.local\n",
+         {},
+         QStringLiteral("строка 2 непонятна: «server db.local»")},
+        {"a misspelt setting",
+         "[connection]\nservr=db.local\n",
+         {},
+         QStringLiteral("неизвестный параметр «servr» в строке 2")},
+        {"another section",
+         "[server]\nserver=db.local\n",
+         {},
+         QStringLiteral("неизвестный раздел «[server]» в строке 1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        reporter->messages.clear();
+        TestDatabase db(TestDatabase::Connect::No);
+        ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+        ASSERT_TRUE(QFile::setPermissions(db.dataFolder(), QFileDevice::Permissions(0x7755)));
+        ASSERT_TRUE(QFile::setPermissions(db.dbFolder(), QFileDevice::Permissions(0x7755)));
+        const QString path = ConnectionSettings::filePath(db.dbFolder());
+        QFile::remove(path);
+        if (!c.bytes.isEmpty()) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        if (c.prepare)
+            c.prepare(path);
+        {
+            ScopedOrdinaryUser user; // root would read a file of mode 000
+            EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
+        }
+        ASSERT_EQ(reporter->messages.size(), 1);
+        const QString text = reporter->messages.first().text;
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(QDir::cleanPath(path)))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(c.reason)) << qPrintable(text);
+        EXPECT_EQ(reporter->messages.first().caption, QStringLiteral("Ошибка"));
+        ASSERT_NE(Main_DataModule, nullptr);
+        EXPECT_FALSE(Main_DataModule->IsConnected());
+        DestroyDataModule();
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
+TEST(ConnectionSettingsTest, missingEmptyOrWindowsWrittenFilesAreUnderstood)
+{
+    QTemporaryDir dir;
+    const QString path = ConnectionSettings::filePath(dir.path());
+    // Missing: the local defaults, and the file is written with them.
+    EXPECT_FALSE(ConnectionSettings::load(dir.path()).usesServer());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QString server;
+    } cases[] = {
+        {"empty", "", QString()},
+        {"comments only", "; nothing set\n# still nothing\n", QString()},
+        {"byte order mark and CRLF", "\xEF\xBB\xBF[connection]\r\nserver=db.local\r\n\r\n", QStringLiteral("db.local")},
+        {"no section header", "server=db.local/3051\n", QStringLiteral("db.local/3051")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.bytes);
+        file.close();
+        EXPECT_EQ(ConnectionSettings::load(dir.path()).server, c.server);
+    }
+}
+
 TEST_F(ConnectDatabasesTest, withAServerTheFilesAreOpenedThroughItWithoutLocalChecks)
 {
     TestDatabase db(TestDatabase::Connect::No);
@@ -160,7 +273,7 @@ TEST_F(ConnectDatabasesTest, withAServerTheFilesAreOpenedThroughItWithoutLocalCh
     settings.close();
     SimulatedNetworkMount network;
     EXPECT_FALSE(ConnectDatabases(db.dataFolder()));
-    expectOnlyMessage(openFailure(QStringLiteral("127.0.0.1/9:/srv/telva/Telva.FDB")));
+    expectOnlyMessageWithReason(openFailure(QStringLiteral("127.0.0.1/9:/srv/telva/Telva.FDB")));
 }
 
 TEST_F(ConnectDatabasesTest, fullDataDiskIsNamedInsteadOfLettingTheEngineDie)
@@ -196,6 +309,68 @@ TEST_F(ConnectDatabasesTest, fullDataDiskIsNamedInsteadOfLettingTheEngineDie)
     EXPECT_EQ(shortage->folder, disk.filePath(QStringLiteral("DB/lock/new")));
     EXPECT_LT(shortage->available, DataDiskSpace::MinimumFreeBytes);
     EXPECT_FALSE(DataDiskSpace::check({QDir::tempPath()}).has_value());
+}
+
+// The disk fills while the program runs (the engine died by SIGBUS on it): every change is
+// refused with the start-up message's reason while too little is free, a backup is not started,
+// and a finished run is kept in its waiting file.
+TEST_F(ConnectDatabasesTest, diskThatFillsAfterTheStartRefusesChangesAndKeepsTheFinishedRun)
+{
+    if (TestDatabase::usesServer())
+        GTEST_SKIP() << "the free-space check concerns files the program opens itself";
+    TestDatabase db(TestDatabase::Connect::No);
+    ASSERT_TRUE(db.isValid()) << qPrintable(db.errorString());
+    const qint64 files = QFileInfo(db.mainFile()).size() + QFileInfo(db.referenceFile()).size();
+    TinyFilesystem disk(static_cast<int>(files / 1024) + 16 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.skipReason());
+    const QString dbFolder = disk.filePath(QStringLiteral("DB"));
+    ASSERT_TRUE(QDir().mkpath(dbFolder));
+    ASSERT_TRUE(QFile::copy(db.mainFile(), dbFolder + QStringLiteral("/Telva.FDB")));
+    ASSERT_TRUE(QFile::copy(db.referenceFile(), dbFolder + QStringLiteral("/Telva_Data.FDB")));
+    ASSERT_TRUE(ConnectDatabases(disk.path()));
+    TMain_DataModule& dm = *Main_DataModule;
+    const int dbId = dm.UpdateDatabase(TypeActionInsert, NoKey, QStringLiteral("Школа"), QString());
+    TUser user;
+    user.DB_ID = dbId;
+    user.Name = QStringLiteral("Петров Пётр");
+    user.User_ID = dm.UpdateUser(TypeActionInsert, user);
+    ASSERT_GT(user.User_ID, 0);
+    ASSERT_TRUE(reporter->messages.isEmpty());
+
+    disk.fillLeaving(2 * 1024 * 1024);
+    const auto expectRefused = [this](const QString& text) {
+        EXPECT_TRUE(text.contains(QStringLiteral("на диске нет свободного места: для папки"))) << qPrintable(text);
+        EXPECT_TRUE(text.contains(QStringLiteral("нужно не меньше 8 МБ"))) << qPrintable(text);
+    };
+    // An edit.
+    EXPECT_EQ(dm.UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("5А")}), -1);
+    ASSERT_EQ(reporter->messages.size(), 1);
+    expectRefused(reporter->messages.first().text);
+    // A finished run: kept in its waiting file, the reason told.
+    reporter->messages.clear();
+    TTestData run;
+    run.User_ID = user.User_ID;
+    run.DateTest = QDateTime(QDate(2026, 12, 15), QTime(16, 30));
+    run.Result_RightHand = QStringLiteral("250/260");
+    run.Result_LeftHand = QStringLiteral("255/265");
+    const QString pendingFolder = FinishedTests::openedPendingFolder();
+    const FinishedTests::Outcome outcome = FinishedTests::store(dm, run, user.Name, pendingFolder, 0);
+    EXPECT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Kept);
+    ASSERT_EQ(reporter->messages.size(), 1);
+    expectRefused(reporter->messages.first().text);
+    const PendingTests::Folder waiting = PendingTests::read(pendingFolder);
+    ASSERT_EQ(waiting.entries.size(), 1);
+    EXPECT_EQ(waiting.entries.first().test, run);
+    // A backup.
+    QTemporaryDir elsewhere;
+    const MainBackupOutcome backup = runMainBackup(planOpenedMainBackup(),
+                                                   elsewhere.filePath(QStringLiteral("copy.fbk")));
+    EXPECT_FALSE(backup.ok);
+    expectRefused(backup.message);
+    EXPECT_FALSE(QFileInfo::exists(elsewhere.filePath(QStringLiteral("copy.fbk"))));
+    // Reading goes on.
+    EXPECT_TRUE(dm.RefreshUsers(user.User_ID, dbId, QString()));
 }
 
 TEST(ConnectionSettingsTest, editedValuesAreReadAndServerNamesBuilt)
@@ -246,3 +421,28 @@ TEST(LocalDriveTest, networkFileSystemsAreRecognised)
 }
 
 } // namespace
+
+// The engine's lock files are sparse: a page first touched on a full disk kills the process. After
+// the start their space is reserved, without changing what they hold.
+TEST(EmbeddedEngineTest, lockFilesAreReservedOnTheDiskUpToTheirSize)
+{
+    QTemporaryDir lock;
+    const QString path = lock.filePath(QStringLiteral("fb_lock_test"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("header");
+    ASSERT_TRUE(file.resize(1024 * 1024));
+    file.close();
+    struct stat before { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    if (before.st_blocks * 512 >= before.st_size)
+        GTEST_SKIP() << "this file system keeps no sparse files";
+
+    EXPECT_EQ(reserveEngineFiles(lock.path()), 1);
+    struct stat after { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_GE(after.st_blocks * 512, after.st_size);
+    EXPECT_EQ(after.st_size, 1024 * 1024);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.read(6), QByteArray("header"));
+}

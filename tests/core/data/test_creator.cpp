@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -87,6 +88,40 @@ TEST_F(CreatorTest, createsMissingFilesOnlyAndLeavesExistingOnesUntouched)
     EXPECT_EQ(DatabaseCreator::createMissingDatabases(dbFolder, scripts),
               QStringList{DatabaseCreator::ReferenceFileName});
     EXPECT_EQ(digest(main), before);
+}
+
+// The engine makes its files 0660 whatever the umask: a new file follows the umask instead (never
+// more than 0660), and in a shared (setgid) data folder stays 0660 for the folder's group.
+TEST_F(CreatorTest, newFilesFollowTheUmaskExceptInASharedFolder)
+{
+    struct Case {
+        const char* name;
+        mode_t umask;
+        bool shared;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"private umask", 077, false, 0600},
+        {"usual umask", 022, false, 0640},
+        {"group umask", 002, false, 0660},
+        {"shared folder, usual umask", 022, true, 0660},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        if (c.shared) {
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 02770), 0);
+        }
+        const mode_t previous = ::umask(c.umask);
+        DatabaseCreator::createDatabaseFile(QDir(folder).filePath(DatabaseCreator::ReferenceFileName),
+                                            {QDir(scripts).filePath(QStringLiteral("reference_schema.sql"))});
+        ::umask(previous);
+        struct stat info { };
+        ASSERT_EQ(
+            ::stat(QFile::encodeName(QDir(folder).filePath(DatabaseCreator::ReferenceFileName)).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
+    }
 }
 
 TEST_F(CreatorTest, aFailingScriptLeavesNoFileBehind)

@@ -246,19 +246,60 @@ TEST_F(LostConnectionTest, waitingTestStoredBeforeItsFileWasRemovedIsNotStoredTw
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
-TEST_F(LostConnectionTest, waitingTestTheDatabaseRefusesStaysInItsFile)
+// A kept test whose tester was deleted meanwhile is said so in Russian and offered to be set
+// aside into "discarded" (never deleted); "No" keeps it where it was, for the next start.
+TEST_F(LostConnectionTest, waitingTestOfADeletedTesterIsOfferedToBeSetAside)
 {
     TTestData orphan = finishedRun();
-    orphan.User_ID = userId + 1000; // the tester was deleted meanwhile
+    orphan.User_ID = userId + 1000;
     QString file, error;
     ASSERT_TRUE(PendingTests::write(pendingFolder(), orphan, QStringLiteral("Удалённый"), &file, &error));
-    reporter->answers = {MessageAnswer::Yes};
+    const QString discarded = QDir(pendingFolder()).filePath(QStringLiteral("discarded"));
+    for (MessageAnswer answer : {MessageAnswer::No, MessageAnswer::Yes}) {
+        reporter->messages.clear();
+        reporter->answers = {answer};
+        EXPECT_EQ(FinishedTests::offerPending(dm(), pendingFolder()), 0);
+        ASSERT_EQ(reporter->messages.size(), 1); // the one question; nothing offered to store
+        const auto& question = reporter->messages.first();
+        EXPECT_TRUE(question.question);
+        EXPECT_TRUE(question.text.contains(QStringLiteral("тестируемого больше нет в базе данных")))
+            << qPrintable(question.text);
+        EXPECT_TRUE(question.text.contains(QStringLiteral("15.12.2026 10:45:12")));
+        EXPECT_TRUE(question.text.contains(QDir::toNativeSeparators(discarded)));
+        EXPECT_FALSE(question.text.contains(QStringLiteral("FOREIGN KEY"), Qt::CaseInsensitive));
+        const bool setAside = answer == MessageAnswer::Yes;
+        EXPECT_EQ(QFileInfo::exists(file), !setAside);
+        EXPECT_EQ(QFileInfo::exists(QDir(discarded).filePath(QFileInfo(file).fileName())), setAside);
+    }
+    EXPECT_EQ(storedTests(), 0);
+    // Set aside, it is asked about no more.
+    reporter->messages.clear();
     EXPECT_EQ(FinishedTests::offerPending(dm(), pendingFolder()), 0);
-    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_TRUE(reporter->messages.isEmpty());
+}
+
+// Anyone who starts the program reads the offer: a password-protected logical database's tests
+// are named by the database and the date only, an open one's with the tester.
+TEST_F(LostConnectionTest, offerNamesTestersOnlyOfDatabasesWithoutAPassword)
+{
+    const int protectedDb = db.addDatabase(QStringLiteral("Кадры"), QStringLiteral("секрет"));
+    TTestData secret = finishedRun();
+    secret.User_ID = db.addUser(protectedDb, QStringLiteral("Секретов Сергей"));
+    ASSERT_GT(secret.User_ID, 0);
+    QString file, error;
+    ASSERT_TRUE(PendingTests::write(pendingFolder(), secret, QStringLiteral("Секретов Сергей"), &file, &error));
+    ASSERT_TRUE(PendingTests::write(pendingFolder(), finishedRun(), QStringLiteral("Петров Пётр"), &file, &error));
+    reporter->answers = {MessageAnswer::Yes};
+    EXPECT_EQ(FinishedTests::offerPending(dm(), pendingFolder()), 2);
     ASSERT_EQ(reporter->messages.size(), 2);
-    EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("0 из 1")))
-        << qPrintable(reporter->messages.last().text);
-    EXPECT_TRUE(reporter->messages.last().text.contains(QStringLiteral("Удалённый")));
+    for (const auto& message : reporter->messages) {
+        EXPECT_FALSE(message.text.contains(QStringLiteral("Секретов"))) << qPrintable(message.text);
+    }
+    const QString offer = reporter->messages.first().text;
+    EXPECT_TRUE(offer.contains(QStringLiteral("«Кадры» (защищена паролем) — 15.12.2026 10:45:12")))
+        << qPrintable(offer);
+    EXPECT_TRUE(offer.contains(QStringLiteral("«Школа»: Петров Пётр — 15.12.2026 10:45:12"))) << qPrintable(offer);
+    EXPECT_EQ(storedTests(), 2);
 }
 
 TEST_F(LostConnectionTest, unreadableWaitingFileIsNamedAtStartAndKept)

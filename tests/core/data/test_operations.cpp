@@ -413,3 +413,25 @@ TEST_F(OperationsTest, orderingTextCannotCarryAnotherStatement)
 }
 
 } // namespace
+
+// A new test never brings more than a note may hold (10,000 characters), whichever way it comes:
+// the update family refuses it with its message, the store of a finished or kept run throws.
+TEST_F(OperationsTest, newTestWithANoteLongerThanTheLimitIsRefused)
+{
+    TTestData test;
+    test.User_ID = db.addUser(dbId, QStringLiteral("Иванов"));
+    test.DateTest = QDateTime(QDate(2026, 12, 1), QTime(9, 0));
+    test.Result_RightHand = QStringLiteral("250/260");
+    test.Result_LeftHand = QStringLiteral("255/265");
+    test.Comments = QString(10000, QChar(u'я'));
+    EXPECT_GT(dm().UpdateTestData(TypeActionInsert, test), 0);
+    EXPECT_TRUE(reporter->messages.isEmpty());
+
+    test.Comments.append(u'!');
+    EXPECT_EQ(dm().UpdateTestData(TypeActionInsert, test), -1);
+    ASSERT_EQ(reporter->messages.size(), 1);
+    EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("примечание длиннее 10\u00a0000 знаков")))
+        << qPrintable(reporter->messages.first().text);
+    EXPECT_THROW(dm().StoreNewTest(test), DatabaseError);
+    EXPECT_EQ(db.mainValue(QStringLiteral("select count(*) from TESTEDUSERS")).toInt(), 1);
+}

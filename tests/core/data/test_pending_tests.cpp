@@ -2,12 +2,17 @@
 // read back to the same record, and a file that is not such a test is named and left alone.
 
 #include "data/PendingTests.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -73,10 +78,16 @@ TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
         EXPECT_TRUE(bytes.contains(from)) << from;
         return bytes.replace(from, to);
     };
+    TTestData longNote = run(1);
+    longNote.Comments = QString(10001, QChar(u'я'));
+    const auto makeLink = [](const char* target) {
+        return [target](const QString& path) { ASSERT_EQ(::symlink(target, QFile::encodeName(path).constData()), 0); };
+    };
     struct Case {
         const char* name;
         QByteArray bytes;
         QString reason;
+        std::function<void(const QString& path)> prepare = {}; // instead of writing the bytes
     };
     const Case cases[] = {
         {"cut_off", good.left(good.size() / 2), QStringLiteral("текст повреждён")},
@@ -88,17 +99,52 @@ TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
         {"unequal_reactions", replaced("250/260", "250/260/270"), QStringLiteral("разное число ответов")},
         {"negative_count", replaced("\"misses_left_hand\": 48", "\"misses_left_hand\": -3"),
          QStringLiteral("misses_left_hand")},
+        {"long_note", PendingTests::toBytes(longNote, QStringLiteral("Иванов")),
+         QStringLiteral("примечание длиннее 10\u00a0000 знаков (10\u00a0001)")},
+        {"oversized", good + QByteArray(1024 * 1024, ' '), QStringLiteral("допускается не больше 1 МБ")},
+        {"link_to_zero", {}, QStringLiteral("символьная ссылка"), makeLink("/dev/zero")},
+        {"link_to_a_good_one", {}, QStringLiteral("символьная ссылка"), makeLink("cut_off.json")},
+        {"device",
+         {},
+         QStringLiteral("а не файл"),
+         [](const QString& path) {
+             // Root makes a real device node; an ordinary account gets a pipe, refused alike.
+             const QByteArray name = QFile::encodeName(path);
+             if (::mknod(name.constData(), S_IFCHR | 0600, makedev(1, 5)) != 0) { // /dev/zero
+                 ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+             }
+         }},
+        {"folder", {}, QStringLiteral("папка"), [](const QString& path) { QDir().mkpath(path); }},
+        {"unreadable", good, QStringLiteral("нет прав на чтение"),
+         [&good](const QString& path) {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write(good);
+             file.close();
+             ASSERT_TRUE(QFile::setPermissions(path, {}));
+         }},
     };
     QTemporaryDir dir;
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7755)));
     for (const Case& c : cases) {
-        QFile file(dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".json")));
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".json"));
+        if (c.prepare) {
+            c.prepare(path);
+            continue;
+        }
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(c.bytes);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     }
     // A file of other kind beside them is no concern of the program.
     QFile(dir.filePath(QStringLiteral("notes.txt"))).open(QIODevice::WriteOnly);
 
-    const PendingTests::Folder waiting = PendingTests::read(dir.path());
+    PendingTests::Folder waiting;
+    {
+        ScopedOrdinaryUser user; // root would read a file of mode 000
+        waiting = PendingTests::read(dir.path());
+    }
     EXPECT_TRUE(waiting.entries.isEmpty());
     ASSERT_EQ(waiting.unreadable.size(), std::size(cases));
     for (const Case& c : cases) {
@@ -107,8 +153,22 @@ TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
                                         [&path](const auto& u) { return u.file == path; });
         ASSERT_NE(found, waiting.unreadable.end()) << c.name;
         EXPECT_TRUE(found->reason.contains(c.reason)) << c.name << ": " << qPrintable(found->reason);
-        EXPECT_TRUE(QFileInfo::exists(path)) << c.name;
+        EXPECT_TRUE(QFileInfo(path).exists() || QFileInfo(path).isSymLink()) << c.name;
     }
+}
+
+// A note of exactly the limit is a note like any other.
+TEST(PendingTestsTest, noteOfTheLimitIsRead)
+{
+    QTemporaryDir dir;
+    TTestData test = run(1);
+    test.Comments = QString(10000, QChar(u'я'));
+    QString file, error;
+    ASSERT_TRUE(PendingTests::write(dir.path(), test, QStringLiteral("Иванов"), &file, &error)) << qPrintable(error);
+    const PendingTests::Folder waiting = PendingTests::read(dir.path());
+    EXPECT_TRUE(waiting.unreadable.isEmpty());
+    ASSERT_EQ(waiting.entries.size(), 1);
+    EXPECT_EQ(waiting.entries.first().test, test);
 }
 
 } // namespace

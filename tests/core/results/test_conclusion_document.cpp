@@ -1,4 +1,5 @@
 #include "results/ConclusionDocument.h"
+#include "results/TestList.h"
 #include "results/TestResult.h"
 #include "support/FakeReferenceData.h"
 #include "support/RecordingReporter.h"
@@ -235,6 +236,35 @@ TEST_F(ConclusionDocumentTest, TesterDataCannotChangeTheDocument)
     EXPECT_TRUE(document.contains(QStringLiteral("первая строка<br/>вторая &lt;i&gt;")));
     EXPECT_FALSE(document.contains(QStringLiteral("<b>Smith")));
     EXPECT_FALSE(document.contains(QStringLiteral("Возраст"))); // no age given: no row, not "-1"
+}
+
+// A note stored before notes had a limit (a 10 MB one blocked the window for minutes) is shown cut
+// to 10,000 characters with a mark, in the conclusion and in the document of a refused test.
+TEST_F(ConclusionDocumentTest, OverLongStoredNoteIsShownCutWithAMark)
+{
+    FakeReferenceData data;
+    data.templates[QStringLiteral("concl")] = QStringLiteral("[$Comments$]");
+    const struct {
+        qsizetype length;
+        qsizetype shown;
+        const char* lengthText; // as the mark writes it
+    } cases[] = {
+        {10000, 10000, nullptr}, {10001, 10000, "10\u00a0001"}, {10 * 1024 * 1024, 10000, "10\u00a0485\u00a0760"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TTestData test = testData();
+        test.Comments = QString(c.length, QChar(u'ж'));
+        const QString document = result.CreateConcusionFile(tester(), test, QStringLiteral("/tmp/"), false, data);
+        EXPECT_EQ(document.count(u'ж'), c.shown);
+        const bool marked = c.lengthText != nullptr;
+        const QString mark = QStringLiteral("[примечание сокращено: показаны 10\u00a0000 знаков из %1]")
+                                 .arg(QString::fromUtf8(marked ? c.lengthText : ""));
+        EXPECT_EQ(document.contains(mark), marked) << qPrintable(document.right(120));
+        EXPECT_EQ(document.contains(QStringLiteral("сокращено")), marked);
+        const QString refused = refusedTestDocument(tester(), test, QStringLiteral("нет реакций"));
+        EXPECT_EQ(refused.count(u'ж'), c.shown);
+        EXPECT_EQ(refused.contains(mark), marked);
+    }
 }
 
 TEST_F(ConclusionDocumentTest, HeadShowsWhatIsSetAndLeavesOutTheRest)
