@@ -4,6 +4,7 @@
 //
 //   bench_data_bench [<work folder>]   (default: a temporary folder, removed afterwards)
 
+#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
@@ -162,6 +163,7 @@ double isqlMs(const QString& mainFile, const QString& statement, int* rows)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     QTemporaryDir temporary;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const QString dbFolder = QDir(work).filePath(QStringLiteral("DB"));

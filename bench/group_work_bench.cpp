@@ -7,6 +7,7 @@
 //   bench_group_work_bench [<work folder>]   (default: a temporary folder, removed afterwards;
 //                                             a given folder keeps the database and every file)
 
+#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
@@ -162,6 +163,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
+    restoreCNumericLocale();
     QTemporaryDir temporary;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const QString dbFolder = QDir(work).filePath(QStringLiteral("DB"));

@@ -9,6 +9,7 @@
 // temporary folder. The data folder's DB/connection.conf decides embedded or server use.
 // Prints the kills survived, the tests committed and the tests lost (must be 0).
 
+#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
@@ -147,6 +148,7 @@ QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstN
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() == 4 && arguments.at(0) == QLatin1String("--child")) {
         setMessageReporter(std::make_shared<PrintingReporter>());

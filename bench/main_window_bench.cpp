@@ -2,6 +2,7 @@
 // database, on real database files made from the db/ scripts in a temporary folder.
 //
 //   build/bench/bench_main_window_bench [testers]     (QT_QPA_PLATFORM=offscreen works)
+#include "platform/CNumericLocale.h"
 #include "app/SevrinApplication.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
@@ -91,6 +92,7 @@ void report(const char* what, const std::vector<double>& times)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    restoreCNumericLocale();
     const int testers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 
     QTemporaryDir folder;

@@ -15,6 +15,7 @@
 // Every message the data module shows is printed to stderr ("caption: text"). Exit code 0 when
 // everything seen is as expected.
 
+#include "platform/CNumericLocale.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
@@ -267,6 +268,7 @@ int check(int count, const QStringList& tags)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() < 2) {
         std::fprintf(stderr, "Usage: bench_shared_client <data folder> setup|work|check ...\n");

@@ -12,6 +12,7 @@
 // first. Prints each round, the medians and the program/bare ratios, and then the parts measured
 // inside this process: attaching both files, verifying the password, detaching.
 
+#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/MainDataModule.h"
@@ -332,6 +333,7 @@ void printParts(const QString& folder)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     setMessageReporter(std::make_shared<PrintingReporter>());
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString benchFolder = QCoreApplication::applicationDirPath();

@@ -1,10 +1,11 @@
 #include "support/SpreadsheetReadBack.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
-QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf)
+QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf, QChar separator)
 {
     const QString text = QString::fromUtf8(utf8);
     QList<QStringList> records;
@@ -35,7 +36,7 @@ QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf)
             }
             quoted = true;
             fieldStarted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             record.append(field);
             field.clear();
             fieldStarted = false;
@@ -120,6 +121,13 @@ QString itemText(QXmlStreamReader& xml, const QString& end)
     return text;
 }
 
+// A number as the file format writes it (xsd:double): a dot, never a comma or a blank.
+bool isXlsxNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^-?(\d+(\.\d*)?|\.\d+)([eE][-+]?\d+)?$)"));
+    return number.match(text).hasMatch();
+}
+
 } // namespace
 
 XlsxSheet readXlsxSheet(const QString& path)
@@ -148,6 +156,14 @@ XlsxSheet readXlsxSheet(const QString& path)
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"col") {
+            // Column widths are numbers too; a spreadsheet program refuses the file for "8,43".
+            const QString width = xml.attributes().value(QStringLiteral("width")).toString();
+            if (!width.isEmpty() && !isXlsxNumber(width)) {
+                sheet.error = QStringLiteral("malformed column width \"%1\"").arg(width);
+                return sheet;
+            }
+        }
         if (!xml.isStartElement() || xml.name() != u"c")
             continue;
         const auto attributes = xml.attributes();
@@ -177,8 +193,14 @@ XlsxSheet readXlsxSheet(const QString& path)
             sheet.isNumber[row].append(false);
             sheet.style[row].append(0);
         }
+        const bool isNumber = type.isEmpty() || type == u"n";
+        if (isNumber && !value.isEmpty() && !isXlsxNumber(value)) {
+            sheet.error = QStringLiteral("malformed number \"%1\" in cell %2")
+                              .arg(value, attributes.value(QStringLiteral("r")).toString());
+            return sheet;
+        }
         sheet.cells[row][column] = value;
-        sheet.isNumber[row][column] = type.isEmpty() || type == u"n";
+        sheet.isNumber[row][column] = isNumber;
         sheet.style[row][column] = style;
     }
     if (xml.hasError()) {

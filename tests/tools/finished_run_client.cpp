@@ -16,6 +16,7 @@
 //
 // Every message shown is printed to stderr as "caption: text".
 
+#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/FinishedTests.h"
 #include "data/MainDataModule.h"
@@ -107,6 +108,7 @@ int count(int userId, const QString& right)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() < 2) {
         std::fprintf(stderr, "Usage: finished_run_client <data folder> setup|store|pending|count ...\n");
