@@ -14,7 +14,7 @@ test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
     firebird3.0-server poppler-utils unzip libreoffice-writer-nogui chromium
     dpkg-dev file lintian
-    locales openbox pspp
+    locales openbox x11-utils pspp
 )
 
 list_only=0

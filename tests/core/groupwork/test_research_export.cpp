@@ -461,13 +461,37 @@ TEST_F(ResearchExportTest, TestersWithoutTestsHaveNoRowAndFailedWritesLeaveNothi
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".класс")).size(), 0);
 }
 
-TEST(ResearchFormat, FilterAndSuffixChooseTheFormat)
+TEST(ResearchFormat, TypedSuffixThenFilterChooseTheFormat)
 {
-    EXPECT_EQ(researchFormatFor(researchFilters()[1].Filter, QStringLiteral("a.xlsx")), TResearchFormat::Csv);
-    EXPECT_EQ(researchFormatFor(QString(), QStringLiteral("a.CSV")), TResearchFormat::Csv);
-    EXPECT_EQ(researchFormatFor(QString(), QStringLiteral("a")), TResearchFormat::Xlsx);
-    EXPECT_EQ(withResearchSuffix(QStringLiteral("/t/класс"), TResearchFormat::Csv), QStringLiteral("/t/класс.csv"));
-    EXPECT_EQ(withResearchSuffix(QStringLiteral("/t/класс.txt"), TResearchFormat::Csv), QStringLiteral("/t/класс.txt"));
+    const QString xlsx = researchFilters()[0].Filter;
+    const QString csv = researchFilters()[1].Filter;
+    const QString excel = researchFilters()[2].Filter;
+    EXPECT_EQ(excel, QStringLiteral("CSV для Excel (*.csv)"));
+    struct Case {
+        QString filter, file;
+        TResearchFormat format;
+        QString saved;
+    };
+    // clang-format off
+    const QList<Case> cases = {
+        {xlsx,      "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
+        {csv,       "/t/сводка.xlsx",      TResearchFormat::Xlsx,     "/t/сводка.xlsx"},
+        {excel,     "/t/сводка.CSV",       TResearchFormat::ExcelCsv, "/t/сводка.CSV"},
+        {csv,       "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
+        {excel,     "/t/сводка",           TResearchFormat::ExcelCsv, "/t/сводка.csv"},
+        {xlsx,      "/t/сводка",           TResearchFormat::Xlsx,     "/t/сводка.xlsx"},
+        {QString(), "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
+        {QString(), "/t/сводка",           TResearchFormat::Xlsx,     "/t/сводка.xlsx"},
+        // Another ending keeps the chosen format and gets its suffix: the name says what it is.
+        {xlsx,      "/t/сводка.txt",       TResearchFormat::Xlsx,     "/t/сводка.txt.xlsx"},
+        {csv,       "/t/Сводка_5.А",       TResearchFormat::Csv,      "/t/Сводка_5.А.csv"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const TResearchFormat format = researchFormatFor(c.filter, c.file);
+        EXPECT_EQ(format, c.format) << qPrintable(c.file);
+        EXPECT_EQ(withResearchSuffix(c.file, format), c.saved) << qPrintable(c.file);
+    }
     EXPECT_EQ(researchNumberText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
     EXPECT_EQ(researchNumberText(286.4), QStringLiteral("286.4"));
     EXPECT_TRUE(researchNumberText(NoValue()).isEmpty());
