@@ -4,12 +4,12 @@
 //
 //   bench_data_bench [<work folder>]   (default: a temporary folder, removed afterwards)
 
-#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/FbStatement.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 
 #include <QCoreApplication>
 #include <QDir>

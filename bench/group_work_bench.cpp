@@ -7,7 +7,6 @@
 //   bench_group_work_bench [<work folder>]   (default: a temporary folder, removed afterwards;
 //                                             a given folder keeps the database and every file)
 
-#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
@@ -21,6 +20,7 @@
 #include "groupwork/gui/ChartPictures.h"
 #include "groupwork/gui/GroupSummaryForm.h"
 #include "groupwork/gui/SummaryPrinting.h"
+#include "platform/CNumericLocale.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 

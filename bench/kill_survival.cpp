@@ -9,11 +9,11 @@
 // temporary folder. The data folder's DB/connection.conf decides embedded or server use.
 // Prints the kills survived, the tests committed and the tests lost (must be 0).
 
-#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,6 @@
 // database, on real database files made from the db/ scripts in a temporary folder.
 //
 //   build/bench/bench_main_window_bench [testers]     (QT_QPA_PLATFORM=offscreen works)
-#include "platform/CNumericLocale.h"
 #include "app/SevrinApplication.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
@@ -10,6 +9,7 @@
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/GridFunctions.h"
+#include "platform/CNumericLocale.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>

@@ -15,12 +15,12 @@
 // Every message the data module shows is printed to stderr ("caption: text"). Exit code 0 when
 // everything seen is as expected.
 
-#include "platform/CNumericLocale.h"
 #include "data/ConnectionSettings.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>

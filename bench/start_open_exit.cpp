@@ -12,11 +12,11 @@
 // first. Prints each round, the medians and the program/bare ratios, and then the parts measured
 // inside this process: attaching both files, verifying the password, detaching.
 
-#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/MainDataModule.h"
 #include "data/PasswordHash.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>

@@ -9,17 +9,16 @@ namespace {
 
 QString helpText(const QString& program)
 {
-    return QStringLiteral(
-               "Использование: %1 [-h | --help] [-v | --version]\n"
-               "\n"
-               "%2: простая зрительно-моторная реакция двумя руками; испытуемые, группы,\n"
-               "сохранённые тесты, статистика и заключение.\n"
-               "\n"
-               "  -h, --help     показать эту справку и выйти\n"
-               "  -v, --version  показать версию и выйти\n"
-               "\n"
-               "Без параметров открывается окно выбора базы данных. Данные лежат в папке DB рядом с\n"
-               "программой, если рядом с ней есть файл portable, иначе в /var/lib/sevrin/telva.\n")
+    return QStringLiteral("Использование: %1 [-h | --help] [-v | --version]\n"
+                          "\n"
+                          "%2: простая зрительно-моторная реакция двумя руками; испытуемые, группы,\n"
+                          "сохранённые тесты, статистика и заключение.\n"
+                          "\n"
+                          "  -h, --help     показать эту справку и выйти\n"
+                          "  -v, --version  показать версию и выйти\n"
+                          "\n"
+                          "Без параметров открывается окно выбора базы данных. Данные лежат в папке DB рядом с\n"
+                          "программой, если рядом с ней есть файл portable, иначе в /var/lib/sevrin/telva.\n")
         .arg(program, ProductName);
 }
 
@@ -27,8 +26,7 @@ QString helpText(const QString& program)
 
 std::optional<CommandLineAnswer> answerWithoutWindow(const QStringList& arguments)
 {
-    const QString program =
-        arguments.isEmpty() ? QStringLiteral("telva") : QFileInfo(arguments.first()).fileName();
+    const QString program = arguments.isEmpty() ? QStringLiteral("telva") : QFileInfo(arguments.first()).fileName();
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == u"--")

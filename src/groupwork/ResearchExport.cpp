@@ -244,8 +244,8 @@ QString researchCsvText(const QString& text)
     const bool formula = startsLikeAFormula(text);
     QString line = text;
     line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x0085),
-                                  QChar(0x2028), QChar(0x2029)})
+    for (const QChar lineBreak :
+         {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x0085), QChar(0x2028), QChar(0x2029)})
         line.replace(lineBreak, u' ');
     return formula ? u'\'' + line : line;
 }

@@ -28,7 +28,8 @@ namespace {
 QList<WId> rootWindows(const char* property)
 {
     QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"), QString::fromLatin1(property)});
+    xprop.start(QStringLiteral("xprop"),
+                {QStringLiteral("-root"), QStringLiteral("-notype"), QString::fromLatin1(property)});
     if (!xprop.waitForFinished(5000))
         return {};
     const QString text = QString::fromLatin1(xprop.readAllStandardOutput());

@@ -107,6 +107,21 @@ void cellPosition(const QString& reference, int& row, int& column)
     row = reference.mid(i).toInt() - 1;
 }
 
+// A character XML cannot carry (a carriage return, a control character) is written "_x000D_".
+QString decodedEscapes(const QString& text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString decoded;
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        decoded += text.mid(last, match.capturedStart() - last);
+        decoded += QChar(static_cast<char16_t>(match.captured(1).toUShort(nullptr, 16)));
+        last = match.capturedEnd();
+    }
+    return decoded + text.mid(last);
+}
+
 // The text of a string item (<si> or <is>): its <t> elements joined.
 QString itemText(QXmlStreamReader& xml, const QString& end)
 {
@@ -118,7 +133,7 @@ QString itemText(QXmlStreamReader& xml, const QString& end)
         else if (xml.isEndElement() && xml.name() == end)
             break;
     }
-    return text;
+    return decodedEscapes(text);
 }
 
 // A number as the file format writes it (xsd:double): a dot, never a comma or a blank.

@@ -16,10 +16,10 @@
 //
 // Every message shown is printed to stderr as "caption: text".
 
-#include "platform/CNumericLocale.h"
 #include "data/DataStartup.h"
 #include "data/FinishedTests.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>

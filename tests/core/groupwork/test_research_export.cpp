@@ -100,8 +100,9 @@ protected:
     // Checks one exported table (header + rows, texts as the file holds them) against
     // telva-calc; numbers compared by the given function, stored texts as textOf writes them.
     template <typename SameNumber>
-    void expectValuesOfTelvaCalc(const QList<QStringList>& table, SameNumber sameNumber,
-                                 QString (*textOf)(const QString&) = [](const QString& text) { return text; })
+    void expectValuesOfTelvaCalc(
+        const QList<QStringList>& table, SameNumber sameNumber,
+        QString (*textOf)(const QString&) = [](const QString& text) { return text; })
     {
         ASSERT_EQ(table.size(), exported.size() + 1);
         int runCountRows = 0;
@@ -238,8 +239,7 @@ TEST_F(ResearchExportTest, CsvForExcelHasAMarkSemicolonsAndDecimalCommas)
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     // The same shortest texts as telva-calc's, with a comma for the point; whole numbers as they are.
     expectValuesOfTelvaCalc(
-        table,
-        [](const QString& mine, const QString& theirs) { return mine == QString(theirs).replace(u'.', u','); },
+        table, [](const QString& mine, const QString& theirs) { return mine == QString(theirs).replace(u'.', u','); },
         oneLine);
     const QStringList& header = table[0];
     const QStringList& example = table[2];
@@ -268,7 +268,7 @@ TEST_F(ResearchExportTest, PsppReadsOneCasePerTest)
     const QString syntax = QStringLiteral("GET DATA /TYPE=TXT /FILE='%1' /ENCODING='UTF-8' /ARRANGEMENT=DELIMITED\n"
                                           "  /FIRSTCASE=2 /DELIMITERS=\",\" /QUALIFIER='\"'\n"
                                           "  /VARIABLES=%2.\n"
-                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE.\n")
+                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /TEXTOPTIONS DELIMITER=','.\n")
                                .arg(path, variables.join(u' '), dir.filePath(QStringLiteral("cases.csv")));
     QFile syntaxFile(dir.filePath(QStringLiteral("read.sps")));
     ASSERT_TRUE(syntaxFile.open(QIODevice::WriteOnly));
@@ -309,8 +309,8 @@ TEST_F(ResearchExportTest, FormulaLikeTextsAreNeutralisedInEveryCsvAndStringsInX
         users.append(user);
         ASSERT_GT(db.addTest(user, QDateTime(QDate(2025, 5, 1), QTime(8, 0)), WorkedExample, WorkedExample, h.note), 0);
     }
-    const QVector<TSummaryRow> all =
-        computeSummary(loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::All));
+    const QVector<TSummaryRow> all = computeSummary(
+        loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::All));
 
     // The cells as a spreadsheet would read them after dropping the apostrophe.
     const auto expectNeutralised = [&](const QList<QStringList>& table, bool excel) {
