@@ -534,7 +534,10 @@ private Q_SLOTS:
         TExportFileDialog::setNextAnswer(dir.filePath(typed), exportFilters()[filter].Filter);
         ScopedRecordingReporter reporter;
         trigger(form.get(), "Save_Action");
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        // One document (an HTML one has its pictures beside it).
+        QStringList documents = QDir(dir.path()).entryList(QDir::Files);
+        documents.removeIf([](const QString& name) { return name.startsWith(QLatin1String("img_")); });
+        QCOMPARE(documents, QStringList{saved});
         QFile file(dir.filePath(saved));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(file.read(start.size()) == start, qPrintable(saved));

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -67,7 +68,7 @@ Standing standingOf(QWidget* window, QWidget* stimulus)
 Standing waitOnTop(QWidget* window, QWidget* stimulus)
 {
     Standing standing;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             standing = standingOf(window, stimulus);
             return standing.onTop && standing.active;
@@ -120,43 +121,51 @@ private Q_SLOTS:
 
     void cleanup() { QCOMPARE(DialogDriver::takeMissed(), QStringList()); }
 
+    // Three wrong passwords in a row, then Cancel: every prompt and every message stands on top
+    // with the focus (the window manager's answer can vary from one opening to the next).
     void wrongPasswordMessageComesAboveTheStimulusWindowWithTheFocus()
     {
+        constexpr int WrongTries = 3;
         ManualRunClock clock;
         TestRunHooks::setClock(&clock);
-        Standing stimulusAtStart, prompt, message, promptAgain;
-        QString messageText;
-        QStringList unexpected;
+        Standing stimulusAtStart;
+        QList<Standing> prompts, messages;
+        QStringList messageTexts, unexpected;
+        QPointer<TTest_Form> form;
+
+        // The prompt asked for the n-th time: a wrong password, its message closed; after the
+        // wrong tries the prompt is cancelled and the run goes on.
+        std::function<void(int)> expectPrompt = [&](int n) {
+            DialogDriver::onDialog(QStringLiteral("PsychologistPassword_Dialog"), [&, n](QDialog* prompt) {
+                prompts.append(waitOnTop(prompt, form));
+                if (n == WrongTries) {
+                    prompt->reject();
+                    return;
+                }
+                DialogDriver::onModal<QMessageBox>([&, n](QMessageBox* box) {
+                    messageTexts.append(box->text());
+                    messages.append(waitOnTop(box, form));
+                    expectPrompt(n + 1);
+                    box->accept();
+                });
+                if (auto* edit = prompt->findChild<QLineEdit*>())
+                    edit->setText(QStringLiteral("wrong"));
+                prompt->accept();
+            });
+        };
 
         QTimer::singleShot(0, [&] {
-            TTest_Form* form = findTestForm();
+            form = findTestForm();
             if (!form) {
                 unexpected << QStringLiteral("no stimulus window");
                 return;
             }
-            QPointer<TTest_Form> alive(form);
             stimulusAtStart = waitOnTop(form, form);
             clock.advanceMs(clock.msToNextTimer()); // a square is on screen
-
-            DialogDriver::onDialog(QStringLiteral("PsychologistPassword_Dialog"), [&](QDialog* first) {
-                prompt = waitOnTop(first, form);
-                DialogDriver::onModal<QMessageBox>([&](QMessageBox* box) {
-                    messageText = box->text();
-                    message = waitOnTop(box, form);
-                    // Asked again once the message is closed: cancelled, the run goes on.
-                    DialogDriver::onDialog(QStringLiteral("PsychologistPassword_Dialog"), [&](QDialog* second) {
-                        promptAgain = waitOnTop(second, form);
-                        second->reject();
-                    });
-                    box->accept();
-                });
-                if (auto* edit = first->findChild<QLineEdit*>())
-                    edit->setText(QStringLiteral("wrong"));
-                first->accept();
-            });
+            expectPrompt(0);
             pressAbortKeys(form);
             // The run goes on to its end.
-            for (int guard = 0; alive && alive->isVisible() && guard < 100; ++guard)
+            for (int guard = 0; form && form->isVisible() && guard < 100; ++guard)
                 clock.advanceMs(std::max(clock.msToNextTimer(), 0.0));
         });
         TTestData data;
@@ -166,12 +175,19 @@ private Q_SLOTS:
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QStringLiteral("; "))));
         QVERIFY(finished);
         QVERIFY2(stimulusAtStart.onTop && stimulusAtStart.active, "the stimulus window did not come up");
-        QVERIFY2(prompt.aboveStimulus && prompt.onTop, "the password prompt stayed under the stimulus window");
-        QVERIFY2(prompt.active, "the password prompt has no focus");
-        QCOMPARE(messageText, QStringLiteral("Неверный пароль! Повторите ввод."));
-        QVERIFY2(message.aboveStimulus && message.onTop, "the wrong-password message stayed under the stimulus window");
-        QVERIFY2(message.active, "the wrong-password message has no focus");
-        QVERIFY2(promptAgain.onTop && promptAgain.active, "the prompt asked again stayed under the stimulus window");
+        QCOMPARE(prompts.size(), WrongTries + 1);
+        QCOMPARE(messages.size(), WrongTries);
+        for (int i = 0; i < prompts.size(); ++i) {
+            QVERIFY2(prompts[i].aboveStimulus && prompts[i].onTop,
+                     qPrintable(QStringLiteral("prompt %1 stayed under the stimulus window").arg(i + 1)));
+            QVERIFY2(prompts[i].active, qPrintable(QStringLiteral("prompt %1 has no focus").arg(i + 1)));
+        }
+        for (int i = 0; i < messages.size(); ++i) {
+            QCOMPARE(messageTexts[i], QStringLiteral("Неверный пароль! Повторите ввод."));
+            QVERIFY2(messages[i].aboveStimulus && messages[i].onTop,
+                     qPrintable(QStringLiteral("message %1 stayed under the stimulus window").arg(i + 1)));
+            QVERIFY2(messages[i].active, qPrintable(QStringLiteral("message %1 has no focus").arg(i + 1)));
+        }
     }
 };
 
