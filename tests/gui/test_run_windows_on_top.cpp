@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +146,10 @@ private Q_SLOTS:
                 DialogDriver::onModal<QMessageBox>([&, n](QMessageBox* box) {
                     messageTexts.append(box->text());
                     messages.append(waitOnTop(box, form));
+                    // TELVA_KEEP_RENDERS=<folder> keeps the screen as the psychologist sees it.
+                    if (const QString keep = qEnvironmentVariable("TELVA_KEEP_RENDERS"); !keep.isEmpty() && n == 0)
+                        QGuiApplication::primaryScreen()->grabWindow(0).save(
+                            keep + QStringLiteral("/run-wrong-password.png"));
                     expectPrompt(n + 1);
                     box->accept();
                 });
