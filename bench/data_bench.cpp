@@ -9,6 +9,7 @@
 #include "data/EmbeddedEngine.h"
 #include "data/FbStatement.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -162,6 +163,7 @@ double isqlMs(const QString& mainFile, const QString& statement, int* rows)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     QTemporaryDir temporary;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const QString dbFolder = QDir(work).filePath(QStringLiteral("DB"));

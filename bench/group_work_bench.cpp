@@ -20,6 +20,7 @@
 #include "groupwork/gui/ChartPictures.h"
 #include "groupwork/gui/GroupSummaryForm.h"
 #include "groupwork/gui/SummaryPrinting.h"
+#include "platform/CNumericLocale.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 
@@ -162,6 +163,7 @@ int main(int argc, char* argv[])
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication application(argc, argv);
+    restoreCNumericLocale();
     QTemporaryDir temporary;
     const QString work = argc > 1 ? QString::fromLocal8Bit(argv[1]) : temporary.path();
     const QString dbFolder = QDir(work).filePath(QStringLiteral("DB"));

@@ -13,6 +13,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
@@ -147,6 +148,7 @@ QList<Committed> runAndKill(const QString& dataFolder, int userId, qint64 firstN
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() == 4 && arguments.at(0) == QLatin1String("--child")) {
         setMessageReporter(std::make_shared<PrintingReporter>());

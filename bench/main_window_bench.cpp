@@ -9,6 +9,7 @@
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/GridFunctions.h"
+#include "platform/CNumericLocale.h"
 #include "ui/MainForm.h"
 
 #include <QApplication>
@@ -91,6 +92,7 @@ void report(const char* what, const std::vector<double>& times)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    restoreCNumericLocale();
     const int testers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 
     QTemporaryDir folder;

@@ -20,6 +20,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,7 @@ int check(int count, const QStringList& tags)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() < 2) {
         std::fprintf(stderr, "Usage: bench_shared_client <data folder> setup|work|check ...\n");

@@ -16,6 +16,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/MainDataModule.h"
 #include "data/PasswordHash.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
@@ -332,6 +333,7 @@ void printParts(const QString& folder)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     setMessageReporter(std::make_shared<PrintingReporter>());
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const QString benchFolder = QCoreApplication::applicationDirPath();

@@ -14,6 +14,7 @@ test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
     firebird3.0-server poppler-utils unzip libreoffice-writer-nogui chromium
     dpkg-dev file lintian
+    locales openbox x11-utils pspp
 )
 
 list_only=0
@@ -41,12 +42,19 @@ missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-# The Firebird server package must not start a system service on install; the program uses the
-# embedded engine and the tests start their own server.
-"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo_cmd[@]}" apt-get update -qq
+    # The Firebird server package must not start a system service on install; the program uses the
+    # embedded engine and the tests start their own server.
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The export, document and window tests run under a Russian locale too: a fresh machine has none.
+if [ "$mode" = "test" ] && ! locale -a 2>/dev/null | grep -qix 'ru_RU\.utf-\?8'; then
+    echo "Generating the locale ru_RU.UTF-8"
+    "${sudo_cmd[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+fi

@@ -11,6 +11,7 @@
 #include "CsvReader.h"
 #include "ScoreOutput.h"
 
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 #include "results/ReactionMeasures.h"
 #include "results/TestResult.h"
@@ -158,6 +159,7 @@ void warnAboutCutValues(const Input& input)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    restoreCNumericLocale();
     QCoreApplication::setApplicationName(QStringLiteral("telva-calc"));
     QCoreApplication::setApplicationVersion(QStringLiteral(TELVA_VERSION));
 

@@ -2,11 +2,23 @@
 
 #include <QLocale>
 
+namespace {
+
+// Upper case with Ё as Е, also when written as Е and a combining diaeresis.
+QString searchForm(const QString& text)
+{
+    QString folded = QLocale().toUpper(text);
+    folded.replace(QStringLiteral("\u0415\u0308"), QStringLiteral("\u0415"));
+    folded.replace(QChar(0x0401), QChar(0x0415));
+    return folded;
+}
+
+} // namespace
+
 bool cellMatches(const QString& cellText, const QString& searchText, bool wholeWord)
 {
-    const QLocale locale;
-    const QString cell = locale.toUpper(cellText);
-    const QString sought = locale.toUpper(searchText);
+    const QString cell = searchForm(cellText);
+    const QString sought = searchForm(searchText);
     if (wholeWord)
         return cell == sought;
     return !sought.isEmpty() && cell.startsWith(sought);

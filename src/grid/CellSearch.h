@@ -4,7 +4,8 @@
 #include <QStringList>
 
 // The tester search over cell texts. Both texts are upper-cased for the user's locale first
-// (Cyrillic letters fold too). Whole word: the texts are equal. Otherwise the cell text begins
+// (Cyrillic letters fold too), and Ё counts as Е (Russian users type е for ё, and the other way
+// round). Whole word: the texts are equal. Otherwise the cell text begins
 // with the search text; an empty search text then matches nothing.
 bool cellMatches(const QString& cellText, const QString& searchText, bool wholeWord);
 

@@ -1,6 +1,7 @@
 #include "groupwork/ResearchExport.h"
 
 #include "groupwork/FileWriteError.h"
+#include "platform/CNumericLocale.h"
 #include "platform/FileWriting.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@ constexpr double MaxWidth = 60;
 
 QString csvField(const QString& text)
 {
+    // Quoting every separator either variant uses keeps the one rule for both.
     const bool quote = text.contains(u',') || text.contains(u';') || text.contains(u'"') || text.contains(u'\n')
         || text.contains(u'\r') || (!text.isEmpty() && (text.front().isSpace() || text.back().isSpace()));
     if (!quote)
@@ -27,7 +29,41 @@ QString csvField(const QString& text)
     return u'"' + quoted + u'"';
 }
 
-// The value as the CSV writes it, and as the XLSX width is measured.
+QString valueText(const TResearchValue& value);
+
+// Starts a formula in a spreadsheet that opens the file (OWASP's list).
+bool startsLikeAFormula(const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    if (first == u'\t' || first == u'\r')
+        return true;
+    // Blanks and line breaks before the sign do not help: written on one line they are blanks,
+    // and a spreadsheet may trim them.
+    for (const QChar c : text) {
+        if (c.isSpace())
+            continue;
+        return c == u'=' || c == u'+' || c == u'-' || c == u'@';
+    }
+    return false;
+}
+
+// The value as a CSV variant writes it.
+QString csvValueText(const TResearchValue& value, TResearchFormat format)
+{
+    if (const auto* text = std::get_if<QString>(&value))
+        return researchCsvText(*text);
+    if (const auto* real = std::get_if<double>(&value)) {
+        QString number = researchNumberText(*real);
+        if (format == TResearchFormat::ExcelCsv)
+            number.replace(u'.', u',');
+        return number;
+    }
+    return valueText(value);
+}
+
+// The value as the research CSV writes it, and as the XLSX width is measured.
 QString valueText(const TResearchValue& value)
 {
     struct Visitor {
@@ -100,6 +136,10 @@ QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const T
         }
     });
 
+    // The library prints numbers (cells, widths, the date's serial) with the C library's printf.
+    const CNumericScope numeric;
+    if (!numeric.holds())
+        return CNumericScope::failureText();
     Workbook book(path);
     if (!book.get())
         return QStringLiteral("не удалось создать книгу XLSX");
@@ -158,6 +198,7 @@ const QVector<TResearchFilter>& researchFilters()
     static const QVector<TResearchFilter> filters = {
         {TResearchFormat::Xlsx, QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")},
         {TResearchFormat::Csv, QStringLiteral("CSV, разделитель — запятая (*.csv)"), QStringLiteral("csv")},
+        {TResearchFormat::ExcelCsv, QStringLiteral("CSV для Excel (*.csv)"), QStringLiteral("csv")},
     };
     return filters;
 }
@@ -172,22 +213,49 @@ QStringList researchFilterTexts()
 
 TResearchFormat researchFormatFor(const QString& filterText, const QString& fileName)
 {
+    std::optional<TResearchFormat> chosen;
     for (const TResearchFilter& filter : researchFilters())
         if (filter.Filter == filterText)
-            return filter.Format;
-    return QFileInfo(fileName).suffix().compare(QStringLiteral("csv"), Qt::CaseInsensitive) == 0
-        ? TResearchFormat::Csv
-        : TResearchFormat::Xlsx;
+            chosen = filter.Format;
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("csv"))
+        return chosen && isCsvFormat(*chosen) ? *chosen : TResearchFormat::Csv;
+    if (suffix == QLatin1String("xlsx"))
+        return TResearchFormat::Xlsx;
+    return chosen.value_or(TResearchFormat::Xlsx);
+}
+
+QString researchFilterOf(TResearchFormat format)
+{
+    for (const TResearchFilter& filter : researchFilters())
+        if (filter.Format == format)
+            return filter.Filter;
+    return {};
+}
+
+bool isCsvFormat(TResearchFormat format)
+{
+    return format == TResearchFormat::Csv || format == TResearchFormat::ExcelCsv;
+}
+
+QString researchCsvText(const QString& text)
+{
+    // A carriage return that starts the text marks it as a formula like a tab does.
+    const bool formula = startsLikeAFormula(text);
+    QString line = text;
+    line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    for (const QChar lineBreak :
+         {QChar(u'\n'), QChar(u'\r'), QChar(u'\v'), QChar(u'\f'), QChar(0x0085), QChar(0x2028), QChar(0x2029)})
+        line.replace(lineBreak, u' ');
+    return formula ? u'\'' + line : line;
 }
 
 QString withResearchSuffix(const QString& fileName, TResearchFormat format)
 {
-    if (!QFileInfo(fileName).suffix().isEmpty())
+    const QString suffix = isCsvFormat(format) ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
         return fileName;
-    for (const TResearchFilter& filter : researchFilters())
-        if (filter.Format == format)
-            return fileName + u'.' + filter.Suffix;
-    return fileName;
+    return fileName + u'.' + suffix;
 }
 
 QString researchNumberText(double value)
@@ -199,28 +267,31 @@ QString researchNumberText(double value)
     return QString::fromLatin1(buffer, end - buffer);
 }
 
-QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts& texts)
+QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts& texts, TResearchFormat format)
 {
+    const bool excel = format == TResearchFormat::ExcelCsv;
+    const QChar separator = excel ? u';' : u',';
     const QVector<TResearchColumn>& columns = researchColumns();
     QStringList fields;
     for (const TResearchColumn& column : columns)
         fields.append(csvField(column.Name));
-    QString text = fields.join(u',') + QStringLiteral("\r\n");
+    QString text = fields.join(separator) + QStringLiteral("\r\n");
     forEachTest(rows, [&](const TSummaryRow& row) {
         fields.clear();
         for (const TResearchColumn& column : columns)
-            fields.append(csvField(valueText(column.Value(row, texts))));
-        text += fields.join(u',') + QStringLiteral("\r\n");
+            fields.append(csvField(csvValueText(column.Value(row, texts), format)));
+        text += fields.join(separator) + QStringLiteral("\r\n");
     });
-    return text.toUtf8();
+    // The mark tells a spreadsheet program the file is UTF-8 (it would read it as cp1251).
+    return excel ? QByteArray("\xEF\xBB\xBF") + text.toUtf8() : text.toUtf8();
 }
 
 bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,
                        const TConclusionTexts& texts, QString* error)
 {
     FileWriteBatch batch;
-    const bool written = format == TResearchFormat::Csv
-        ? batch.add(fileName, researchCsv(rows, texts))
+    const bool written = isCsvFormat(format)
+        ? batch.add(fileName, researchCsv(rows, texts, format))
         // The library writes the file by name: the temporary one, already private.
         : batch.addThroughPath(fileName, [&](const QString& path) { return writeXlsx(path, rows, texts); });
     if (written && batch.commit())

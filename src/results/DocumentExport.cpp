@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 #include <QHash>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -118,15 +119,32 @@ QStringList exportFilterTexts()
 
 TExportFormat exportFormatFor(const QString& filterText, const QString& fileName)
 {
+    std::optional<TExportFormat> chosen;
     for (const TExportFilter& filter : exportFilters())
         if (filter.Filter == filterText)
-            return filter.Format;
+            chosen = filter.Format;
     const QString suffix = QFileInfo(fileName).suffix().toLower();
+    std::optional<TExportFormat> typed;
     if (suffix == QLatin1String("htm") || suffix == QLatin1String("html"))
-        return TExportFormat::HtmlWithStyles;
-    if (suffix == QLatin1String("pdf"))
-        return TExportFormat::Pdf;
-    return TExportFormat::Rtf;
+        typed = TExportFormat::HtmlWithStyles;
+    else if (suffix == QLatin1String("pdf"))
+        typed = TExportFormat::Pdf;
+    else if (suffix == QLatin1String("rtf"))
+        typed = TExportFormat::Rtf;
+    if (typed) {
+        const bool bothHtml = chosen && *chosen != TExportFormat::Rtf && *chosen != TExportFormat::Pdf
+            && *typed == TExportFormat::HtmlWithStyles;
+        return bothHtml ? *chosen : *typed;
+    }
+    return chosen.value_or(TExportFormat::Rtf);
+}
+
+QString exportFilterOf(TExportFormat format)
+{
+    for (const TExportFilter& filter : exportFilters())
+        if (filter.Format == format)
+            return filter.Filter;
+    return {};
 }
 
 QString withExportSuffix(const QString& fileName, TExportFormat format)

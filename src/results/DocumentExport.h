@@ -22,9 +22,12 @@ struct TExportFilter {
 const QVector<TExportFilter>& exportFilters();
 QStringList exportFilterTexts();
 
-// The format of a chosen filter text; when the text matches none, the format follows the file's
-// suffix, and RTF when that is unknown too.
+// The format to write: a suffix of ours typed in the file name chooses it ("x.htm" with PDF
+// chosen is HTML; between the two HTML kinds the chosen one stays); otherwise the chosen filter;
+// RTF when neither tells.
 TExportFormat exportFormatFor(const QString& filterText, const QString& fileName);
+// The filter text of a format (the first of the HTML ones for HTML with styles).
+QString exportFilterOf(TExportFormat format);
 
 // fileName ending in a suffix of the format: kept when it does ("a.html" for HTML), the suffix of
 // another format replaced ("a.rtf" saved as PDF gives "a.pdf"), any other ending kept and the

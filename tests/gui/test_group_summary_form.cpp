@@ -216,6 +216,41 @@ private Q_SLOTS:
         QVERIFY(pages.last().contains(QStringLiteral("Проп. — пропущено стимулов")));
     }
 
+    // A typed ".csv" or ".xlsx" chooses the format, whatever filter is chosen; another ending
+    // gets the chosen format's suffix.
+    void typedSuffixChoosesTheFormat_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QByteArray>("start");
+        // clang-format off
+        QTest::newRow("csv with XLSX")       << "сводка.csv"  << 0 << "сводка.csv"      << QByteArray("user_id,");
+        QTest::newRow("xlsx with CSV")       << "сводка.xlsx" << 1 << "сводка.xlsx"     << QByteArray("PK");
+        QTest::newRow("csv, Excel CSV")      << "сводка.csv"  << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
+        QTest::newRow("no suffix, Excel")    << "сводка"      << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
+        QTest::newRow("txt with XLSX")       << "сводка.txt"  << 0 << "сводка.txt.xlsx" << QByteArray("PK");
+        // clang-format on
+    }
+
+    void typedSuffixChoosesTheFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, saved);
+        QFETCH(QByteArray, start);
+        auto form = openForm(TGroupFilter::group(groupA));
+        QTemporaryDir dir;
+        TExportFileDialog::setNextAnswer(dir.filePath(typed), researchFilters()[filter].Filter);
+        form->findChild<QPushButton*>("Export_But")->click();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        QFile file(dir.filePath(saved));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.read(start.size()) == start, qPrintable(saved));
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QVERIFY((*reporter)->messages[0].text.contains(saved));
+    }
+
     void exportWritesTheShownTests()
     {
         auto form = openForm(TGroupFilter::group(groupA));

@@ -2,10 +2,13 @@
 // handler lets escape is reported once (caption "Ошибка") and the window goes on.
 #include "app/gui/GuardedApplication.h"
 #include "data/DatabaseError.h"
+#include "platform/CNumericLocale.h"
 #include "support/RecordingReporter.h"
 
 #include <QWidget>
 #include <QtTest>
+#include <clocale>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -28,6 +31,17 @@ class GuardedApplicationTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Run under ru_RU.UTF-8 as well: the application object keeps the user's locale for text,
+    // but the C library prints numbers with a dot (spreadsheet cells, widths, dates).
+    void numbersLeaveWithADotWhateverTheLocale()
+    {
+        QVERIFY(cNumericFormattingHolds());
+        QCOMPARE(QByteArray(std::setlocale(LC_NUMERIC, nullptr)), QByteArray("C"));
+        const QByteArray language = qgetenv("LC_ALL").isEmpty() ? qgetenv("LANG") : qgetenv("LC_ALL");
+        if (language.startsWith("ru_RU"))
+            QVERIFY(QByteArray(std::setlocale(LC_CTYPE, nullptr)).startsWith("ru_RU"));
+    }
+
     void errorFromAWindowsOwnHandlerIsReportedAndTheWindowGoesOn()
     {
         ScopedRecordingReporter reporter;

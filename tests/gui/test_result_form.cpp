@@ -551,6 +551,53 @@ private Q_SLOTS:
         }
     }
 
+    // A suffix of ours typed in the save dialog chooses the format, whatever filter is chosen;
+    // the format written is the one proposed next time.
+    void typedSuffixChoosesTheFormat_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("nextFilter");
+        // clang-format off
+        QTest::newRow("htm with PDF")     << "x.htm"    << 3 << "x.htm"      << QByteArray("<")      << 1;
+        QTest::newRow("rtf with PDF")     << "x.rtf"    << 3 << "x.rtf"      << QByteArray("{\\rtf") << 0;
+        QTest::newRow("pdf with RTF")     << "x.PDF"    << 0 << "x.PDF"      << QByteArray("%PDF")   << 3;
+        QTest::newRow("html with RTF")    << "x.html"   << 0 << "x.html"     << QByteArray("<")      << 1;
+        QTest::newRow("htm, plain HTML")  << "x.htm"    << 2 << "x.htm"      << QByteArray("<")      << 2;
+        QTest::newRow("txt with PDF")     << "x.txt"    << 3 << "x.txt.pdf"  << QByteArray("%PDF")   << 3;
+        // clang-format on
+    }
+
+    void typedSuffixChoosesTheFormat()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, saved);
+        QFETCH(QByteArray, start);
+        QFETCH(int, nextFilter);
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        auto form = openForm();
+        QTemporaryDir dir;
+        TExportFileDialog::setNextAnswer(dir.filePath(typed), exportFilters()[filter].Filter);
+        ScopedRecordingReporter reporter;
+        trigger(form.get(), "Save_Action");
+        // One document (an HTML one has its pictures beside it).
+        QStringList documents = QDir(dir.path()).entryList(QDir::Files);
+        documents.removeIf([](const QString& name) { return name.startsWith(QLatin1String("img_")); });
+        QCOMPARE(documents, QStringList{saved});
+        QFile file(dir.filePath(saved));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.read(start.size()) == start, qPrintable(saved));
+        QCOMPARE(reporter->messages.size(), 1);
+        QCOMPARE(reporter->messages[0].savedFile, dir.filePath(saved));
+        TExportFileDialog::setNextAnswer(QString(), QString()); // cancelled
+        trigger(form.get(), "Save_Action");
+        QCOMPARE(TExportFileDialog::lastRequest().Filter, exportFilters()[nextFilter].Filter);
+    }
+
     // The save dialog proposes "<Ф.И.О.>_<дата теста>" in the documents folder (the home folder
     // when there is none), never a folder as the file; then the folder and the format of the last
     // save, also in a new window.

@@ -28,8 +28,8 @@ pdf="$work/writer/conclusion-rtf.pdf"
 status=0
 bash "$here/check_rendered_pdf.sh" "$pdf" "$work/export/conclusion-expected.txt" "Writer" || status=1
 
-pages="$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')"
-size="$(pdfinfo "$pdf" | awk '/^Page size:/ {print int($3 + 0.5) "x" int($5 + 0.5)}')"
+pages="$(LC_ALL=C pdfinfo "$pdf" | LC_ALL=C awk '/^Pages:/ {print $2}')"
+size="$(LC_ALL=C pdfinfo "$pdf" | LC_ALL=C awk '/^Page size:/ {print int($3 + 0.5) "x" int($5 + 0.5)}')"
 [ "$size" = "595x842" ] || { echo "Writer's page is not A4: $size"; status=1; }
 for page in $(seq 1 "$pages"); do
     footer="$(pdftotext -f "$page" -l "$page" "$pdf" - | grep -c "Страница $page из $pages" || true)"

@@ -1,10 +1,11 @@
 #include "support/SpreadsheetReadBack.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 
-QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf)
+QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf, QChar separator)
 {
     const QString text = QString::fromUtf8(utf8);
     QList<QStringList> records;
@@ -35,7 +36,7 @@ QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf)
             }
             quoted = true;
             fieldStarted = true;
-        } else if (c == u',') {
+        } else if (c == separator) {
             record.append(field);
             field.clear();
             fieldStarted = false;
@@ -106,6 +107,21 @@ void cellPosition(const QString& reference, int& row, int& column)
     row = reference.mid(i).toInt() - 1;
 }
 
+// A character XML cannot carry (a carriage return, a control character) is written "_x000D_".
+QString decodedEscapes(const QString& text)
+{
+    static const QRegularExpression escape(QStringLiteral("_x([0-9A-Fa-f]{4})_"));
+    QString decoded;
+    qsizetype last = 0;
+    for (auto it = escape.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        decoded += text.mid(last, match.capturedStart() - last);
+        decoded += QChar(static_cast<char16_t>(match.captured(1).toUShort(nullptr, 16)));
+        last = match.capturedEnd();
+    }
+    return decoded + text.mid(last);
+}
+
 // The text of a string item (<si> or <is>): its <t> elements joined.
 QString itemText(QXmlStreamReader& xml, const QString& end)
 {
@@ -117,7 +133,14 @@ QString itemText(QXmlStreamReader& xml, const QString& end)
         else if (xml.isEndElement() && xml.name() == end)
             break;
     }
-    return text;
+    return decodedEscapes(text);
+}
+
+// A number as the file format writes it (xsd:double): a dot, never a comma or a blank.
+bool isXlsxNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^-?(\d+(\.\d*)?|\.\d+)([eE][-+]?\d+)?$)"));
+    return number.match(text).hasMatch();
 }
 
 } // namespace
@@ -148,6 +171,14 @@ XlsxSheet readXlsxSheet(const QString& path)
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
+        if (xml.isStartElement() && xml.name() == u"col") {
+            // Column widths are numbers too; a spreadsheet program refuses the file for "8,43".
+            const QString width = xml.attributes().value(QStringLiteral("width")).toString();
+            if (!width.isEmpty() && !isXlsxNumber(width)) {
+                sheet.error = QStringLiteral("malformed column width \"%1\"").arg(width);
+                return sheet;
+            }
+        }
         if (!xml.isStartElement() || xml.name() != u"c")
             continue;
         const auto attributes = xml.attributes();
@@ -177,8 +208,14 @@ XlsxSheet readXlsxSheet(const QString& path)
             sheet.isNumber[row].append(false);
             sheet.style[row].append(0);
         }
+        const bool isNumber = type.isEmpty() || type == u"n";
+        if (isNumber && !value.isEmpty() && !isXlsxNumber(value)) {
+            sheet.error = QStringLiteral("malformed number \"%1\" in cell %2")
+                              .arg(value, attributes.value(QStringLiteral("r")).toString());
+            return sheet;
+        }
         sheet.cells[row][column] = value;
-        sheet.isNumber[row][column] = type.isEmpty() || type == u"n";
+        sheet.isNumber[row][column] = isNumber;
         sheet.style[row][column] = style;
     }
     if (xml.hasError()) {

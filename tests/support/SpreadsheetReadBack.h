@@ -6,12 +6,14 @@
 
 // Reads the research export back as a statistics program would.
 
-// RFC 4180 CSV: records end with CRLF (or LF when crlf is false), fields separated by commas,
-// quoted fields with doubled quotes and line breaks inside. error is set for text that breaks
-// the rules.
-QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf = true);
+// RFC 4180 CSV: records end with CRLF (or LF when crlf is false), fields separated by commas
+// (or the separator given), quoted fields with doubled quotes and line breaks inside. error is
+// set for text that breaks the rules. A byte order mark is not skipped: it is the first field's.
+QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf = true, QChar separator = u',');
 
-// One sheet of an XLSX workbook, unpacked with unzip and read as XML.
+// One sheet of an XLSX workbook, unpacked with unzip and read as XML. Strict as a spreadsheet
+// library is: a number cell or a column width that is not a number as the format writes it
+// ("305,2") makes the read fail with the cell named in error.
 struct XlsxSheet {
     bool read = false;
     QString error;

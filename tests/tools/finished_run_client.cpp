@@ -19,6 +19,7 @@
 #include "data/DataStartup.h"
 #include "data/FinishedTests.h"
 #include "data/MainDataModule.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
@@ -107,6 +108,7 @@ int count(int userId, const QString& right)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.size() < 2) {
         std::fprintf(stderr, "Usage: finished_run_client <data folder> setup|store|pending|count ...\n");

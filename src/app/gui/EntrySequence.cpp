@@ -1,5 +1,6 @@
 #include "app/gui/EntrySequence.h"
 
+#include "app/CommandLine.h"
 #include "app/SevrinApplication.h"
 #include "app/StaleLeftovers.h"
 #include "app/gui/GuardedApplication.h"
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -54,6 +56,12 @@ void reportStartupError(const QString& text)
 
 int runTelva(int argc, char* argv[])
 {
+    // Answered before the application object: it needs a display and aborts without one.
+    if (const auto answer = answerWithoutWindow(argumentsOf(argc, argv))) {
+        std::fwrite(answer->Output.constData(), 1, static_cast<size_t>(answer->Output.size()), stdout);
+        std::fflush(stdout);
+        return answer->ExitCode;
+    }
     TGuardedApplication application(argc, argv);
     application.setProperty("helpFile", QStringLiteral("telva.chm"));
     TTerminationSignals terminationSignals;

@@ -64,9 +64,13 @@ void sortByName(QVector<TSummaryRow>& rows)
     });
 }
 
+// One file for all is always a PDF: a name typed with another ending ("класс.rtf", or a date's
+// last part) gets ".pdf" added, so that the name says what the file is.
 QString withPdfSuffix(const QString& path)
 {
-    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".pdf") : path;
+    if (path.isEmpty() || QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QStringLiteral(".pdf");
 }
 
 QString listed(const QStringList& names)
@@ -228,7 +232,7 @@ void TBatchConclusions_Form::Browse_ButClick()
     else
         chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для заключений"), current);
     if (!chosen.isEmpty())
-        Path_Edit->setText(QDir::toNativeSeparators(chosen));
+        Path_Edit->setText(QDir::toNativeSeparators(OnePdf_RadioButton->isChecked() ? withPdfSuffix(chosen) : chosen));
 }
 
 TBatchOptions TBatchConclusions_Form::options() const

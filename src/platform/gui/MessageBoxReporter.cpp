@@ -1,5 +1,7 @@
 #include "platform/gui/MessageBoxReporter.h"
 
+#include "platform/gui/DialogFront.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -37,14 +39,16 @@ void logShown(const QString& caption, const QString& text)
 void MessageBoxReporter::showMessage(const QString& text, const QString& caption, MessageIcon icon)
 {
     logShown(caption, text);
-    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::Ok, dialogOwner());
+    comeToFront(&box);
     box.exec();
 }
 
 MessageAnswer MessageBoxReporter::askYesNo(const QString& text, const QString& caption, MessageIcon icon)
 {
     logShown(caption, text);
-    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::NoButton, dialogOwner());
+    comeToFront(&box);
     QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
@@ -56,7 +60,8 @@ MessageAnswer MessageBoxReporter::askYesNo(const QString& text, const QString& c
 void MessageBoxReporter::showSavedFile(const QString& text, const QString& caption, const QString& filePath)
 {
     logShown(caption, text);
-    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, dialogOwner());
+    comeToFront(&box);
     QPushButton* openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

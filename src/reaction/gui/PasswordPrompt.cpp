@@ -1,5 +1,7 @@
 #include "reaction/gui/PasswordPrompt.h"
 
+#include "platform/gui/DialogFront.h"
+
 #include <QInputDialog>
 #include <QLineEdit>
 
@@ -14,7 +16,9 @@ std::optional<QString> PromptPsychologistPassword(QWidget* parent)
     dialog.setTextEchoMode(QLineEdit::Password);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    // Above the full-screen stimulus window, with the keyboard, under a window manager too.
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    comeToFront(&dialog);
     if (auto* edit = dialog.findChild<QLineEdit*>())
         edit->setMaxLength(30); // as long as the change-password dialog lets the password be
     if (dialog.exec() != QDialog::Accepted)

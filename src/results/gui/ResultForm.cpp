@@ -358,7 +358,8 @@ void TResult_Form::Save_ActionExecute()
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
         return;
     }
-    rememberExportChoice(programName(App), fileName, answer.Filter);
+    // The format written is remembered, also when the typed name chose it over the filter.
+    rememberExportChoice(programName(App), fileName, exportFilterOf(format));
     messageReporter().showSavedFile(
         QStringLiteral("Заключение сохранено в файле %1").arg(QDir::toNativeSeparators(fileName)),
         QStringLiteral("Сохранение заключения"), fileName);

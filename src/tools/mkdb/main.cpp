@@ -16,6 +16,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/EmbeddedEngine.h"
 #include "data/MainDatabaseCheck.h"
+#include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,7 @@ public:
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
+    restoreCNumericLocale();
     QStringList arguments = application.arguments().mid(1);
     const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;
     QString backupFile;

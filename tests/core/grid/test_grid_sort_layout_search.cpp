@@ -93,6 +93,15 @@ TEST(CellSearchTest, MatchesAfterUpperCasing)
         {"Иванов", "", false, false}, // an empty text is found nowhere
         {"", "", true, true},         // but equals an empty cell
         {"", "а", false, false},
+        // Russian users type е for ё, and the other way round: the same letter for the search.
+        {"Семёнов", "семенов", true, true},
+        {"Семёнов", "СЕМЕН", false, true},
+        {"Семенов", "Семён", false, true},
+        {"Ёлкин", "ел", false, true},
+        {"Елкин", "Ёлкин", true, true},
+        {"Фёдоров-Щёкин", "федоров-щекин", true, true},
+        {"Семе\u0308нов", "семенов", true, true}, // ё written as е and a combining diaeresis
+        {"Семёнов", "семинов", false, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(cellMatches(QString::fromUtf8(c.cell), QString::fromUtf8(c.search), c.wholeWord), c.expected)

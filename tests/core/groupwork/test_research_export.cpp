@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -96,9 +98,11 @@ protected:
     }
 
     // Checks one exported table (header + rows, texts as the file holds them) against
-    // telva-calc; numbers compared by the given function.
+    // telva-calc; numbers compared by the given function, stored texts as textOf writes them.
     template <typename SameNumber>
-    void expectValuesOfTelvaCalc(const QList<QStringList>& table, SameNumber sameNumber)
+    void expectValuesOfTelvaCalc(
+        const QList<QStringList>& table, SameNumber sameNumber,
+        QString (*textOf)(const QString&) = [](const QString& text) { return text; })
     {
         ASSERT_EQ(table.size(), exported.size() + 1);
         int runCountRows = 0;
@@ -138,13 +142,13 @@ protected:
                     EXPECT_TRUE(cell(name).isEmpty()) << qPrintable(name);
             }
             // The rest comes from the stored rows unchanged.
-            EXPECT_EQ(cell(QStringLiteral("fio")), exported[r].User.Name);
-            EXPECT_EQ(cell(QStringLiteral("group")), exported[r].User.Group_Name);
-            EXPECT_EQ(cell(QStringLiteral("note")), exported[r].Test->Comments);
+            EXPECT_EQ(cell(QStringLiteral("fio")), textOf(exported[r].User.Name));
+            EXPECT_EQ(cell(QStringLiteral("group")), textOf(exported[r].User.Group_Name));
+            EXPECT_EQ(cell(QStringLiteral("note")), textOf(exported[r].Test->Comments));
             EXPECT_EQ(cell(QStringLiteral("right_hand")), exported[r].Test->Result_RightHand);
             EXPECT_EQ(cell(QStringLiteral("left_hand")), exported[r].Test->Result_LeftHand);
             const int key = cell(QStringLiteral("conclusion_key")).toInt();
-            EXPECT_EQ(cell(QStringLiteral("conclusion_text")), texts.of(key));
+            EXPECT_EQ(cell(QStringLiteral("conclusion_text")), textOf(texts.of(key)));
             // What the run counted, as stored: numbers for a counted test, refused or not;
             // empty cells (never 0) for an older test.
             for (const RunColumn& column : RunColumns) {
@@ -164,6 +168,19 @@ protected:
     QList<QStringList> calc;
     TTestData counted, refusedCounted;
 };
+
+// A stored text as the CSV variants write it: on one line.
+QString oneLine(const QString& text)
+{
+    QString line = text;
+    return line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+}
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QFileDevice::Permissions permissionsOf(const QString& path)
 {
@@ -185,10 +202,14 @@ TEST_F(ResearchExportTest, CsvHoldsTelvaCalcsValuesAndEveryNameIntact)
     const QByteArray data = file.readAll();
     EXPECT_FALSE(data.startsWith("\xEF\xBB\xBF")); // no byte order mark
     EXPECT_TRUE(data.startsWith("user_id,test_id,fio,group,sex,age,test_datetime,note,right_N,right_mean,"));
+    // One line per test, whatever line breaks the names, notes and conclusion texts hold.
+    EXPECT_EQ(data.count("\r\n"), exported.size() + 1);
+    EXPECT_EQ(data.count('\n'), exported.size() + 1);
     const QList<QStringList> table = parseCsv(data, &error);
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
     // Both print the shortest text that reads back as the same double: the texts are equal.
-    expectValuesOfTelvaCalc(table, [](const QString& mine, const QString& theirs) { return mine == theirs; });
+    expectValuesOfTelvaCalc(
+        table, [](const QString& mine, const QString& theirs) { return mine == theirs; }, oneLine);
     const QStringList& header = table[0];
     EXPECT_EQ(table[1][header.indexOf(QStringLiteral("test_datetime"))], QStringLiteral("2025-03-21 09:30:15"));
     EXPECT_EQ(table[1][header.indexOf(QStringLiteral("age"))], QStringLiteral("11"));
@@ -203,6 +224,168 @@ TEST_F(ResearchExportTest, CsvHoldsTelvaCalcsValuesAndEveryNameIntact)
     // The run's counts and settings stand after the conclusion, before the reaction strings.
     EXPECT_TRUE(data.contains("conclusion_text,reason,stimuli_shown,right_misses,left_misses,right_premature,"
                               "left_premature,interval_from_s,interval_to_s,display_ms,right_hand,left_hand\r\n"));
+}
+
+TEST_F(ResearchExportTest, CsvForExcelHasAMarkSemicolonsAndDecimalCommas)
+{
+    const QString path = dir.filePath(QStringLiteral("класс-excel.csv"));
+    QString error;
+    ASSERT_TRUE(writeResearchFile(path, TResearchFormat::ExcelCsv, rows, texts, &error)) << qPrintable(error);
+    EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QByteArray data = contentsOf(path);
+    ASSERT_TRUE(data.startsWith("\xEF\xBB\xBFuser_id;test_id;fio;group;sex;age;test_datetime;note;right_N;"));
+    EXPECT_EQ(data.count('\n'), exported.size() + 1);
+    const QList<QStringList> table = parseCsv(data.mid(3), &error, true, u';');
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    // The same shortest texts as telva-calc's, with a comma for the point; whole numbers as they are.
+    expectValuesOfTelvaCalc(
+        table, [](const QString& mine, const QString& theirs) { return mine == QString(theirs).replace(u'.', u','); },
+        oneLine);
+    const QStringList& header = table[0];
+    const QStringList& example = table[2];
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("right_mean"))], QStringLiteral("286,4"));
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("left_UR"))], QStringLiteral("1,61"));
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("right_N"))], QStringLiteral("20"));
+    EXPECT_EQ(example[header.indexOf(QStringLiteral("test_datetime"))], QStringLiteral("2025-03-14 09:30:15"));
+    // A text holding the separator is quoted.
+    EXPECT_TRUE(data.contains(";\"Петрова; Анна\";"));
+}
+
+// PSPP stands in for SPSS's text import: it reads CSV row by row, so a quoted line break would
+// split a test into two cases.
+TEST_F(ResearchExportTest, PsppReadsOneCasePerTest)
+{
+    const QString pspp = QStandardPaths::findExecutable(QStringLiteral("pspp"));
+    if (pspp.isEmpty())
+        GTEST_SKIP() << "pspp is not installed";
+    const QString path = dir.filePath(QStringLiteral("research.csv"));
+    QString error;
+    ASSERT_TRUE(writeResearchFile(path, TResearchFormat::Csv, rows, texts, &error)) << qPrintable(error);
+    // Every column as text: the count of cases is what is checked, and the names and notes.
+    QStringList variables;
+    for (const QString& name : researchColumnNames())
+        variables.append(name + QStringLiteral(" A2000"));
+    const QString syntax = QStringLiteral("GET DATA /TYPE=TXT /FILE='%1' /ENCODING='UTF-8' /ARRANGEMENT=DELIMITED\n"
+                                          "  /FIRSTCASE=2 /DELIMITERS=\",\" /QUALIFIER='\"'\n"
+                                          "  /VARIABLES=%2.\n"
+                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /TEXTOPTIONS DELIMITER=','.\n")
+                               .arg(path, variables.join(u' '), dir.filePath(QStringLiteral("cases.csv")));
+    QFile syntaxFile(dir.filePath(QStringLiteral("read.sps")));
+    ASSERT_TRUE(syntaxFile.open(QIODevice::WriteOnly));
+    syntaxFile.write(syntax.toUtf8());
+    syntaxFile.close();
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(pspp, {QStringLiteral("-b"), syntaxFile.fileName()});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().constData()
+                                     << process.readAllStandardError().constData();
+    const QList<QStringList> cases = parseCsv(contentsOf(dir.filePath(QStringLiteral("cases.csv"))), &error, false);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(cases.size(), exported.size() + 1); // the header and one case per test
+    const int fio = researchColumnNames().indexOf(QStringLiteral("fio"));
+    for (int r = 0; r < exported.size(); ++r)
+        EXPECT_EQ(cases[r + 1].value(fio).trimmed(), oneLine(exported[r].User.Name).trimmed()) << "case " << r;
+}
+
+// Names and notes a spreadsheet would take for formulas: every CSV variant neutralises them with
+// a leading apostrophe (numbers stay numbers); the workbook keeps them as plain strings.
+TEST_F(ResearchExportTest, FormulaLikeTextsAreNeutralisedInEveryCsvAndStringsInXlsx)
+{
+    struct Hostile {
+        QString name, note;
+    };
+    // clang-format off
+    const QList<Hostile> hostile = {
+        {QStringLiteral("=HYPERLINK(\"http://example.org\",\"ссылка\")"), QStringLiteral("+7 900 000-00-00")},
+        {QStringLiteral("-2+3"),                                            QStringLiteral("@SUM(A1:A9)")},
+        {QStringLiteral("\tТабуляция"),                                     QStringLiteral("\r=1+1")},
+        {QStringLiteral("  =1+1"),                                          QStringLiteral("\n-1")},
+    };
+    // clang-format on
+    QList<int> users;
+    for (const Hostile& h : hostile) {
+        const int user = db.addUser(dbId, h.name, QString(), NoAge, groupB);
+        users.append(user);
+        ASSERT_GT(db.addTest(user, QDateTime(QDate(2025, 5, 1), QTime(8, 0)), WorkedExample, WorkedExample, h.note), 0);
+    }
+    const QVector<TSummaryRow> all = computeSummary(
+        loadGroupTests(*Main_DataModule, dbId, TGroupFilter::allGroups(), TTestsChoice::All));
+
+    // The cells as a spreadsheet would read them after dropping the apostrophe.
+    const auto expectNeutralised = [&](const QList<QStringList>& table, bool excel) {
+        const QStringList& header = table[0];
+        const int fio = header.indexOf(QStringLiteral("fio"));
+        const int note = header.indexOf(QStringLiteral("note"));
+        const int mean = header.indexOf(QStringLiteral("right_mean"));
+        const int userId = header.indexOf(QStringLiteral("user_id"));
+        for (int i = 0; i < hostile.size(); ++i) {
+            const auto line = std::find_if(table.begin() + 1, table.end(), [&](const QStringList& cells) {
+                return cells.value(userId) == QString::number(users[i]);
+            });
+            ASSERT_NE(line, table.end());
+            EXPECT_EQ(line->value(fio), u'\'' + oneLine(hostile[i].name)) << i;
+            EXPECT_EQ(line->value(note), u'\'' + oneLine(hostile[i].note)) << i;
+            EXPECT_EQ(line->value(mean), excel ? QStringLiteral("286,4") : QStringLiteral("286.4"));
+        }
+        // Texts that only contain such signs later are left alone, and so are numbers.
+        for (int r = 1; r < table.size(); ++r)
+            EXPECT_FALSE(table[r].value(userId).startsWith(u'\''));
+    };
+    QString error;
+    const QString csv = dir.filePath(QStringLiteral("hostile.csv"));
+    ASSERT_TRUE(writeResearchFile(csv, TResearchFormat::Csv, all, texts, &error)) << qPrintable(error);
+    expectNeutralised(parseCsv(contentsOf(csv), &error), false);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    const QString excelCsv = dir.filePath(QStringLiteral("hostile-excel.csv"));
+    ASSERT_TRUE(writeResearchFile(excelCsv, TResearchFormat::ExcelCsv, all, texts, &error)) << qPrintable(error);
+    expectNeutralised(parseCsv(contentsOf(excelCsv).mid(3), &error, true, u';'), true);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+
+    if (!haveUnzip())
+        GTEST_SKIP() << "unzip is not installed";
+    const QString xlsx = dir.filePath(QStringLiteral("hostile.xlsx"));
+    ASSERT_TRUE(writeResearchFile(xlsx, TResearchFormat::Xlsx, all, texts, &error)) << qPrintable(error);
+    const XlsxSheet sheet = readXlsxSheet(xlsx);
+    ASSERT_TRUE(sheet.read) << qPrintable(sheet.error);
+    EXPECT_FALSE(sheet.sheetXml.contains(QStringLiteral("<f>"))); // no formula cell anywhere
+    const QStringList& header = sheet.cells[0];
+    const int fio = header.indexOf(QStringLiteral("fio"));
+    const int note = header.indexOf(QStringLiteral("note"));
+    for (int i = 0; i < hostile.size(); ++i) {
+        const auto row = std::find_if(sheet.cells.begin() + 1, sheet.cells.end(), [&](const QStringList& cells) {
+            return cells.value(0) == QString::number(users[i]);
+        });
+        ASSERT_NE(row, sheet.cells.end());
+        const qsizetype r = row - sheet.cells.begin();
+        EXPECT_EQ(row->value(fio), hostile[i].name);
+        EXPECT_EQ(row->value(note), hostile[i].note);
+        EXPECT_FALSE(sheet.isNumber[r][fio]);
+        EXPECT_FALSE(sheet.isNumber[r][note]);
+    }
+}
+
+TEST(ResearchCsvText, OneLineAndNoFormula)
+{
+    // clang-format off
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("Иванов Иван"),          QStringLiteral("Иванов Иван")},
+        {QStringLiteral("первый\nвторой"),        QStringLiteral("первый второй")},
+        {QStringLiteral("a\r\nb\rc\u2028d"),      QStringLiteral("a b c d")},
+        {QStringLiteral("=1+1"),                 QStringLiteral("'=1+1")},
+        {QStringLiteral("+79000000000"),         QStringLiteral("'+79000000000")},
+        {QStringLiteral("-5"),                   QStringLiteral("'-5")},
+        {QStringLiteral("@cmd"),                 QStringLiteral("'@cmd")},
+        {QStringLiteral("\tx"),                  QStringLiteral("'\tx")},
+        {QStringLiteral("\rx"),                  QStringLiteral("' x")},
+        {QStringLiteral(" \n=x"),                QStringLiteral("'  =x")},
+        {QStringLiteral("Анна-Мария"),           QStringLiteral("Анна-Мария")},
+        {QStringLiteral("e=mc2"),                QStringLiteral("e=mc2")},
+        {QString(),                              QString()},
+    };
+    // clang-format on
+    for (const auto& [text, written] : cases)
+        EXPECT_EQ(researchCsvText(text), written) << qPrintable(text);
 }
 
 TEST_F(ResearchExportTest, XlsxHoldsRealNumbersOfTelvaCalcUnderAFrozenHeader)
@@ -278,13 +461,37 @@ TEST_F(ResearchExportTest, TestersWithoutTestsHaveNoRowAndFailedWritesLeaveNothi
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".класс")).size(), 0);
 }
 
-TEST(ResearchFormat, FilterAndSuffixChooseTheFormat)
+TEST(ResearchFormat, TypedSuffixThenFilterChooseTheFormat)
 {
-    EXPECT_EQ(researchFormatFor(researchFilters()[1].Filter, QStringLiteral("a.xlsx")), TResearchFormat::Csv);
-    EXPECT_EQ(researchFormatFor(QString(), QStringLiteral("a.CSV")), TResearchFormat::Csv);
-    EXPECT_EQ(researchFormatFor(QString(), QStringLiteral("a")), TResearchFormat::Xlsx);
-    EXPECT_EQ(withResearchSuffix(QStringLiteral("/t/класс"), TResearchFormat::Csv), QStringLiteral("/t/класс.csv"));
-    EXPECT_EQ(withResearchSuffix(QStringLiteral("/t/класс.txt"), TResearchFormat::Csv), QStringLiteral("/t/класс.txt"));
+    const QString xlsx = researchFilters()[0].Filter;
+    const QString csv = researchFilters()[1].Filter;
+    const QString excel = researchFilters()[2].Filter;
+    EXPECT_EQ(excel, QStringLiteral("CSV для Excel (*.csv)"));
+    struct Case {
+        QString filter, file;
+        TResearchFormat format;
+        QString saved;
+    };
+    // clang-format off
+    const QList<Case> cases = {
+        {xlsx,      "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
+        {csv,       "/t/сводка.xlsx",      TResearchFormat::Xlsx,     "/t/сводка.xlsx"},
+        {excel,     "/t/сводка.CSV",       TResearchFormat::ExcelCsv, "/t/сводка.CSV"},
+        {csv,       "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
+        {excel,     "/t/сводка",           TResearchFormat::ExcelCsv, "/t/сводка.csv"},
+        {xlsx,      "/t/сводка",           TResearchFormat::Xlsx,     "/t/сводка.xlsx"},
+        {QString(), "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
+        {QString(), "/t/сводка",           TResearchFormat::Xlsx,     "/t/сводка.xlsx"},
+        // Another ending keeps the chosen format and gets its suffix: the name says what it is.
+        {xlsx,      "/t/сводка.txt",       TResearchFormat::Xlsx,     "/t/сводка.txt.xlsx"},
+        {csv,       "/t/Сводка_5.А",       TResearchFormat::Csv,      "/t/Сводка_5.А.csv"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const TResearchFormat format = researchFormatFor(c.filter, c.file);
+        EXPECT_EQ(format, c.format) << qPrintable(c.file);
+        EXPECT_EQ(withResearchSuffix(c.file, format), c.saved) << qPrintable(c.file);
+    }
     EXPECT_EQ(researchNumberText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
     EXPECT_EQ(researchNumberText(286.4), QStringLiteral("286.4"));
     EXPECT_TRUE(researchNumberText(NoValue()).isEmpty());

@@ -184,10 +184,17 @@ TEST(DocumentExport, offersFormatsAndAddsSuffix)
         {QString(), "b", TExportFormat::Rtf, "b.rtf"},
         // The proposed "<Ф.И.О.>_<дата>" ends in the date's year, which is no suffix of ours.
         {exportFilters()[0].Filter, "Иванов_05.03.2026", TExportFormat::Rtf, "Иванов_05.03.2026.rtf"},
-        // A name left with another format's suffix gets the chosen format's.
-        {exportFilters()[3].Filter, "Иванов_05.03.2026.rtf", TExportFormat::Pdf, "Иванов_05.03.2026.pdf"},
-        {exportFilters()[0].Filter, "a.htm", TExportFormat::Rtf, "a.rtf"},
+        // A suffix of ours typed in the name chooses the format, whatever filter is chosen (the
+        // dialog changes the suffix itself when the user changes the filter).
+        {exportFilters()[3].Filter, "Иванов_05.03.2026.rtf", TExportFormat::Rtf, "Иванов_05.03.2026.rtf"},
+        {exportFilters()[0].Filter, "a.htm", TExportFormat::HtmlWithStyles, "a.htm"},
+        {exportFilters()[3].Filter, "x.htm", TExportFormat::HtmlWithStyles, "x.htm"},
+        {exportFilters()[0].Filter, "x.PDF", TExportFormat::Pdf, "x.PDF"},
         {exportFilters()[1].Filter, "a.html", TExportFormat::HtmlWithStyles, "a.html"},
+        // Between the two HTML kinds the chosen one stays.
+        {exportFilters()[2].Filter, "a.htm", TExportFormat::PlainHtml, "a.htm"},
+        // Another ending keeps the chosen format and gets its suffix.
+        {exportFilters()[3].Filter, "a.txt", TExportFormat::Pdf, "a.txt.pdf"},
     };
     for (const Case& c : cases) {
         const TExportFormat format = exportFormatFor(c.filter, c.file);
