@@ -34,6 +34,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -227,6 +228,9 @@ int TResult_Form::selectedTestId() const
 void TResult_Form::FillList()
 {
     const QVector<TTestData> tests = loadTestList(*Main_DataModule, User.User_ID);
+    m_testDates.clear();
+    for (const TTestData& test : tests)
+        m_testDates.append(test.DateTest);
     {
         const QSignalBlocker blocker(TestList_ComboBox);
         TestList_ComboBox->clear();
@@ -246,7 +250,7 @@ void TResult_Form::ShowSelectedTest()
     m_showsRefusal = false;
     RunCounts_Label->hide();
     m_footerText.clear();
-    m_shownTestDate = QDate();
+    m_shownTestDate = QDateTime();
     if (TestList_ComboBox->count() == 0) {
         setDocument(QString());
         return;
@@ -254,7 +258,7 @@ void TResult_Form::ShowSelectedTest()
     TTestData test;
     test.Test_ID = selectedTestId();
     Main_DataModule->GetTestData(test);
-    m_shownTestDate = test.DateTest.date();
+    m_shownTestDate = test.DateTest;
     RunCounts_Label->setText(runCountsLines(test));
     RunCounts_Label->setVisible(!RunCounts_Label->text().isEmpty());
     bool calculated = false;
@@ -342,8 +346,12 @@ void TResult_Form::Save_ActionExecute()
         return;
     // "<Ф.И.О.>_<дата теста>" in the folder and the format of the last save.
     const TExportChoice last = lastExportChoice(programName(App));
-    const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate,
-                                                last.Filter);
+    // With another test of the same day, the time keeps the two files apart.
+    const auto sameDay = std::count_if(m_testDates.cbegin(), m_testDates.cend(), [this](const QDateTime& date) {
+        return date.date() == m_shownTestDate.date();
+    });
+    const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate.date(),
+                                                last.Filter, sameDay > 1 ? m_shownTestDate.time() : QTime());
     const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
         this, QStringLiteral("Сохранить заключение"), proposed, exportFilterTexts(), last.Filter);
     if (answer.FileName.isEmpty())
@@ -410,7 +418,9 @@ void TResult_Form::DelTest_ActionExecute()
 {
     if (TestList_ComboBox->count() == 0)
         return;
-    if (messageReporter().askYesNo(QStringLiteral("Вы действительно желаете удалить результаты тестирования?"),
+    // The test is named by its date and time: the list may hold several of one day.
+    if (messageReporter().askYesNo(QStringLiteral("Вы действительно желаете удалить результаты тестирования от %1?")
+                                       .arg(testDateTimeLabel(m_shownTestDate)),
                                    QStringLiteral("Подтверждение удаления результатов тестирования"),
                                    MessageIcon::Question)
         != MessageAnswer::Yes)
