@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(grid->horizontalScrollBar()->value() > 0);
         QVERIFY(grid->columnViewportPosition(0) < 0); // the table's own name column is gone
         QVERIFY(names->isVisible());
-        QCOMPARE(names->x(), grid->frameWidth());
+        QCOMPARE(names->x(), grid->viewport()->x());
         QCOMPARE(names->columnWidth(0), grid->columnWidth(0));
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
             const QModelIndex shown =

@@ -495,6 +495,13 @@ private Q_SLOTS:
         QVERIFY(content.contains(TesterName));
         QVERIFY2(content.contains(conclusion), qPrintable(conclusion));
         QCOMPARE(exported.pictures, 3);
+        // Twenty reactions: each hand's table has the row 1–20 only, no empty rows 21–100.
+        QVERIFY(content.contains(QStringLiteral("1–20")));
+        QVERIFY(!content.contains(QStringLiteral("21–40")));
+        QVERIFY(!content.contains(QStringLiteral("81–100")));
+        // TELVA_EXPORT_KEEP=<folder> keeps the file, for a look at it.
+        if (const QString keep = qEnvironmentVariable("TELVA_EXPORT_KEEP"); !keep.isEmpty())
+            QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
         if (exportFormat == TExportFormat::Pdf) {
             for (const QStringList& row : measures)
                 for (const QString& value : row)

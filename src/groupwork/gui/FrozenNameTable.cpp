@@ -1,5 +1,6 @@
 #include "groupwork/gui/FrozenNameTable.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -60,8 +61,8 @@ void TFrozenNameTable::setModel(QAbstractItemModel* model)
     m_frozen->setSelectionModel(selectionModel());
     m_frozen->setSelectionBehavior(selectionBehavior());
     if (model) {
-        for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-            connect(model, signal, this, [this] { showFirstColumnOnly(); });
+        connect(model, &QAbstractItemModel::modelReset, this, [this] { showFirstColumnOnly(); });
+        connect(model, &QAbstractItemModel::layoutChanged, this, [this] { showFirstColumnOnly(); });
         connect(model, &QAbstractItemModel::columnsInserted, this, [this] { showFirstColumnOnly(); });
     }
     showFirstColumnOnly();
@@ -89,8 +90,9 @@ void TFrozenNameTable::updateFrozenGeometry()
     const bool scrolled = horizontalScrollBar()->value() > 0;
     m_frozen->setVisible(scrolled && model() && model()->columnCount() > 0);
     m_frozen->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
-    m_frozen->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
-                          viewport()->height() + horizontalHeader()->height());
+    // Over the table's own header and rows, at the viewport's left edge.
+    m_frozen->setGeometry(viewport()->x(), horizontalHeader()->y(), columnWidth(0),
+                          viewport()->y() + viewport()->height() - horizontalHeader()->y());
     m_frozen->verticalScrollBar()->setValue(verticalScrollBar()->value());
 }
 
