@@ -447,8 +447,9 @@ private Q_SLOTS:
                                           {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
                                           {"Space", Qt::Key_Space}, {"PageDown", Qt::Key_PageDown}};
         for (const QString& step : steps) {
-            const QString how = step.section(' ', 0, 0);
-            const QString what = step.section(' ', 1, 1);
+            // "<how> <what>", or a key alone.
+            const QString how = step.contains(' ') ? step.section(' ', 0, 0) : QString();
+            const QString what = step.section(' ', -1);
             if (how.endsWith("click")) {
                 const Qt::KeyboardModifiers modifiers = how == "ctrlclick" ? Qt::ControlModifier
                     : how == "shiftclick"                                  ? Qt::ShiftModifier
