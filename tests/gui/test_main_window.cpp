@@ -33,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QGuiApplication>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -289,6 +292,33 @@ private Q_SLOTS:
         QCOMPARE(items,
                  QStringList({"NewUser_SmallAction", "EditUser_SmallAction", "-", "DelUser_SmallAction", "-",
                               "ResultTest_SmallAction"}));
+    }
+
+    // A double click as the X server delivers it (press, release, press, release, through the
+    // window system): it opens the results of the tester clicked. Runs under xcb with xdotool.
+    void realDoubleClickOpensTheResults()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs the xcb platform and xdotool");
+        const int tested = db->addUser(dbId, "Борисов");
+        db->addUser(dbId, "Алексеев");
+        db->addTest(tested, QDateTime(QDate(2024, 5, 3), QTime(10, 0)), "300", "310");
+        auto form = openForm(dbId, "Школа");
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TDBGrid* grid = form->usersGrid();
+        QList<int> opened;
+        form->Windows.TestResults = [&](TSevrinApplication*, const TUser& user) {
+            opened.append(user.User_ID);
+            return false;
+        };
+        const QPoint at = grid->viewport()->mapToGlobal(rowCentre(grid, 1));
+        QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(300);
+        QProcess xdotool;
+        xdotool.start("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<int>{tested}, 5000);
+        xdotool.waitForFinished();
     }
 
     void clickBelowTheLastRowKeepsARowSelected()
