@@ -38,7 +38,7 @@ QString classList(int pupils)
 
 QString statusOf(QTableWidget* grid, int row)
 {
-    QTableWidgetItem* item = grid->item(row, grid->columnCount() - 1);
+    QTableWidgetItem* item = grid->item(row, 0);
     return item ? item->text() : QString();
 }
 
@@ -86,7 +86,7 @@ private Q_SLOTS:
         onDialog("ClassImport_Form", [&](QDialog* dialog) {
             click(dialog, "Paste_But");
             auto* grid = child<QTableWidget>(dialog, "Preview_Grid");
-            for (int c = 0; c < grid->columnCount() - 1; ++c)
+            for (int c = 1; c < grid->columnCount(); ++c)
                 layout << qobject_cast<QComboBox*>(grid->cellWidget(0, c))->currentText();
             summary = child<QLabel>(dialog, "Summary_Label")->text();
             QVERIFY(child<QCheckBox>(dialog, "Header_CheckBox")->isChecked());
@@ -122,7 +122,7 @@ private Q_SLOTS:
             for (int r = 1; r < grid->rowCount(); ++r)
                 before << statusOf(grid, r);
             // The second column is not a group here: left out.
-            auto* second = qobject_cast<QComboBox*>(grid->cellWidget(0, 1));
+            auto* second = qobject_cast<QComboBox*>(grid->cellWidget(0, 2));
             QCOMPARE(second->currentText(), QStringLiteral("Группа"));
             second->setCurrentIndex(second->findText(QStringLiteral("Не загружать")));
             summary = child<QLabel>(dialog, "Summary_Label")->text();
@@ -130,7 +130,7 @@ private Q_SLOTS:
         });
         (*reporter)->answers = {MessageAnswer::Yes};
         QCOMPARE(ShowClassImport(nullptr, school, QString()).size(), 2);
-        QCOMPARE(before, QStringList({"уже есть в базе данных", "будет добавлен", "не принят: нет Ф.И.О.",
+        QCOMPARE(before, QStringList({"уже есть в базе данных", "будет добавлен", "не добавлен: нет Ф.И.О.",
                                       "будет добавлен", "повторяет строку 4"}));
         QCOMPARE(summary, QStringLiteral("Будет добавлено: 2. Не принято: 1. Уже есть в базе данных: 1. "
                                          "Повторы в списке: 1."));

@@ -111,7 +111,7 @@ public:
         layout->addWidget(Preview_Grid, 1);
         layout->addWidget(Summary_Label);
         layout->addWidget(buttons);
-        resize(780, 520);
+        resize(960, 540);
 
         connect(Paste_But, &QPushButton::clicked, this, guardedSlot([this] { pasteClipboard(); }));
         connect(Open_But, &QPushButton::clicked, this, guardedSlot([this] { openFile(); }));
@@ -154,18 +154,17 @@ private:
         }
     }
 
-    // The grid: row 0 holds a field choice over each column, then the list's rows, and the last
-    // column says what becomes of each row.
+    // The grid: the first column says what becomes of each row; row 0 holds a field choice over
+    // each column of the list, then come the list's rows.
     void showRows()
     {
         const int width = static_cast<int>(Layout.Columns.size());
         Preview_Grid->clear();
         Preview_Grid->setColumnCount(width + 1);
         Preview_Grid->setRowCount(static_cast<int>(Rows.size()) + 1);
-        QStringList captions;
+        QStringList captions{QStringLiteral("Итог")};
         for (int c = 0; c < width; ++c)
             captions << QStringLiteral("Столбец %1").arg(c + 1);
-        captions << QStringLiteral("Итог");
         Preview_Grid->setHorizontalHeaderLabels(captions);
         QStringList rowCaptions{QStringLiteral("Что")};
         for (int r = 0; r < Rows.size(); ++r)
@@ -183,7 +182,7 @@ private:
                 for (int other = 0; other < Layout.Columns.size(); ++other)
                     if (other != c && field != TListField::Skip && Layout.Columns[other] == field) {
                         Layout.Columns[other] = TListField::Skip;
-                        if (auto* box = qobject_cast<QComboBox*>(Preview_Grid->cellWidget(0, other))) {
+                        if (auto* box = qobject_cast<QComboBox*>(Preview_Grid->cellWidget(0, other + 1))) {
                             const QSignalBlocker quiet(box);
                             box->setCurrentIndex(0);
                         }
@@ -191,15 +190,17 @@ private:
                 Layout.Columns[c] = field;
                 showStatuses();
             });
-            Preview_Grid->setCellWidget(0, c, choice);
+            Preview_Grid->setCellWidget(0, c + 1, choice);
         }
         for (int r = 0; r < Rows.size(); ++r)
             for (int c = 0; c < width; ++c)
-                Preview_Grid->setItem(r + 1, c, new QTableWidgetItem(Rows[r].value(c)));
+                Preview_Grid->setItem(r + 1, c + 1, new QTableWidgetItem(Rows[r].value(c)));
         showStatuses();
         Preview_Grid->resizeColumnsToContents();
-        for (int c = 0; c < width; ++c)
-            Preview_Grid->setColumnWidth(c, std::max(Preview_Grid->columnWidth(c), 110));
+        // The list's own columns in full; a long reason is cut (its whole text is the tooltip).
+        Preview_Grid->setColumnWidth(0, std::min(Preview_Grid->columnWidth(0), 280));
+        for (int c = 1; c <= width; ++c)
+            Preview_Grid->setColumnWidth(c, std::max(Preview_Grid->columnWidth(c), 90));
         Preview_Grid->horizontalHeader()->setStretchLastSection(true);
     }
 
@@ -223,11 +224,12 @@ private:
             } else if (row->Status == TImportStatus::Ready) {
                 text = QStringLiteral("будет добавлен");
             } else {
-                text = (row->Status == TImportStatus::Refused ? QStringLiteral("не принят: ") : QString()) + row->Note;
+                text = (row->Status == TImportStatus::Refused ? QStringLiteral("не добавлен: ") : QString()) + row->Note;
                 colour = row->Status == TImportStatus::Refused ? RefusedColor : SkippedColor;
             }
             auto* note = new QTableWidgetItem(text);
-            Preview_Grid->setItem(r + 1, width, note);
+            note->setToolTip(text);
+            Preview_Grid->setItem(r + 1, 0, note);
             for (int c = 0; c <= width; ++c)
                 if (QTableWidgetItem* item = Preview_Grid->item(r + 1, c))
                     item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
