@@ -102,7 +102,7 @@ private:
 };
 
 // InsertTesters was called off by its caller; nothing was stored.
-struct ImportCancelled {};
+struct ImportCancelled { };
 
 // The one data module of the program; null before ConnectDatabases and after teardown.
 extern TMain_DataModule* Main_DataModule;

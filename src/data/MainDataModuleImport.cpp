@@ -20,8 +20,8 @@ QVector<int> TMain_DataModule::InsertTesters(int ADB_ID, const QStringList& newG
             statement.bind(QStringLiteral("group_name"), name);
             const auto rows = statement.fetchAll();
             if (rows.isEmpty())
-                throw DatabaseError(QStringLiteral("Добавление группы «%1» не вернуло её ключ. Ничего не сохранено.")
-                                        .arg(name));
+                throw DatabaseError(
+                    QStringLiteral("Добавление группы «%1» не вернуло её ключ. Ничего не сохранено.").arg(name));
             created.insert(name, rows.first().first().toInt());
         }
         QVector<int> keys;
@@ -30,8 +30,8 @@ QVector<int> TMain_DataModule::InsertTesters(int ADB_ID, const QStringList& newG
             if (goOn && !goOn(static_cast<int>(keys.size())))
                 throw ImportCancelled{};
             const int groupId = user.Group_ID != NoKey ? user.Group_ID : created.value(user.Group_Name, NoKey);
-            fb::Statement statement(transaction,
-                                    QStringLiteral("select user_id from users_insert(:db_id, :fio, :sex, :age, :group_id)"));
+            fb::Statement statement(
+                transaction, QStringLiteral("select user_id from users_insert(:db_id, :fio, :sex, :age, :group_id)"));
             statement.bind(QStringLiteral("db_id"), ADB_ID);
             statement.bind(QStringLiteral("fio"), user.Name);
             statement.bind(QStringLiteral("sex"), user.Sex.isEmpty() ? QVariant() : QVariant(user.Sex));

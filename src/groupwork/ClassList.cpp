@@ -41,9 +41,9 @@ TListField fieldOfCaption(const QString& caption)
     const QString word = folded(caption);
     if (word.isEmpty())
         return TListField::Skip;
-    static const QStringList names{QStringLiteral("фио"), QStringLiteral("фамилияимяотчество"),
-                                   QStringLiteral("фамилияимя"), QStringLiteral("фамилия"),
-                                   QStringLiteral("ученик"), QStringLiteral("учащийся"),
+    static const QStringList names{QStringLiteral("фио"),         QStringLiteral("фамилияимяотчество"),
+                                   QStringLiteral("фамилияимя"),  QStringLiteral("фамилия"),
+                                   QStringLiteral("ученик"),      QStringLiteral("учащийся"),
                                    QStringLiteral("тестируемый"), QStringLiteral("name"),
                                    QStringLiteral("fullname")};
     static const QStringList sexes{QStringLiteral("пол"), QStringLiteral("sex"), QStringLiteral("gender")};
@@ -68,10 +68,10 @@ std::optional<QString> sexOf(const QString& text)
     const QString word = folded(text);
     if (word.isEmpty())
         return QString();
-    static const QStringList male{QStringLiteral("м"), QStringLiteral("муж"), QStringLiteral("мужской"),
+    static const QStringList male{QStringLiteral("м"),       QStringLiteral("муж"),     QStringLiteral("мужской"),
                                   QStringLiteral("мужчина"), QStringLiteral("мальчик"), QStringLiteral("m"),
                                   QStringLiteral("male")};
-    static const QStringList female{QStringLiteral("ж"), QStringLiteral("жен"), QStringLiteral("женский"),
+    static const QStringList female{QStringLiteral("ж"),       QStringLiteral("жен"),     QStringLiteral("женский"),
                                     QStringLiteral("женщина"), QStringLiteral("девочка"), QStringLiteral("f"),
                                     QStringLiteral("female")};
     if (male.contains(word))
@@ -262,15 +262,19 @@ TListLayout guessListLayout(const QVector<QStringList>& rows)
         if (best >= 0)
             layout.Columns[best] = field;
     };
-    pick(TListField::Sex, [&](const ColumnFacts& f) { return mostly(f.sexes, f.filled); },
-         [](const ColumnFacts& a, const ColumnFacts& b) { return a.sexes > b.sexes; });
-    pick(TListField::Age, [&](const ColumnFacts& f) { return mostly(f.numbers, f.filled); },
-         [](const ColumnFacts& a, const ColumnFacts& b) { return a.numbers > b.numbers; });
+    pick(
+        TListField::Sex, [&](const ColumnFacts& f) { return mostly(f.sexes, f.filled); },
+        [](const ColumnFacts& a, const ColumnFacts& b) { return a.sexes > b.sexes; });
+    pick(
+        TListField::Age, [&](const ColumnFacts& f) { return mostly(f.numbers, f.filled); },
+        [](const ColumnFacts& a, const ColumnFacts& b) { return a.numbers > b.numbers; });
     const auto averageLength = [](const ColumnFacts& f) { return f.filled ? double(f.length) / f.filled : 0.0; };
-    pick(TListField::Name, [](const ColumnFacts& f) { return f.letters > 0; },
-         [&](const ColumnFacts& a, const ColumnFacts& b) { return averageLength(a) > averageLength(b); });
-    pick(TListField::Group, [](const ColumnFacts& f) { return f.filled > 0; },
-         [](const ColumnFacts& a, const ColumnFacts& b) { return a.filled > b.filled; });
+    pick(
+        TListField::Name, [](const ColumnFacts& f) { return f.letters > 0; },
+        [&](const ColumnFacts& a, const ColumnFacts& b) { return averageLength(a) > averageLength(b); });
+    pick(
+        TListField::Group, [](const ColumnFacts& f) { return f.filled > 0; },
+        [](const ColumnFacts& a, const ColumnFacts& b) { return a.filled > b.filled; });
     return layout;
 }
 
@@ -403,7 +407,7 @@ QString importPlanSummary(const TImportPlan& plan)
     if (const int repeated = plan.count(TImportStatus::Repeated))
         parts << QStringLiteral("Повторы в списке: %1.").arg(repeated);
     if (!plan.NewGroups.isEmpty())
-        parts << QStringLiteral("Новые группы: %1.").arg(QStringLiteral("«") + plan.NewGroups.join(QStringLiteral("», «"))
-                                                         + QStringLiteral("»"));
+        parts << QStringLiteral("Новые группы: %1.")
+                     .arg(QStringLiteral("«") + plan.NewGroups.join(QStringLiteral("», «")) + QStringLiteral("»"));
     return parts.join(u' ');
 }

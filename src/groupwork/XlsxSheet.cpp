@@ -19,7 +19,8 @@ const QString ProgramName = QStringLiteral("telva-xlsx-cells");
 QString readerProgram()
 {
     const QDir folder(QCoreApplication::applicationDirPath());
-    for (const QString& candidate : {folder.filePath(ProgramName), folder.filePath(QStringLiteral("../bin/") + ProgramName)})
+    for (const QString& candidate :
+         {folder.filePath(ProgramName), folder.filePath(QStringLiteral("../bin/") + ProgramName)})
         if (QFileInfo(candidate).isExecutable())
             return QFileInfo(candidate).absoluteFilePath();
     return QString();

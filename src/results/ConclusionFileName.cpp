@@ -33,8 +33,7 @@ QString safeFileNamePart(const QString& text, int maxBytes)
     return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
-QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number,
-                           const QTime& time)
+QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number, const QTime& time)
 {
     QString name = safeFileNamePart(fio) + u'_' + date.toString(QStringLiteral("dd.MM.yyyy"));
     if (time.isValid())

@@ -130,10 +130,12 @@ private Q_SLOTS:
         });
         (*reporter)->answers = {MessageAnswer::Yes};
         QCOMPARE(ShowClassImport(nullptr, school, QString()).size(), 2);
-        QCOMPARE(before, QStringList({"уже есть в базе данных", "будет добавлен", "не добавлен: нет Ф.И.О.",
-                                      "будет добавлен", "повторяет строку 4"}));
-        QCOMPARE(summary, QStringLiteral("Будет добавлено: 2. Не принято: 1. Уже есть в базе данных: 1. "
-                                         "Повторы в списке: 1."));
+        QCOMPARE(before,
+                 QStringList({"уже есть в базе данных", "будет добавлен", "не добавлен: нет Ф.И.О.", "будет добавлен",
+                              "повторяет строку 4"}));
+        QCOMPARE(summary,
+                 QStringLiteral("Будет добавлено: 2. Не принято: 1. Уже есть в базе данных: 1. "
+                                "Повторы в списке: 1."));
         QCOMPARE((*reporter)->messages[0].text,
                  QStringLiteral("Добавить тестируемых: 2?\n\nНе будут добавлены строки, отмеченные в списке: 3."));
         QCOMPARE(count(QStringLiteral("group_id is not null")), 0);

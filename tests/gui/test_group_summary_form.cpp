@@ -168,8 +168,8 @@ private Q_SLOTS:
         QCOMPARE(names->x(), grid->viewport()->x());
         QCOMPARE(names->columnWidth(0), grid->columnWidth(0));
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
-            const QModelIndex shown =
-                names->indexAt(QPoint(names->columnWidth(0) / 2, names->rowViewportPosition(row) + 3));
+            const QModelIndex shown = names->indexAt(
+                QPoint(names->columnWidth(0) / 2, names->rowViewportPosition(row) + 3));
             QCOMPARE(shown.column(), 0);
             QCOMPARE(shown.data().toString(), grid->model()->index(row, 0).data().toString());
         }

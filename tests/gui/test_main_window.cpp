@@ -298,7 +298,8 @@ private Q_SLOTS:
     // window system): it opens the results of the tester clicked. Runs under xcb with xdotool.
     void realDoubleClickOpensTheResults()
     {
-        if (QGuiApplication::platformName() != QStringLiteral("xcb") || QStandardPaths::findExecutable("xdotool").isEmpty())
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")
+            || QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("needs the xcb platform and xdotool");
         const int tested = db->addUser(dbId, "Борисов");
         db->addUser(dbId, "Алексеев");
@@ -520,8 +521,10 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
         QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
         QCOMPARE(edited, QStringList{actedOn});
-        const bool inGroup = actedOn.startsWith(QStringLiteral("Белова")) || actedOn.startsWith(QStringLiteral("Давыдова"));
-        QCOMPARE(shownLine, QStringLiteral("Тестируемый: ") + actedOn + (inGroup ? QStringLiteral(", группа 7А") : QString()));
+        const bool inGroup = actedOn.startsWith(QStringLiteral("Белова"))
+            || actedOn.startsWith(QStringLiteral("Давыдова"));
+        QCOMPARE(shownLine,
+                 QStringLiteral("Тестируемый: ") + actedOn + (inGroup ? QStringLiteral(", группа 7А") : QString()));
     }
 
     void addingATesterFocusesIt()

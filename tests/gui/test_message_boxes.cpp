@@ -33,9 +33,10 @@ private Q_SLOTS:
                     button->click();
         });
         MessageBoxReporter().showSavedFile(QStringLiteral("Заключение сохранено"), QStringLiteral("Сохранение"), file);
-        QCOMPARE(second, QStringLiteral("Не удалось открыть папку: в системе не найдена программа для просмотра "
-                                        "папок.\n\nПапка: %1")
-                             .arg(QDir::toNativeSeparators(folder.path())));
+        QCOMPARE(second,
+                 QStringLiteral("Не удалось открыть папку: в системе не найдена программа для просмотра "
+                                "папок.\n\nПапка: %1")
+                     .arg(QDir::toNativeSeparators(folder.path())));
     }
 };
 

@@ -571,8 +571,9 @@ private Q_SLOTS:
             proposed << QFileInfo(TExportFileDialog::lastRequest().Path).completeBaseName();
         }
         proposed.sort();
-        QCOMPARE(proposed, QStringList({TesterName + "_02.03.2026", TesterName + "_05.03.2026_09-05",
-                                        TesterName + "_05.03.2026_14-07"}));
+        QCOMPARE(proposed,
+                 QStringList(
+                     {TesterName + "_02.03.2026", TesterName + "_05.03.2026_09-05", TesterName + "_05.03.2026_14-07"}));
     }
 
     // A save that cannot be written says why, in Russian, and leaves no file: with a failure

@@ -144,7 +144,8 @@ private:
     {
         const QString path = QFileDialog::getOpenFileName(
             this, QStringLiteral("Открыть список тестируемых"), exportStartFolder(QString()),
-            QStringLiteral("Списки (*.xlsx *.csv *.txt);;Книга Excel (*.xlsx);;Текст CSV (*.csv *.txt);;Все файлы (*)"));
+            QStringLiteral(
+                "Списки (*.xlsx *.csv *.txt);;Книга Excel (*.xlsx);;Текст CSV (*.csv *.txt);;Все файлы (*)"));
         if (path.isEmpty())
             return;
         try {
@@ -224,7 +225,8 @@ private:
             } else if (row->Status == TImportStatus::Ready) {
                 text = QStringLiteral("будет добавлен");
             } else {
-                text = (row->Status == TImportStatus::Refused ? QStringLiteral("не добавлен: ") : QString()) + row->Note;
+                text = (row->Status == TImportStatus::Refused ? QStringLiteral("не добавлен: ") : QString())
+                    + row->Note;
                 colour = row->Status == TImportStatus::Refused ? RefusedColor : SkippedColor;
             }
             auto* note = new QTableWidgetItem(text);
@@ -234,10 +236,9 @@ private:
                 if (QTableWidgetItem* item = Preview_Grid->item(r + 1, c))
                     item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
         }
-        Summary_Label->setText(Rows.isEmpty() ? QStringLiteral("Список пуст.")
-                               : Layout.has(TListField::Name)
-                                   ? importPlanSummary(Plan)
-                                   : QStringLiteral("Выберите столбец с Ф.И.О."));
+        Summary_Label->setText(Rows.isEmpty()                     ? QStringLiteral("Список пуст.")
+                                   : Layout.has(TListField::Name) ? importPlanSummary(Plan)
+                                                                  : QStringLiteral("Выберите столбец с Ф.И.О."));
         Ok_But->setEnabled(Plan.count(TImportStatus::Ready) > 0);
     }
 
@@ -249,7 +250,8 @@ private:
             return;
         QString question = QStringLiteral("Добавить тестируемых: %1?").arg(users.size());
         if (!Plan.NewGroups.isEmpty())
-            question += QStringLiteral("\n\nБудут созданы новые группы: «%1».").arg(Plan.NewGroups.join(QStringLiteral("», «")));
+            question += QStringLiteral("\n\nБудут созданы новые группы: «%1».")
+                            .arg(Plan.NewGroups.join(QStringLiteral("», «")));
         const int notAdded = static_cast<int>(Plan.Rows.size()) - static_cast<int>(users.size());
         if (notAdded > 0)
             question += QStringLiteral("\n\nНе будут добавлены строки, отмеченные в списке: %1.").arg(notAdded);

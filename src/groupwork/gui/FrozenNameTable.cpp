@@ -115,8 +115,7 @@ QModelIndex TFrozenNameTable::moveCursor(CursorAction cursorAction, Qt::Keyboard
 {
     const QModelIndex current = QTableView::moveCursor(cursorAction, modifiers);
     // A cell moved to by the keyboard must not end up under the frozen column.
-    if (cursorAction == MoveLeft && current.column() > 0
-        && visualRect(current).topLeft().x() < columnWidth(0)) {
+    if (cursorAction == MoveLeft && current.column() > 0 && visualRect(current).topLeft().x() < columnWidth(0)) {
         const int shift = columnViewportPosition(current.column()) + horizontalOffset() - columnWidth(0);
         horizontalScrollBar()->setValue(std::max(0, shift));
     }

@@ -347,9 +347,8 @@ void TResult_Form::Save_ActionExecute()
     // "<Ф.И.О.>_<дата теста>" in the folder and the format of the last save.
     const TExportChoice last = lastExportChoice(programName(App));
     // With another test of the same day, the time keeps the two files apart.
-    const auto sameDay = std::count_if(m_testDates.cbegin(), m_testDates.cend(), [this](const QDateTime& date) {
-        return date.date() == m_shownTestDate.date();
-    });
+    const auto sameDay = std::count_if(m_testDates.cbegin(), m_testDates.cend(),
+                                       [this](const QDateTime& date) { return date.date() == m_shownTestDate.date(); });
     const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate.date(),
                                                 last.Filter, sameDay > 1 ? m_shownTestDate.time() : QTime());
     const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(

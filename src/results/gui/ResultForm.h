@@ -100,7 +100,7 @@ private:
     bool m_showsRefusal = false;
     TOncePerTestMessages m_calculationMessages;
     QString m_footerText;
-    QDateTime m_shownTestDate; // of the test on display, for the proposed file name
+    QDateTime m_shownTestDate;      // of the test on display, for the proposed file name
     QVector<QDateTime> m_testDates; // of every test in the list
 };
 

@@ -198,7 +198,8 @@ TEST_F(ClassListTest, StoredAllOrNothing)
     const QVector<int> keys = Main_DataModule->InsertTesters(dbId, plan.NewGroups, plan.readyUsers(dbId), {});
     ASSERT_EQ(keys.size(), 30);
     const int group = db.mainValue(QStringLiteral("select group_id from groups where group_name = '7Г'")).toInt();
-    EXPECT_EQ(count(QStringLiteral("users"), QStringLiteral("group_id = %1 and db_id = %2 and age = 12").arg(group).arg(dbId)),
+    EXPECT_EQ(count(QStringLiteral("users"),
+                    QStringLiteral("group_id = %1 and db_id = %2 and age = 12").arg(group).arg(dbId)),
               30);
     EXPECT_EQ(count(QStringLiteral("users"), QStringLiteral("fio = 'Ученик 7' and sex = 'М'")), 1);
 
@@ -216,8 +217,8 @@ TEST_F(ClassListTest, StoredAllOrNothing)
     // A failure on the way (a name the column cannot hold): nothing either.
     QVector<TUser> broken = otherPlan.readyUsers(dbId);
     broken[20].Name = QString(250, u'я');
-    EXPECT_THROW(
-        Main_DataModule->InsertTesters(dbId, otherPlan.NewGroups, broken, [](int) { return true; }), std::exception);
+    EXPECT_THROW(Main_DataModule->InsertTesters(dbId, otherPlan.NewGroups, broken, [](int) { return true; }),
+                 std::exception);
     EXPECT_EQ(count(QStringLiteral("users")), usersBefore);
     EXPECT_EQ(count(QStringLiteral("groups")), groupsBefore);
 }

@@ -404,8 +404,8 @@ TEST_F(ConclusionDocumentTest, ReactTableShowsOnlyTheRowsTheTestHas)
     } cases[] = {{1, 2}, {20, 2}, {21, 3}, {30, 3}, {40, 3}, {41, 4}, {99, 6}, {100, 6}};
     for (const auto& c : cases) {
         ASSERT_TRUE(result.DoCalculation(numbers(c.stimuli, 201), numbers(c.stimuli, 301))) << c.stimuli;
-        const QList<QStringList> rows =
-            tableCells(FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
+        const QList<QStringList> rows = tableCells(
+            FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
         EXPECT_EQ(rows.size(), c.rows) << c.stimuli;
         EXPECT_EQ(rows.last()[0], tableCells(tmpl)[c.rows - 1][0]) << c.stimuli;
     }
