@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,6 +66,13 @@ public:
     bool RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr);
     bool GetUser(TUser& AUser);
     int UpdateUser(int TypeAction, TUser AUser);
+    // A class list: the groups named in newGroups, then the testers, in one transaction, all or
+    // nothing. A tester whose Group_ID is NoKey and whose Group_Name is one of newGroups joins
+    // that new group. goOn(done) is asked before each tester; false rolls everything back.
+    // Returns the new testers' keys in order; shows nothing; throws DatabaseError (the change
+    // then is not stored) or ImportCancelled.
+    QVector<int> InsertTesters(int ADB_ID, const QStringList& newGroups, const QVector<TUser>& users,
+                               const std::function<bool(int done)>& goOn);
 
     // Stored tests.
     bool RefreshTestedUsers(int AUser_ID, int ATest_ID, const QString& OrderStr);
@@ -108,6 +116,9 @@ private:
     int RunUpdate(int typeAction, const char* const statements[3], const QString& keyColumn, int ownKey,
                   const std::function<void(fb::Statement&, int)>& bind);
 };
+
+// InsertTesters was called off by its caller; nothing was stored.
+struct ImportCancelled { };
 
 // The one data module of the program; null before ConnectDatabases and after teardown.
 extern TMain_DataModule* Main_DataModule;

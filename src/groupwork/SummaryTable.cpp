@@ -16,7 +16,9 @@ const QString ResultCaption = QStringLiteral("Устойчивость реак�
 const QString Interval = QStringLiteral("Интервал");
 // The short printed captions, written out under the printed table.
 const QString SummaryLegend = QStringLiteral(
-    "Ср. — среднее время реакции, мс; СО — стандартное отклонение, мс; Стим. — показано стимулов; "
+    "Ср. — среднее время реакции, мс; СО — стандартное отклонение, мс; Мо — мода, с; ФУС — функциональный "
+    "уровень системы; УР — устойчивость реакции; УФВ — уровень функциональных возможностей; "
+    "Стим. — показано стимулов; "
     "Проп. — пропущено стимулов; Преж. — преждевременных нажатий; Интервал — между стимулами, с; "
     "Показ — наибольшее время показа стимула, мс. Пустые ячейки «Стим.», «Проп.», «Преж.», "
     "«Интервал» и «Показ»: тестирование записано до того, как эти данные стали сохранять.");
@@ -81,10 +83,11 @@ void addHand(QVector<TSummaryColumn>& columns, const QString& group, const QStri
     };
     columns.append(measure(caption("Среднее"), group, QStringLiteral("Ср."), field(&THandValues::Mean), true));
     columns.append(measure(caption("СО"), group, QStringLiteral("СО"), field(&THandValues::SD), true));
-    columns.append(measure(caption("Mo"), group, QStringLiteral("Mo"), field(&THandValues::Mo), false));
-    columns.append(measure(caption("FUS"), group, QStringLiteral("FUS"), field(&THandValues::FUS), false));
-    columns.append(measure(caption("UR"), group, QStringLiteral("UR"), field(&THandValues::UR), false));
-    columns.append(measure(caption("UFV"), group, QStringLiteral("UFV"), field(&THandValues::UFV), false));
+    // Named as the conclusion names them (the research export keeps its ASCII column names).
+    columns.append(measure(caption("Мо"), group, QStringLiteral("Мо"), field(&THandValues::Mo), false));
+    columns.append(measure(caption("ФУС"), group, QStringLiteral("ФУС"), field(&THandValues::FUS), false));
+    columns.append(measure(caption("УР"), group, QStringLiteral("УР"), field(&THandValues::UR), false));
+    columns.append(measure(caption("УФВ"), group, QStringLiteral("УФВ"), field(&THandValues::UFV), false));
     columns.append(runValue(caption("Пропуски"), group, QStringLiteral("Проп."), misses));
     columns.append(runValue(caption("Преждевр."), group, QStringLiteral("Преж."), premature));
 }

@@ -263,11 +263,19 @@ QString fillTable(const QString& tableTemplate, const QString& key,
 
 QString FillReactTable(const QString& tableTemplate, const TReactions& reactions, int count)
 {
+    constexpr int MaxReactRows = 5; // 100 reactions, 20 a row
     return fillTable(tableTemplate, QStringLiteral("react"), [&](const QDomElement& root) {
         const int n = std::min<int>(count, static_cast<int>(reactions.size()));
         for (int k = 1; k <= n; ++k) {
             const QDomElement row = childElement(root, (k + 19) / 20);
             setCellText(childElement(row, (k - 1) % 20 + 1), QString::number(reactions[k - 1]));
+        }
+        // Only the rows the test has: a 30-stimulus test shows rows 1-20 and 21-40, not five.
+        const int rowsUsed = std::max(1, (n + 19) / 20);
+        for (int k = MaxReactRows; k > rowsUsed; --k) {
+            const QDomElement unused = childElement(root, k);
+            if (!unused.isNull())
+                QDomElement(root).removeChild(unused); // a handle on the same node
         }
     });
 }

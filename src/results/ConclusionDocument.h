@@ -54,7 +54,8 @@ QString PictureUrl(const QString& dir, const QString& fileName);
 // The table templates filled with one hand's reactions or distribution, or with the measures
 // of both hands; serialised without an XML declaration, indented. An empty template gives
 // empty text; cells the template lacks are left out; a template that is not well-formed XML
-// gives a short note in place of the table.
+// gives a short note in place of the table. The reaction table keeps only the rows of 20 that
+// hold the test's reactions (at least one).
 QString FillReactTable(const QString& tableTemplate, const TReactions& reactions, int count);
 QString FillDistrTable(const QString& tableTemplate, const TDistribTime& distrib);
 QString FillMeasTable(const QString& tableTemplate, const TTestResult& result, const QLocale& locale = QLocale());

@@ -33,9 +33,11 @@ QString safeFileNamePart(const QString& text, int maxBytes)
     return safe.isEmpty() ? QStringLiteral("_") : safe;
 }
 
-QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number)
+QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number, const QTime& time)
 {
     QString name = safeFileNamePart(fio) + u'_' + date.toString(QStringLiteral("dd.MM.yyyy"));
+    if (time.isValid())
+        name += u'_' + time.toString(QStringLiteral("HH-mm"));
     if (number > 1)
         name += QStringLiteral(" (%1)").arg(number);
     return name + u'.' + suffix;

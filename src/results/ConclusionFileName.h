@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QTime>
 
 // Names of conclusion files: the tester's name and the test's date.
 
@@ -11,5 +12,7 @@
 // UTF-8). Empty text gives "_".
 QString safeFileNamePart(const QString& text, int maxBytes = 180);
 
-// "<Ф.И.О.>_<dd.MM.yyyy>.<suffix>", with " (n)" before the dot for number n > 1.
-QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number = 1);
+// "<Ф.И.О.>_<dd.MM.yyyy>.<suffix>", with "_<HH-mm>" after the date when a time is given (a
+// tester with more than one test that day) and " (n)" before the dot for number n > 1.
+QString conclusionFileName(const QString& fio, const QDate& date, const QString& suffix, int number = 1,
+                           const QTime& time = QTime());

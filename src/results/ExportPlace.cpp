@@ -72,11 +72,12 @@ QString exportStartFolder(const QString& lastFolder)
                              QDir::homePath());
 }
 
-QString proposedExportPath(const QString& folder, const QString& fio, const QDate& testDate, const QString& filter)
+QString proposedExportPath(const QString& folder, const QString& fio, const QDate& testDate, const QString& filter,
+                           const QTime& testTime)
 {
     QString suffix = exportFilters().value(0).Suffix;
     for (const TExportFilter& entry : exportFilters())
         if (entry.Filter == filter)
             suffix = entry.Suffix;
-    return QDir(folder).filePath(conclusionFileName(fio, testDate, suffix));
+    return QDir(folder).filePath(conclusionFileName(fio, testDate, suffix, 1, testTime));
 }

@@ -27,5 +27,7 @@ QString exportStartFolder(const QString& lastFolder, const QString& documentsFol
 // The same with the user's own documents and home folders.
 QString exportStartFolder(const QString& lastFolder);
 
-// The file proposed: "<Ф.И.О.>_<dd.MM.yyyy>.<the filter's suffix>" in folder.
-QString proposedExportPath(const QString& folder, const QString& fio, const QDate& testDate, const QString& filter);
+// The file proposed: "<Ф.И.О.>_<dd.MM.yyyy>.<the filter's suffix>" in folder, with "_<HH-mm>"
+// after the date when testTime is given (the tester has more than one test that day).
+QString proposedExportPath(const QString& folder, const QString& fio, const QDate& testDate, const QString& filter,
+                           const QTime& testTime = QTime());

@@ -96,6 +96,9 @@ public:
         FillGroupsList();
         if (User.User_ID == NoKey) {
             setWindowTitle(QStringLiteral("Добавление нового тестируемого"));
+            // The group the main window shows, when it shows one, is offered.
+            if (User.Group_ID != NoKey)
+                Group_ComboBox->setCurrentIndex(Group_ComboBox->findData(User.Group_ID));
         } else {
             setWindowTitle(QStringLiteral("Корректировка данных тестируемого"));
             FIO_Edit->setText(User.Name);

@@ -4,6 +4,7 @@
 
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QSignalBlocker>
 
 TAgeSpinEdit::TAgeSpinEdit(QWidget* parent)
     : QSpinBox(parent)
@@ -15,18 +16,26 @@ TAgeSpinEdit::TAgeSpinEdit(QWidget* parent)
 
 bool TAgeSpinEdit::refuseBeforeStoring()
 {
-    return SpinRefusal<TAgeSpinEdit>{*this, m_refusalPending}.refuseBeforeStoring();
+    return SpinRefusal<TAgeSpinEdit>{*this, m_refusalPending, true}.refuseBeforeStoring();
 }
 
 void TAgeSpinEdit::focusOutEvent(QFocusEvent* event)
 {
-    SpinRefusal<TAgeSpinEdit>{*this, m_refusalPending}.focusOut();
+    const QString typed = lineEdit()->text();
+    const bool refused = !typed.trimmed().isEmpty() && !hasAcceptableInput();
+    SpinRefusal<TAgeSpinEdit>{*this, m_refusalPending, true}.focusOut();
     QSpinBox::focusOutEvent(event);
+    // The spin box puts its last value back on leaving; a refused age stays in view instead,
+    // and OK goes on refusing it until it is mended or cleared.
+    if (refused) {
+        const QSignalBlocker quiet(lineEdit());
+        lineEdit()->setText(typed);
+    }
 }
 
 void TAgeSpinEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (!SpinRefusal<TAgeSpinEdit>{*this, m_refusalPending}.enter(*event))
+    if (!SpinRefusal<TAgeSpinEdit>{*this, m_refusalPending, true}.enter(*event))
         QSpinBox::keyPressEvent(event);
 }
 

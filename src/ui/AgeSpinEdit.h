@@ -4,7 +4,8 @@
 
 // A whole-number spin field whose text may also be left empty ("not given"). Empty text stays
 // empty when the field loses focus; an arrow press on an empty field brings the value back.
-// A number outside the range is refused openly, as in the range spin boxes (SpinRefusal.h).
+// A number outside the range is refused openly (SpinRefusal.h) and stays in the field: OK keeps
+// refusing it until the age is mended or cleared.
 class TAgeSpinEdit final : public QSpinBox {
     Q_OBJECT
 
@@ -15,7 +16,8 @@ public:
     // Empties the text ("not given"); the value stays for an arrow press to bring back.
     void clearValue();
     void stepBy(int steps) override;
-    // For the dialog's OK: true when a typed number is refused now or was on leaving the field.
+    // For the dialog's OK: true when a typed number is refused now or was on leaving the field
+    // (the OK press that took the focus then only shows the refusal).
     bool refuseBeforeStoring();
 
 Q_SIGNALS:

@@ -18,6 +18,7 @@
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/ExportFileDialog.h"
 #include "reaction/RunEndText.h"
+#include "reaction/gui/InstrForm.h"
 #include "results/ExportPlace.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
@@ -40,6 +41,9 @@ namespace {
 const QString PlacementPath = QStringLiteral("MainForm");
 const QString StatusPrefix = QStringLiteral("Количество тестируемых - ");
 const QString Information = QStringLiteral("Информация");
+// Positions of the name and the test count among the testers grid's column definitions.
+constexpr int NameColumn = 0;
+constexpr int TestCountColumn = 4;
 
 // Runs the given step when the scope is left, however it is left.
 template <typename F>
@@ -315,6 +319,8 @@ void TMain_Form::AddTestExecute()
     TUser user;
     user.User_ID = NoKey;
     user.Group_ID = NoKey;
+    // While the grid shows one group, a new tester is offered that group.
+    shownGroup(user.Group_ID, user.Group_Name);
     bool isGroupsChanged = false;
     if (Windows.AddTester(App, user, isGroupsChanged)) {
         user.DB_ID = CurrentDatabase.DB_ID;
@@ -351,8 +357,23 @@ void TMain_Form::DelTestExecute()
     QList<int> rows = Users_Grid->selectedRowNumbers();
     if (rows.isEmpty() && Users_Grid->focusedRow() >= 0)
         rows.append(Users_Grid->focusedRow());
-    const QString text = rows.size() >= 2 ? QStringLiteral("Вы действительно желаете удалить тестируемых?")
-                                          : QStringLiteral("Вы действительно желаете удалить тестируемого?");
+    if (rows.isEmpty())
+        return;
+    // Named and counted, with the tests that go with them: Ctrl+A, Delete must not take a whole
+    // class on an answer to a question that did not say how much it was about.
+    int tests = 0;
+    for (int row : rows)
+        tests += Users_Grid->dbModel()->record(row).Values.value(TestCountColumn).toInt();
+    QString text;
+    if (rows.size() >= 2)
+        text = QStringLiteral("Вы действительно желаете удалить тестируемых (%1)?").arg(rows.size());
+    else
+        text = QStringLiteral("Вы действительно желаете удалить тестируемого «%1»?")
+                   .arg(Users_Grid->dbModel()->record(rows.value(0)).Values.value(NameColumn).toString());
+    if (tests > 0)
+        text += QStringLiteral("\n\nВместе с %1 будут удалены сохранённые тестирования: %2.")
+                    .arg(rows.size() >= 2 ? QStringLiteral("ними") : QStringLiteral("ним"))
+                    .arg(tests);
     if (messageReporter().askYesNo(text, QStringLiteral("Подтверждение удаления тестируемого"), MessageIcon::Question)
         != MessageAnswer::Yes)
         return;
@@ -387,9 +408,11 @@ void TMain_Form::BeginTestExecute()
         hide();
         ScopeExit showAgain{[this] { show(); }};
         // Called off on the instruction: nothing was run, nothing is stored or said.
-        if (!Windows.Instruction(App))
+        // The tester's name on both windows: a wrong row is seen before the run, not after.
+        const QString testerLine = testerLineText(user);
+        if (!Windows.Instruction(App, testerLine))
             return;
-        Windows.BeginTest(App);
+        Windows.BeginTest(App, testerLine);
         finished = Windows.RunTest(App, test);
         if (finished) {
             // Stored, or kept in a file for the next start when the database cannot take it.

@@ -50,6 +50,7 @@ public:
     void AddTestExecute();
     void EditTestExecute();
     void DelTestExecute();
+    void ImportUsersExecute();
     void SeekTestExecute();
     void BeginTestExecute();
     void ResultTestExecute();
@@ -81,6 +82,8 @@ private:
     void syncGroupFilter(int AUser_ID);
     void showUsers(int AUser_ID);
     void Users_GroupFilterChange(int index);
+    // The group the grid shows, when it shows one group: its key and name.
+    bool shownGroup(int& groupId, QString& groupName) const;
     void InitUsersGrid();
     void SetActionsState();
     bool GetFocusedUser(TUser& AUser);
@@ -118,6 +121,7 @@ private:
     QAction* NewUser_SmallAction = nullptr;
     QAction* EditUser_SmallAction = nullptr;
     QAction* DelUser_SmallAction = nullptr;
+    QAction* ImportUsers_SmallAction = nullptr;
     QAction* FindUser_SmallAction = nullptr;
     QAction* StartTest_SmallAction = nullptr;
     QAction* ResultTest_SmallAction = nullptr;

@@ -44,6 +44,8 @@ void TMain_Form::createActions()
          QKeySequence(Qt::CTRL | Qt::Key_Insert), EditUser},
         {&TMain_Form::DelUser_SmallAction, "DelUser_SmallAction", "Тестирование", "&Удалить...", "Удалить",
          QKeySequence(Qt::Key_Delete), DelUser},
+        {&TMain_Form::ImportUsers_SmallAction, "ImportUsers_SmallAction", "Тестирование", "Импорт &списка...",
+         "Добавить тестируемых списком: из таблицы или файла CSV, XLSX", QKeySequence(), std::nullopt},
         {&TMain_Form::FindUser_SmallAction, "FindUser_SmallAction", "Тестирование", "&Найти...", "Найти",
          QKeySequence(Qt::CTRL | Qt::Key_F), FindUser},
         {&TMain_Form::StartTest_SmallAction, "StartTest_SmallAction", "Тестирование", "Новое тестирование...",
@@ -90,6 +92,7 @@ void TMain_Form::createActions()
     connect(NewUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::AddTestExecute));
     connect(EditUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::EditTestExecute));
     connect(DelUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::DelTestExecute));
+    connect(ImportUsers_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::ImportUsersExecute));
     connect(FindUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::SeekTestExecute));
     connect(StartTest_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::BeginTestExecute));
     connect(ResultTest_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::ResultTestExecute));
@@ -117,6 +120,8 @@ void TMain_Form::createMenus()
 
     QMenu* testers = bar->addMenu(QStringLiteral("Тестируемые"));
     testers->addActions({NewUser_SmallAction, EditUser_SmallAction, DelUser_SmallAction});
+    testers->addSeparator();
+    testers->addAction(ImportUsers_SmallAction);
     testers->addSeparator();
     testers->addAction(FindUser_SmallAction);
 

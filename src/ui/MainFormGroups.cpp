@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/DBGridModel.h"
+#include "grid/gui/GridFunctions.h"
 #include "platform/SlotGuard.h"
 
 #include <QComboBox>
@@ -69,6 +70,28 @@ void TMain_Form::Users_GroupFilterChange(int index)
     writeGroupFilter(programName(), CurrentDatabase.DB_ID, m_groupFilter);
     TUser focused;
     showUsers(GetFocusedUser(focused) ? focused.User_ID : NoKey);
+}
+
+bool TMain_Form::shownGroup(int& groupId, QString& groupName) const
+{
+    if (m_groupFilter.kind != TGroupFilter::Kind::Group)
+        return false;
+    const QString caption = groupFilterCaption(m_groupChoices, m_groupFilter);
+    if (caption.isEmpty())
+        return false;
+    groupId = m_groupFilter.Group_ID;
+    groupName = caption;
+    return true;
+}
+
+void TMain_Form::ImportUsersExecute()
+{
+    int groupId = NoKey;
+    QString groupName;
+    shownGroup(groupId, groupName);
+    const QVector<int> added = Windows.ImportList(App, CurrentDatabase, groupName);
+    // The list is reloaded even when nothing was added: the import read the testers afresh.
+    RefreshUsersGrid(added.isEmpty() ? VTGetFocusedKey(Users_Grid).toInt() : added.first());
 }
 
 void TMain_Form::GroupSummaryExecute()

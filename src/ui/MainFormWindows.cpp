@@ -2,6 +2,7 @@
 
 #include "app/gui/StartupSteps.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
+#include "groupwork/gui/ClassImportForm.h"
 #include "groupwork/gui/GroupSummaryForm.h"
 #include "reaction/gui/BeginForm.h"
 #include "reaction/gui/InstrForm.h"
@@ -30,5 +31,8 @@ TMainFormWindows TMainFormWindows::programWindows()
     windows.About = ShowAboutForm;
     windows.GroupSummary = ShowGroupSummary;
     windows.GroupConclusions = ShowBatchConclusions;
+    windows.ImportList = [](TSevrinApplication* App, const TDatabase& Database, const QString& shownGroup) {
+        return ShowClassImport(App, Database, shownGroup);
+    };
     return windows;
 }

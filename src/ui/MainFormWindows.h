@@ -16,8 +16,9 @@ struct TMainFormWindows {
     std::function<bool(TSevrinApplication*, TDatabase&)> SelectDatabase;
     std::function<bool(TDatabase&, bool&)> EditDatabase;
     std::function<bool(TSevrinApplication*)> Options;
-    std::function<bool(TSevrinApplication*)> Instruction; // false: the test was called off
-    std::function<void(TSevrinApplication*)> BeginTest;
+    // Both name the tester with the line given (testerLineText); false: the test was called off.
+    std::function<bool(TSevrinApplication*, const QString&)> Instruction;
+    std::function<void(TSevrinApplication*, const QString&)> BeginTest;
     std::function<bool(TSevrinApplication*, TTestData&)> RunTest;
     std::function<bool(TSevrinApplication*, const TUser&)> TestResults;
     std::function<void(TDBGrid*)> Search;
@@ -29,6 +30,10 @@ struct TMainFormWindows {
     std::function<void(TSevrinApplication*, const TDatabase&, const QVector<TGroupChoice>&, const TGroupFilter&,
                        const QVector<int>&)>
         GroupConclusions;
+
+    // The class list import: the logical database and the group the grid shows (its name, or
+    // empty text); the keys of the testers added.
+    std::function<QVector<int>(TSevrinApplication*, const TDatabase&, const QString&)> ImportList;
 
     static TMainFormWindows programWindows();
 };

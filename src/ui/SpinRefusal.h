@@ -5,8 +5,9 @@
 #include <utility>
 
 // How a spin box refuses a typed number outside its range, openly: on leaving the field, on
-// Enter, or when the dialog asks before storing, the old value comes back and the box's
-// refused(typed) signal tells what was typed. Shared by the range spin boxes and the age field.
+// Enter, or when the dialog asks before storing, the box's refused(typed) signal tells what was
+// typed. The range spin boxes then put the old value back; the age field (keepTyped) keeps the
+// refused number in view, so that a second OK cannot store an age the user never gave.
 
 inline bool isEnterKey(const QKeyEvent& event)
 {
@@ -19,6 +20,7 @@ template <typename SpinBox>
 struct SpinRefusal {
     SpinBox& box;
     bool& pending;
+    bool keepTyped = false;
 
     // A typed number that is not acceptable: say so and put the value back.
     bool refuseTyped()
@@ -27,7 +29,8 @@ struct SpinRefusal {
         if (typed.isEmpty() || box.hasAcceptableInput())
             return false;
         Q_EMIT box.refused(typed);
-        box.setValue(box.value());
+        if (!keepTyped)
+            box.setValue(box.value());
         return true;
     }
 

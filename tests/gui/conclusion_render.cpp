@@ -84,7 +84,7 @@ void ConclusionRenderTest::documentShowsTablesAndPictures()
     const QList<QTextTable*> found = tables(document);
     QCOMPARE(found.size(), 6); // tester data, two reaction tables, two distributions, measures
     QTextTable* react = found[1];
-    QCOMPARE(react->rows(), 6);
+    QCOMPARE(react->rows(), 2); // the header and the row 1–20: twenty reactions, no empty rows
     QCOMPARE(react->columns(), 21);
     QCOMPARE(cellText(react, 1, 1), QStringLiteral("231"));
     QCOMPARE(cellText(react, 1, 20), QStringLiteral("410"));

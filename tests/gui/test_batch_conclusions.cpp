@@ -22,6 +22,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -345,6 +347,45 @@ private Q_SLOTS:
             outcome.Error,
             QStringLiteral("Не удалось записать файлы в папку «%1»: %2").arg(files.Folder, systemErrorText(ENOENT)));
         QVERIFY(outcome.Written.isEmpty());
+    }
+
+    // The dialog starts in the folder of the last run and with its "Подробное заключение"; a
+    // folder that is gone is never proposed (it used to be proposed, then refused). The report
+    // of written files offers to open their folder.
+    void theFolderAndTheDetailsAreRemembered()
+    {
+        const auto open = [this] {
+            return std::make_unique<TBatchConclusions_Form>(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}},
+                                                            choices, TGroupFilter::group(groupA), QVector<int>{});
+        };
+        const auto path = [](TBatchConclusions_Form& form) {
+            return QDir::fromNativeSeparators(form.findChild<QLineEdit*>(QStringLiteral("Path_Edit"))->text());
+        };
+        const auto details = [](TBatchConclusions_Form& form) {
+            return form.findChild<QCheckBox*>(QStringLiteral("Details_CheckBox"));
+        };
+        {
+            auto form = open();
+            form->findChild<QRadioButton*>(QStringLiteral("Files_RadioButton"))->setChecked(true);
+            QVERIFY2(QFileInfo(path(*form)).isDir(), qPrintable(path(*form)));
+            QVERIFY(details(*form)->isChecked());
+            details(*form)->setChecked(false);
+            form->findChild<QLineEdit*>(QStringLiteral("Path_Edit"))->setText(out->path());
+            form->findChild<QPushButton*>(QStringLiteral("Ok_But"))->click();
+            QCOMPARE(form->result(), int(QDialog::Accepted));
+        }
+        const RecordingReporter::Message report = (**reporter).messages.last();
+        QVERIFY(report.text.contains(QStringLiteral("Сохранено заключений: 3.")));
+        QCOMPARE(QFileInfo(report.savedFile).absolutePath(), QFileInfo(out->path()).absoluteFilePath());
+        {
+            auto form = open();
+            QCOMPARE(path(*form), out->path());
+            QVERIFY(!details(*form)->isChecked());
+        }
+        out->remove();
+        auto form = open();
+        QVERIFY2(QFileInfo(path(*form)).isDir(), qPrintable(path(*form)));
+        QVERIFY(path(*form) != out->path());
     }
 
     void theWindowAsksBeforeReplacingAndCancelsFromItsProgress()

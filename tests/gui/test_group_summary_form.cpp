@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QScrollBar>
 #include <QtTest>
 #include <memory>
 
@@ -147,6 +148,36 @@ private Q_SLOTS:
                           QPoint(header->sectionViewportPosition(mean) + 5, header->height() / 2));
         QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).mid(2),
                  (QStringList{QStringLiteral("Анна"), QStringLiteral("Глеб")}));
+    }
+
+    // Scrolled sideways to the last columns, the names stay in view at the left edge, row for
+    // row with the table, and a click on their header sorts the table.
+    void theNamesStayInViewWhenScrolledSideways()
+    {
+        auto form = openForm(TGroupFilter::allGroups());
+        form->resize(640, 400);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTableView* grid = form->grid();
+        auto* names = grid->findChild<QTableView*>(QStringLiteral("Summary_Grid_Names"));
+        QVERIFY(names);
+        QVERIFY(!names->isVisible()); // unscrolled, the table's own column is in place
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QVERIFY(grid->horizontalScrollBar()->value() > 0);
+        QVERIFY(grid->columnViewportPosition(0) < 0); // the table's own name column is gone
+        QVERIFY(names->isVisible());
+        QCOMPARE(names->x(), grid->viewport()->x());
+        QCOMPARE(names->columnWidth(0), grid->columnWidth(0));
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex shown = names->indexAt(
+                QPoint(names->columnWidth(0) / 2, names->rowViewportPosition(row) + 3));
+            QCOMPARE(shown.column(), 0);
+            QCOMPARE(shown.data().toString(), grid->model()->index(row, 0).data().toString());
+        }
+        // Sorted by name, ascending already: a click on the frozen header turns it round.
+        QTest::mouseClick(names->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                          QPoint(names->columnWidth(0) / 2, names->horizontalHeader()->height() / 2));
+        QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).first(), QStringLiteral("Глеб"));
+        QVERIFY(grid->horizontalScrollBar()->value() > 0);
     }
 
     void printingIsLandscapeAndHoldsTheRows()

@@ -19,10 +19,12 @@
 #include "ui/SearchForm.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -31,6 +33,9 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QGuiApplication>
 #include <QtTest>
 #include <memory>
 #include <stdexcept>
@@ -203,8 +208,12 @@ private Q_SLOTS:
 
     void deletingSelectedTestersAsksOnce()
     {
-        for (const char* name : {"Алексеев", "Борисов", "Васильев", "Григорьев"})
-            db->addUser(dbId, name);
+        for (const char* name : {"Алексеев", "Борисов", "Васильев", "Григорьев"}) {
+            const int user = db->addUser(dbId, name);
+            // Борисов has two stored tests, Васильев one.
+            for (int i = 0; i < (QByteArray(name) == "Борисов" ? 2 : QByteArray(name) == "Васильев" ? 1 : 0); ++i)
+                db->addTest(user, QDateTime(QDate(2024, 5, 3 + i), QTime(10, 0)), "300", "310");
+        }
         auto form = openForm(dbId, "Школа");
         TDBGrid* grid = form->usersGrid();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rowCentre(grid, 0));
@@ -216,7 +225,10 @@ private Q_SLOTS:
         answers.answers = {MessageAnswer::No};
         QTest::keyClick(grid, Qt::Key_Delete);
         QCOMPARE(answers.messages.size(), 1);
-        QCOMPARE(answers.messages.at(0).text, QStringLiteral("Вы действительно желаете удалить тестируемых?"));
+        // How many testers, and how many of their tests go with them.
+        QCOMPARE(answers.messages.at(0).text,
+                 QStringLiteral("Вы действительно желаете удалить тестируемых (3)?\n\n"
+                                "Вместе с ними будут удалены сохранённые тестирования: 2."));
         QCOMPARE(answers.messages.at(0).caption, QStringLiteral("Подтверждение удаления тестируемого"));
         QCOMPARE(answers.messages.at(0).icon, MessageIcon::Question);
         QVERIFY(answers.messages.at(0).question);
@@ -230,7 +242,9 @@ private Q_SLOTS:
 
         answers.answers = {MessageAnswer::Yes};
         action(form.get(), "DelUser_SmallAction")->trigger();
-        QCOMPARE(answers.messages.at(2).text, QStringLiteral("Вы действительно желаете удалить тестируемого?"));
+        QCOMPARE(answers.messages.at(2).text,
+                 QStringLiteral("Вы действительно желаете удалить тестируемого «Васильев»?\n\n"
+                                "Вместе с ним будут удалены сохранённые тестирования: 1."));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 0"));
         QVERIFY(!action(form.get(), "DelUser_SmallAction")->isEnabled());
     }
@@ -280,6 +294,34 @@ private Q_SLOTS:
                               "ResultTest_SmallAction"}));
     }
 
+    // A double click as the X server delivers it (press, release, press, release, through the
+    // window system): it opens the results of the tester clicked. Runs under xcb with xdotool.
+    void realDoubleClickOpensTheResults()
+    {
+        if (QGuiApplication::platformName() != QStringLiteral("xcb")
+            || QStandardPaths::findExecutable("xdotool").isEmpty())
+            QSKIP("needs the xcb platform and xdotool");
+        const int tested = db->addUser(dbId, "Борисов");
+        db->addUser(dbId, "Алексеев");
+        db->addTest(tested, QDateTime(QDate(2024, 5, 3), QTime(10, 0)), "300", "310");
+        auto form = openForm(dbId, "Школа");
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        TDBGrid* grid = form->usersGrid();
+        QList<int> opened;
+        form->Windows.TestResults = [&](TSevrinApplication*, const TUser& user) {
+            opened.append(user.User_ID);
+            return false;
+        };
+        const QPoint at = grid->viewport()->mapToGlobal(rowCentre(grid, 1));
+        QProcess::execute("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(300);
+        QProcess xdotool;
+        xdotool.start("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+        QTRY_COMPARE_WITH_TIMEOUT(opened, QList<int>{tested}, 5000);
+        xdotool.waitForFinished();
+    }
+
     void clickBelowTheLastRowKeepsARowSelected()
     {
         for (const char* name : {"Алексеев", "Борисов", "Васильев"})
@@ -307,11 +349,15 @@ private Q_SLOTS:
         QStringList steps;
         bool completes = false;
         bool begins = false;
-        form->Windows.Instruction = [&](TSevrinApplication*) {
+        form->Windows.Instruction = [&](TSevrinApplication*, const QString& tester) {
             steps << (form->isVisible() ? "instruction, shown" : "instruction");
+            if (tester != QStringLiteral("Тестируемый: Борисов"))
+                throw std::runtime_error("instruction names " + tester.toStdString());
             return begins;
         };
-        form->Windows.BeginTest = [&](TSevrinApplication*) { steps << "start prompt"; };
+        form->Windows.BeginTest = [&](TSevrinApplication*, const QString& tester) {
+            steps << (tester == QStringLiteral("Тестируемый: Борисов") ? "start prompt" : "start prompt, wrong name");
+        };
         form->Windows.RunTest = [&](TSevrinApplication*, TTestData& test) {
             steps << "run";
             if (test.User_ID != borisov || !test.Comments.isEmpty())
@@ -386,6 +432,101 @@ private Q_SLOTS:
         QCOMPARE(resultsOpened.size(), 1);
     }
 
+    // Every action acts on the highlighted tester, whatever mouse and keys moved the rows: the
+    // ▶ marker and the highlight never part while one row is selected (Ctrl+Home used to move
+    // the marker alone, and a test was then stored for the tester above).
+    void actionsActOnTheHighlightedTester_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("actedOn");
+        // Rows: 0 Абрамов, 1 Белова, 2 Воронин, 3 Давыдова, 4 Егоров.
+        // clang-format off
+        QTest::newRow("click")                      << QStringList{"click 1"} << "Белова Анна";
+        QTest::newRow("Ctrl+Home")                  << QStringList{"click 1", "ctrl Home"} << "Абрамов Олег";
+        QTest::newRow("Ctrl+End")                   << QStringList{"click 1", "ctrl End"} << "Егоров Илья";
+        QTest::newRow("arrow down")                 << QStringList{"click 1", "Down"} << "Воронин Пётр";
+        QTest::newRow("Ctrl+arrows")                << QStringList{"click 3", "ctrl Up", "ctrl Up", "ctrl Down"} << "Воронин Пётр";
+        QTest::newRow("Ctrl+PgDn")                  << QStringList{"click 1", "ctrl PageDown"} << "Егоров Илья";
+        QTest::newRow("Ctrl+Space on the only row") << QStringList{"click 1", "ctrl Space"} << "Белова Анна";
+        QTest::newRow("Shift+arrow")                << QStringList{"click 1", "shift Down"} << "Воронин Пётр";
+        QTest::newRow("Shift+arrow back")           << QStringList{"click 1", "shift Down", "shift Up"} << "Белова Анна";
+        QTest::newRow("Shift+Ctrl+End")             << QStringList{"click 3", "shiftctrl End"} << "Егоров Илья";
+        QTest::newRow("Ctrl+click adds")            << QStringList{"click 1", "ctrlclick 3"} << "Давыдова Мария";
+        QTest::newRow("Ctrl+click takes away")      << QStringList{"click 1", "ctrlclick 3", "ctrlclick 3"} << "Белова Анна";
+        QTest::newRow("Ctrl+click on the only row") << QStringList{"click 1", "ctrlclick 1"} << "Белова Анна";
+        QTest::newRow("Shift+click")                << QStringList{"click 3", "shiftclick 1"} << "Белова Анна";
+        QTest::newRow("Ctrl+End out of a range")    << QStringList{"click 1", "shift Down", "ctrl End"} << "Белова Анна";
+        QTest::newRow("Ctrl+Up inside a range")     << QStringList{"click 1", "shift Down", "shift Down", "ctrl Up"} << "Воронин Пётр";
+        // clang-format on
+    }
+
+    void actionsActOnTheHighlightedTester()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, actedOn);
+        const int group = db->addGroup("7А");
+        db->addUser(dbId, "Абрамов Олег");
+        db->addUser(dbId, "Белова Анна", "Ж", 12, group);
+        db->addUser(dbId, "Воронин Пётр");
+        db->addUser(dbId, "Давыдова Мария", "Ж", 12, group);
+        db->addUser(dbId, "Егоров Илья");
+        auto form = openForm(dbId, "Школа");
+        TDBGrid* grid = form->usersGrid();
+        const auto name = [grid](int row) { return grid->model()->data(grid->model()->index(row, 1)).toString(); };
+
+        const QMap<QString, Qt::Key> keys{{"Home", Qt::Key_Home},   {"End", Qt::Key_End},
+                                          {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+                                          {"Space", Qt::Key_Space}, {"PageDown", Qt::Key_PageDown}};
+        for (const QString& step : steps) {
+            // "<how> <what>", or a key alone.
+            const QString how = step.contains(' ') ? step.section(' ', 0, 0) : QString();
+            const QString what = step.section(' ', -1);
+            if (how.endsWith("click")) {
+                const Qt::KeyboardModifiers modifiers = how == "ctrlclick" ? Qt::ControlModifier
+                    : how == "shiftclick"                                  ? Qt::ShiftModifier
+                                                                           : Qt::NoModifier;
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, rowCentre(grid, what.toInt()));
+                continue;
+            }
+            Qt::KeyboardModifiers modifiers;
+            if (how.contains("ctrl"))
+                modifiers |= Qt::ControlModifier;
+            if (how.contains("shift"))
+                modifiers |= Qt::ShiftModifier;
+            QVERIFY2(keys.contains(what), qPrintable(step));
+            QTest::keyClick(grid, keys.value(what), modifiers);
+        }
+
+        QStringList highlighted;
+        for (int row : grid->selectedRowNumbers())
+            highlighted << name(row);
+        QVERIFY2(highlighted.contains(actedOn), qPrintable(highlighted.join(", ")));
+        // The marker is on the row acted on; a lone highlighted row is the current row.
+        QCOMPARE(name(grid->focusedRow()), actedOn);
+        if (highlighted.size() == 1)
+            QCOMPARE(grid->currentIndex().row(), grid->selectedRowNumbers().constFirst());
+
+        QString shownLine;
+        form->Windows.Instruction = [&](TSevrinApplication*, const QString& line) {
+            shownLine = line;
+            return false;
+        };
+        form->Windows.RunTest = [&](TSevrinApplication*, TTestData&) { return false; };
+        QStringList edited;
+        form->Windows.AddTester = [&](TSevrinApplication*, TUser& user, bool& groupsChanged) {
+            edited << user.Name;
+            groupsChanged = false;
+            return false;
+        };
+        QTest::keyClick(grid, Qt::Key_T, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Insert, Qt::ControlModifier);
+        QCOMPARE(edited, QStringList{actedOn});
+        const bool inGroup = actedOn.startsWith(QStringLiteral("Белова"))
+            || actedOn.startsWith(QStringLiteral("Давыдова"));
+        QCOMPARE(shownLine,
+                 QStringLiteral("Тестируемый: ") + actedOn + (inGroup ? QStringLiteral(", группа 7А") : QString()));
+    }
+
     void addingATesterFocusesIt()
     {
         db->addUser(dbId, "Яковлев");
@@ -411,6 +552,50 @@ private Q_SLOTS:
         };
         action(form.get(), "NewUser_SmallAction")->trigger();
         QCOMPARE(focusedName(*form), QStringLiteral("Яковлев"));
+    }
+
+    // While the grid shows one group, a tester added by hand is offered that group, and a class
+    // list is imported with it; the list is reloaded with the first tester added focused.
+    void theShownGroupIsOfferedToNewTesters()
+    {
+        const int group = db->addGroup("7А");
+        db->addUser(dbId, "Яковлев", "М", 12, group);
+        db->addUser(dbId, "Абрамов");
+        auto form = openForm(dbId, "Школа");
+        QComboBox* filter = form->groupFilterBox();
+        filter->setCurrentIndex(filter->findText("7А"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 1"));
+
+        int offeredGroup = NoKey;
+        form->Windows.AddTester = [&](TSevrinApplication*, TUser& user, bool& groupsChanged) {
+            offeredGroup = user.Group_ID;
+            user.Name = "Борисова Вера";
+            groupsChanged = false;
+            return true;
+        };
+        action(form.get(), "NewUser_SmallAction")->trigger();
+        QCOMPARE(offeredGroup, group);
+        QCOMPARE(focusedName(*form), QStringLiteral("Борисова Вера"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 2"));
+
+        QString importGroup;
+        form->Windows.ImportList = [&](TSevrinApplication*, const TDatabase& database, const QString& shown) {
+            importGroup = shown;
+            TUser pupil;
+            pupil.DB_ID = database.DB_ID;
+            pupil.Name = "Васин Глеб";
+            pupil.Group_ID = group;
+            return QVector<int>{Main_DataModule->UpdateUser(TypeActionInsert, pupil)};
+        };
+        action(form.get(), "ImportUsers_SmallAction")->trigger();
+        QCOMPARE(importGroup, QStringLiteral("7А"));
+        QCOMPARE(focusedName(*form), QStringLiteral("Васин Глеб"));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
+
+        // With all groups shown, nothing is preset.
+        filter->setCurrentIndex(0);
+        action(form.get(), "NewUser_SmallAction")->trigger();
+        QCOMPARE(offeredGroup, NoKey);
     }
 
     void layoutAndPlacementAreKeptOnClose()

@@ -2,6 +2,7 @@
 #include "app/SevrinApplication.h"
 #include "platform/gui/PhysicalKey.h"
 #include "reaction/gui/BeginForm.h"
+#include "data/Records.h"
 #include "reaction/gui/InstrForm.h"
 #include "support/SettingsSandbox.h"
 
@@ -84,6 +85,7 @@ private Q_SLOTS:
         QString hint;
         QString caption;
         QString title;
+        QString testerLine;
         QTimer::singleShot(0, [&] {
             auto* form = findVisible<TBegin_Form>();
             if (!form)
@@ -91,6 +93,8 @@ private Q_SLOTS:
             caption = form->windowTitle();
             hint = form->findChild<QLabel*>(QStringLiteral("KeysHint_Label"))->text();
             title = form->findChild<QLabel*>(QStringLiteral("Title_Label"))->text();
+            auto* tester = form->findChild<QLabel*>(QStringLiteral("Tester_Label"));
+            testerLine = tester->isVisible() ? tester->text() : QString();
             form->close();
             closeRefused = form->isVisible();
             for (int i = 0; i < keys.size() && form->isVisible(); ++i) {
@@ -103,8 +107,10 @@ private Q_SLOTS:
                 pressKey(form, Qt::Key_L);
             }
         });
-        ShowBeginTest(m_app.get());
+        ShowBeginTest(m_app.get(), QStringLiteral("Тестируемый: Белова Анна, группа 7А"));
         QCOMPARE(caption, QStringLiteral("Начало тестирования"));
+        // The tester's name comes first, so a wrong tester is seen before the run.
+        QCOMPARE(testerLine, QStringLiteral("Тестируемый: Белова Анна, группа 7А"));
         QCOMPARE(title, QStringLiteral("Приготовьтесь...\nДля начала теста нажмите \nназначенные клавиши..."));
         QCOMPARE(hint, QStringLiteral("Подсказка: [A] и [L]"));
         QVERIFY(closeRefused);
@@ -137,6 +143,7 @@ private Q_SLOTS:
         QString text;
         QString label;
         QString caption;
+        QString testerLine;
         QTimer::singleShot(0, [&] {
             auto* form = findVisible<TInstr_Form>();
             if (!form)
@@ -144,12 +151,17 @@ private Q_SLOTS:
             caption = form->windowTitle();
             text = form->findChild<QTextEdit*>(QStringLiteral("Instruct_RichEdit"))->toPlainText();
             label = form->findChild<QLabel*>(QStringLiteral("RigthKey_Label"))->text();
+            auto* tester = form->findChild<QLabel*>(QStringLiteral("Tester_Label"));
+            testerLine = tester->isVisible() ? tester->text() : QString();
             auto* button = form->findChild<QPushButton*>(QStringLiteral("BeginTest_But"));
             if (button->text() == QStringLiteral("Начать тестирование") && button->isDefault())
                 QTest::keyClick(form, Qt::Key_Return); // Enter presses the default button
         });
-        QVERIFY(ShowInstruction(m_app.get())); // returns only when the window closed
+        TUser tester;
+        tester.Name = QStringLiteral("Абрамов Олег");
+        QVERIFY(ShowInstruction(m_app.get(), testerLineText(tester))); // returns only when the window closed
         QCOMPARE(caption, QStringLiteral("Инструкция"));
+        QCOMPARE(testerLine, QStringLiteral("Тестируемый: Абрамов Олег"));
         QCOMPARE(text.trimmed(), shown);
         QCOMPARE(label, QStringLiteral("Нажимайте на клавиши [A] и [L]"));
     }

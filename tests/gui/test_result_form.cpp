@@ -9,6 +9,7 @@
 #include "results/PagedDocument.h"
 #include "results/TestResult.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "results/ResultLabels.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/ResultForm.h"
 #include "support/RecordingReporter.h"
@@ -406,8 +407,10 @@ private Q_SLOTS:
         QVERIFY(!form->IsChangedData);
         trigger(form.get(), "DelTest_Action"); // answered Yes
         QCOMPARE(reporter->messages.size(), 2);
+        // The test is named by its date and time.
         QCOMPARE(reporter->messages[0].text,
-                 QStringLiteral("Вы действительно желаете удалить результаты тестирования?"));
+                 QStringLiteral("Вы действительно желаете удалить результаты тестирования от %1?")
+                     .arg(testDateTimeLabel(QDateTime(QDate(2026, 3, 5), QTime(9, 0)))));
         QCOMPARE(reporter->messages[0].caption, QStringLiteral("Подтверждение удаления результатов тестирования"));
         QCOMPARE(reporter->messages[0].icon, MessageIcon::Question);
         QVERIFY(reporter->messages[0].question);
@@ -542,6 +545,13 @@ private Q_SLOTS:
         QVERIFY(content.contains(TesterName));
         QVERIFY2(content.contains(conclusion), qPrintable(conclusion));
         QCOMPARE(exported.pictures, 3);
+        // Twenty reactions: each hand's table has the row 1–20 only, no empty rows 21–100.
+        QVERIFY(content.contains(QStringLiteral("1–20")));
+        QVERIFY(!content.contains(QStringLiteral("21–40")));
+        QVERIFY(!content.contains(QStringLiteral("81–100")));
+        // TELVA_EXPORT_KEEP=<folder> keeps the file, for a look at it.
+        if (const QString keep = qEnvironmentVariable("TELVA_EXPORT_KEEP"); !keep.isEmpty())
+            QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
         if (exportFormat == TExportFormat::Pdf) {
             for (const QStringList& row : measures)
                 for (const QString& value : row)
@@ -638,6 +648,29 @@ private Q_SLOTS:
         TExportFileDialog::setNextAnswer(QString(), QString());
         trigger(form.get(), "Save_Action");
         QCOMPARE(TExportFileDialog::lastRequest().Path, QDir(first).filePath(name + QStringLiteral(".pdf")));
+    }
+
+    // Two tests of one day propose two names: the time follows the date ("_ЧЧ-ММ"); a test
+    // alone on its day keeps the plain name.
+    void sameDayTestsProposeNamesWithTheTime()
+    {
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(9, 5, 40)));
+        addTest(QDateTime(QDate(2026, 3, 5), QTime(14, 7, 9)));
+        addTest(QDateTime(QDate(2026, 3, 2), QTime(11, 0)));
+        auto form = openForm();
+        auto* list = child<QComboBox>(form.get(), "TestList_ComboBox");
+        QStringList proposed;
+        for (int i = 0; i < list->count(); ++i) {
+            list->setCurrentIndex(i);
+            TExportFileDialog::setNextAnswer(QString(), QString()); // cancelled
+            trigger(form.get(), "Save_Action");
+            proposed << QFileInfo(TExportFileDialog::lastRequest().Path).completeBaseName();
+        }
+        proposed.sort();
+        QCOMPARE(proposed,
+                 QStringList(
+                     {TesterName + "_02.03.2026", TesterName + "_05.03.2026_09-05", TesterName + "_05.03.2026_14-07"}));
     }
 
     // A save that cannot be written says why, in Russian, and leaves no file: with a failure

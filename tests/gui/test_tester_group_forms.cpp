@@ -8,6 +8,7 @@
 #include "ui/GroupForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -384,39 +385,63 @@ private Q_SLOTS:
                          "останутся без группы.\n\nВы действительно хотите удалить группу?"));
     }
 
-    // A typed age outside 7..120 is refused openly, beside the field, and not stored: the first
-    // OK only shows the refusal (the old age is back in the field).
+    // A typed age outside 7..120 is refused openly, beside the field, and never stored: the
+    // refused number stays in the field and every further OK or Enter refuses it again (a second
+    // OK used to store the old 20, an age the user never gave). Mended or cleared, it is taken.
     void anAgeOutsideTheRangeIsRefusedBesideTheField_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("presses");
+        QTest::addColumn<QString>("mended");
+        QTest::addColumn<int>("storedAge");
         // clang-format off
-        QTest::newRow("below") << QString("5");
-        QTest::newRow("above, typed in full") << QString("150");
+        QTest::newRow("below")                   << QString("5")   << QStringList{"ok"}                 << QString("9")  << 9;
+        QTest::newRow("above, typed in full")    << QString("150") << QStringList{"ok"}                 << QString("15") << 15;
+        QTest::newRow("a second OK")             << QString("6")   << QStringList{"ok", "ok"}           << QString("8")  << 8;
+        QTest::newRow("Enter twice in the field") << QString("6")  << QStringList{"enter", "enter"}     << QString()     << int(NoAge);
+        QTest::newRow("left with Tab, then OK")  << QString("6")   << QStringList{"tab", "ok", "ok"}    << QString()     << int(NoAge);
         // clang-format on
     }
 
     void anAgeOutsideTheRangeIsRefusedBesideTheField()
     {
         QFETCH(QString, typed);
-        bool openAfterFirstOk = false;
+        QFETCH(QStringList, presses);
+        QFETCH(QString, mended);
+        QFETCH(int, storedAge);
+        QStringList openAfter;
+        QStringList fieldAfter;
         QString note;
         onDialog("AddTester_Form", [&](QDialog* dialog) {
             typeText(child(dialog, "FIO_Edit"), "Иванов Иван");
             auto* age = child<TAgeSpinEdit>(dialog, "Age_Edit");
             clearByKeys(age);
             typeText(age, typed);
-            QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
-            openAfterFirstOk = dialog->isVisible();
+            for (const QString& press : presses) {
+                if (press == "ok")
+                    QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
+                else if (press == "enter")
+                    QTest::keyClick(age, Qt::Key_Return);
+                else
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                openAfter << (dialog->isVisible() ? "open" : "closed");
+                fieldAfter << age->text();
+            }
             auto* label = child<QLabel>(dialog, "Age_EditRefusal_Label");
             note = label->isVisible() ? label->text() : QString();
-            click(dialog, "Cancel_But");
+            // Mended (or cleared), the age is taken.
+            clearByKeys(age);
+            typeText(age, mended);
+            click(dialog, "Ok_But");
         });
         TUser user;
         user.DB_ID = dbId;
         bool groupsChanged = false;
-        QVERIFY(!ShowAddTesterForm(nullptr, user, groupsChanged));
-        QVERIFY(openAfterFirstOk);
+        QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
+        QCOMPARE(openAfter, QStringList(presses.size(), "open"));
+        QCOMPARE(fieldAfter, QStringList(presses.size(), typed));
         QCOMPARE(note, QString("Возраст %1 не принят: допустимо от 7 до 120.").arg(typed));
+        QCOMPARE(user.Age, storedAge);
         QVERIFY((*reporter)->messages.isEmpty());
     }
 

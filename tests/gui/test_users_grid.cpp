@@ -288,8 +288,9 @@ private Q_SLOTS:
     void focusedKeyFallsBackToTheFirstSelectedRow()
     {
         makeGrid();
-        grid->clearSelection();
+        // With no current row nothing keeps a row highlighted.
         grid->selectionModel()->clearCurrentIndex();
+        grid->clearSelection();
         grid->selectionModel()->select(grid->model()->index(3, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         grid->selectionModel()->select(grid->model()->index(2, 0),

@@ -5,6 +5,7 @@
 #include "grid/gui/DBGridModel.h"
 #include "grid/gui/IndicatorDelegate.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QSet>
 
@@ -34,7 +35,9 @@ TDBGrid::TDBGrid(QWidget* parent)
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
     m_header->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_header, &QWidget::customContextMenuRequested, this, &TDBGrid::showHeaderPopupMenu);
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TDBGrid::updateIndicatorRows);
+    // Connected before any window's handler, so that windows see the marks already together.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TDBGrid::keepMarksTogether);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 TDBGrid::~TDBGrid() = default;
@@ -75,10 +78,52 @@ int TDBGrid::rowCount() const
 
 int TDBGrid::focusedRow() const
 {
-    if (currentIndex().isValid())
-        return currentIndex().row();
+    const QModelIndex current = currentIndex();
     const QList<int> selected = selectedRowNumbers();
+    if (current.isValid() && (selected.isEmpty() || selected.contains(current.row())))
+        return current.row();
     return selected.isEmpty() ? -1 : selected.first();
+}
+
+QItemSelectionModel::SelectionFlags TDBGrid::selectionCommand(const QModelIndex& index, const QEvent* event) const
+{
+    // Ctrl with a move key walks the current row alone in a plain view; with one row selected
+    // that would leave the highlight behind, and actions would then act on a row not shown so.
+    if (event && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers();
+        const bool moveKey = key->key() == Qt::Key_Up || key->key() == Qt::Key_Down || key->key() == Qt::Key_Home
+            || key->key() == Qt::Key_End || key->key() == Qt::Key_PageUp || key->key() == Qt::Key_PageDown
+            || key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+        if (moveKey && modifiers.testFlag(Qt::ControlModifier)) {
+            // With Shift it extends the selection as Shift alone does.
+            if (modifiers.testFlag(Qt::ShiftModifier))
+                return QItemSelectionModel::SelectCurrent | QItemSelectionModel::Rows;
+            if (selectionModel()->selectedRows(0).size() <= 1)
+                return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        }
+    }
+    return QTableView::selectionCommand(index, event);
+}
+
+void TDBGrid::keepMarksTogether()
+{
+    if (m_keepingMarks || rowCount() == 0) {
+        viewport()->update();
+        return;
+    }
+    m_keepingMarks = true;
+    const QModelIndex current = currentIndex();
+    const QList<int> selected = selectedRowNumbers();
+    if (selected.isEmpty() && current.isValid())
+        selectionModel()->select(m_model->index(current.row(), 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    else if (selected.size() == 1 && current.isValid() && current.row() != selected.first())
+        selectionModel()->setCurrentIndex(m_model->index(selected.first(), current.column()),
+                                          QItemSelectionModel::NoUpdate);
+    m_keepingMarks = false;
+    // The marker follows the row acted on, which a selection change alone may move.
+    viewport()->update();
 }
 
 void TDBGrid::focusRow(int row)
@@ -219,12 +264,4 @@ void TDBGrid::setRowColors(const QColor& first, const QColor& second)
 {
     m_model->setRowColors(first, second);
     viewport()->update();
-}
-
-void TDBGrid::updateIndicatorRows(const QModelIndex& current, const QModelIndex& previous)
-{
-    if (previous.isValid())
-        update(m_model->index(previous.row(), 0));
-    if (current.isValid())
-        update(m_model->index(current.row(), 0));
 }

@@ -18,7 +18,11 @@ struct TDataColumn;
 // A data-bound grid: whole-row, multiple selection, grid lines, a header whose columns can be
 // resized, moved, hidden through the header pop-up menu and sorted by a left click, and the
 // indicator column 0 drawn as a raised button with a marker on the focused row.
-// The focused row is the view's current row.
+// The focused row is the row every action acts on: the view's current row while it is
+// highlighted, else the first highlighted row. Keyboard moves with Ctrl (which in a plain view
+// move the current row alone) select the row they reach while at most one row is selected (with
+// Shift they extend the selection), a row stays highlighted while there are rows, and a lone
+// highlighted row is always the current one, so the marker and the highlight never part.
 class TDBGrid : public QTableView {
     Q_OBJECT
 
@@ -43,7 +47,8 @@ public:
     int fillFromDataset(TDataset& dataset, const QVariant& key, const TDataColumn& keyColumn);
 
     int rowCount() const;
-    // The focused row; the first selected row when none is focused; -1 when neither.
+    // The row actions act on: the current row when it is selected, else the first selected row;
+    // the current row when nothing is selected; -1 when neither.
     int focusedRow() const;
     // Clears the selection, focuses the row, selects it and scrolls it into view.
     void focusRow(int row);
@@ -76,15 +81,21 @@ Q_SIGNALS:
     // A header column was clicked with a mouse button (sorting has been done by then).
     void headerClicked(int column, Qt::MouseButton button);
 
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
+
 private:
     void showHeaderPopupMenu(const QPoint& position);
-    void updateIndicatorRows(const QModelIndex& current, const QModelIndex& previous);
+    // Keeps a row highlighted while there are rows, and a lone highlighted row current.
+    void keepMarksTogether();
 
     TDBGridModel* m_model = nullptr;
     TDBGridHeader* m_header = nullptr;
     QPixmap m_indicatorImage;
     QHash<int, int> m_hiddenWidths;
     bool m_headerClickSorting = true;
+    bool m_keepingMarks = false;
 
     friend class TDBGridHeader;
 };

@@ -13,7 +13,7 @@ TIndicatorDelegate::TIndicatorDelegate(TDBGrid* grid)
 
 void TIndicatorDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    const bool focused = m_grid->currentIndex().isValid() && m_grid->currentIndex().row() == index.row();
+    const bool focused = m_grid->focusedRow() == index.row();
     painter->save();
     VTDrawIndicator(painter, option.palette, option.rect, focused, m_grid->indicatorImage());
     painter->restore();

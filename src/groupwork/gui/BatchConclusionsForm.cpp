@@ -8,6 +8,7 @@
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
+#include "results/ExportPlace.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 
@@ -165,8 +166,11 @@ TBatchConclusions_Form::TBatchConclusions_Form(TSevrinApplication* app, const TD
     // The last place and format used.
     SettingsStore settings(programName(App));
     settings.beginGroup(SettingsKey);
-    m_folder = settings.readString(QStringLiteral("Folder"))
-                   .value_or(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // A remembered folder that is gone (or a documents folder never made) is not proposed: the
+    // documents folder when it exists, else the home folder.
+    m_folder = exportStartFolder(settings.readString(QStringLiteral("Folder")).value_or(QString()));
+    if (const std::optional<uint32_t> details = settings.readDword(QStringLiteral("Details")))
+        Details_CheckBox->setChecked(*details != 0);
     const uint32_t format = settings.readDword(QStringLiteral("Format"))
                                 .value_or(static_cast<uint32_t>(TExportFormat::Pdf));
     for (int i = 0; i < Format_ComboBox->count(); ++i)
@@ -335,6 +339,7 @@ void TBatchConclusions_Form::accept()
     settings.writeString(QStringLiteral("Folder"), folder);
     settings.writeDword(QStringLiteral("Format"), static_cast<uint32_t>(opts.Format));
     settings.writeDword(QStringLiteral("OnePdf"), onePdf ? 1 : 0);
+    settings.writeDword(QStringLiteral("Details"), opts.Details ? 1 : 0);
     settings.sync();
 
     const int total = static_cast<int>(plan.Entries.size());
@@ -359,8 +364,12 @@ void TBatchConclusions_Form::accept()
             return !progress.wasCanceled();
         });
     progress.close();
-    messageReporter().showMessage(batchReport(m_outcome, opts), Caption,
-                                  m_outcome.Error.isEmpty() ? MessageIcon::Information : MessageIcon::Error);
+    // With files written and no error, the report offers to open their folder.
+    if (m_outcome.Error.isEmpty() && !m_outcome.Written.isEmpty())
+        messageReporter().showSavedFile(batchReport(m_outcome, opts), Caption, m_outcome.Written.first());
+    else
+        messageReporter().showMessage(batchReport(m_outcome, opts), Caption,
+                                      m_outcome.Error.isEmpty() ? MessageIcon::Information : MessageIcon::Error);
     // Nothing written because of an error (a folder that cannot be written, say): the dialog
     // stays, so that another folder or format can be chosen.
     if (!m_outcome.Error.isEmpty() && m_outcome.Written.isEmpty())

@@ -1,5 +1,7 @@
 #include "groupwork/gui/GroupSummaryForm.h"
 
+#include "groupwork/gui/FrozenNameTable.h"
+
 #include "app/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
@@ -97,7 +99,8 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     m_sorted->setSortRole(TGroupSummaryModel::SortRole);
     m_sorted->setSortLocaleAware(true);
     m_sorted->setSortCaseSensitivity(Qt::CaseInsensitive);
-    Summary_Grid = new QTableView(this);
+    // The names stay in view while the many value columns scroll sideways.
+    Summary_Grid = new TFrozenNameTable(this);
     Summary_Grid->setObjectName(QStringLiteral("Summary_Grid"));
     Summary_Grid->setModel(m_sorted);
     Summary_Grid->setSortingEnabled(true);

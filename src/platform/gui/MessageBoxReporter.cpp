@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
@@ -66,8 +67,16 @@ void MessageBoxReporter::showSavedFile(const QString& text, const QString& capti
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
-    if (box.clickedButton() == openFolder)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(filePath).absolutePath()));
+    if (box.clickedButton() != openFolder)
+        return;
+    const QString folder = QFileInfo(filePath).absolutePath();
+    // Without a file manager (or a desktop that names one) the request fails quietly: say so,
+    // and where the file is, rather than let the button seem to do nothing.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        showMessage(QStringLiteral("Не удалось открыть папку: в системе не найдена программа для просмотра папок.\n\n"
+                                   "Папка: %1")
+                        .arg(QDir::toNativeSeparators(folder)),
+                    caption, MessageIcon::Warning);
 }
 
 void installMessageBoxReporter()

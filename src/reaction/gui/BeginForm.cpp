@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TBegin_Form::TBegin_Form(TSevrinApplication* app, QWidget* parent)
+TBegin_Form::TBegin_Form(TSevrinApplication* app, const QString& testerLine, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , App(app)
     , m_leftKey(app->Options->LeftKey.isEmpty() ? QChar() : app->Options->LeftKey.at(0))
@@ -16,6 +16,13 @@ TBegin_Form::TBegin_Form(TSevrinApplication* app, QWidget* parent)
 {
     setObjectName(QStringLiteral("Begin_Form"));
     setWindowTitle(QStringLiteral("Начало тестирования"));
+
+    Tester_Label = new QLabel(testerLine, this);
+    Tester_Label->setObjectName(QStringLiteral("Tester_Label"));
+    Tester_Label->setAlignment(Qt::AlignCenter);
+    Tester_Label->setWordWrap(true);
+    Tester_Label->setTextFormat(Qt::PlainText);
+    Tester_Label->setVisible(!testerLine.isEmpty());
 
     Title_Label = new QLabel(QStringLiteral("Приготовьтесь...\nДля начала теста нажмите \nназначенные клавиши..."),
                              this);
@@ -31,6 +38,7 @@ TBegin_Form::TBegin_Form(TSevrinApplication* app, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 16, 24, 16);
+    layout->addWidget(Tester_Label);
     layout->addWidget(Title_Label);
     layout->addWidget(KeysHint_Label);
 
@@ -77,9 +85,9 @@ void TBegin_Form::reject()
         QDialog::reject();
 }
 
-void ShowBeginTest(TSevrinApplication* app)
+void ShowBeginTest(TSevrinApplication* app, const QString& testerLine)
 {
-    TBegin_Form form(app);
+    TBegin_Form form(app, testerLine);
     form.exec();
     form.App = nullptr;
 }

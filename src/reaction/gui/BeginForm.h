@@ -6,11 +6,12 @@
 class QLabel;
 class TSevrinApplication;
 
-// The start prompt: closes only when the tester has pressed both assigned keys.
+// The start prompt: closes only when the tester has pressed both assigned keys. The tester's
+// name (and group) is its first line.
 class TBegin_Form final : public QDialog {
     Q_OBJECT
 public:
-    explicit TBegin_Form(TSevrinApplication* app, QWidget* parent = nullptr);
+    explicit TBegin_Form(TSevrinApplication* app, const QString& testerLine = QString(), QWidget* parent = nullptr);
 
     TSevrinApplication* App = nullptr;
     bool FirstBut = false;
@@ -25,11 +26,13 @@ protected:
 private:
     void SetKeysHint();
 
+    QLabel* Tester_Label = nullptr;
     QLabel* Title_Label = nullptr;
     QLabel* KeysHint_Label = nullptr;
     QChar m_leftKey;
     QChar m_rigthKey;
 };
 
-// Shows the start prompt modally; returns after both keys were pressed.
-void ShowBeginTest(TSevrinApplication* app);
+// Shows the start prompt modally; returns after both keys were pressed. testerLine names the
+// tester (testerLineText of InstrForm.h).
+void ShowBeginTest(TSevrinApplication* app, const QString& testerLine = QString());

@@ -1,6 +1,7 @@
 #include "reaction/gui/InstrForm.h"
 
 #include "app/SevrinApplication.h"
+#include "data/Records.h"
 #include "reaction/RtfText.h"
 
 #include <QFile>
@@ -22,13 +23,31 @@ const QString AbortHintText = QStringLiteral(
     "Для психолога: прервать начатое тестирование — Ctrl+Alt+End (при заданном пароле "
     "психолога он будет запрошен).");
 
-TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
+QString testerLineText(const TUser& user)
+{
+    QString line = QStringLiteral("Тестируемый: ") + user.Name;
+    if (!user.Group_Name.isEmpty())
+        line += QStringLiteral(", группа ") + user.Group_Name;
+    return line;
+}
+
+TInstr_Form::TInstr_Form(TSevrinApplication* app, const QString& testerLine, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , App(app)
 {
     setObjectName(QStringLiteral("Instr_Form"));
     setWindowTitle(QStringLiteral("Инструкция"));
     resize(425, 483);
+
+    Tester_Label = new QLabel(testerLine, this);
+    Tester_Label->setObjectName(QStringLiteral("Tester_Label"));
+    Tester_Label->setAlignment(Qt::AlignCenter);
+    Tester_Label->setWordWrap(true);
+    Tester_Label->setTextFormat(Qt::PlainText);
+    QFont strong = Tester_Label->font();
+    strong.setBold(true);
+    Tester_Label->setFont(strong);
+    Tester_Label->setVisible(!testerLine.isEmpty());
 
     Instruct_RichEdit = new QTextEdit(this);
     Instruct_RichEdit->setObjectName(QStringLiteral("Instruct_RichEdit"));
@@ -70,6 +89,7 @@ TInstr_Form::TInstr_Form(TSevrinApplication* app, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 12);
+    layout->addWidget(Tester_Label);
     layout->addWidget(Instruct_RichEdit, 1);
     layout->addWidget(RigthKey_Label);
     layout->addLayout(buttons);
@@ -121,9 +141,9 @@ void TInstr_Form::Cancel_ButClick()
     reject();
 }
 
-bool ShowInstruction(TSevrinApplication* app)
+bool ShowInstruction(TSevrinApplication* app, const QString& testerLine)
 {
-    TInstr_Form form(app);
+    TInstr_Form form(app, testerLine);
     const bool begin = form.exec() == QDialog::Accepted;
     form.App = nullptr;
     return begin;

@@ -35,6 +35,7 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -228,6 +229,9 @@ int TResult_Form::selectedTestId() const
 void TResult_Form::FillList()
 {
     const QVector<TTestData> tests = loadTestList(*Main_DataModule, User.User_ID);
+    m_testDates.clear();
+    for (const TTestData& test : tests)
+        m_testDates.append(test.DateTest);
     {
         const QSignalBlocker blocker(TestList_ComboBox);
         TestList_ComboBox->clear();
@@ -247,7 +251,7 @@ void TResult_Form::ShowSelectedTest()
     m_showsRefusal = false;
     RunCounts_Label->hide();
     m_footerText.clear();
-    m_shownTestDate = QDate();
+    m_shownTestDate = QDateTime();
     if (TestList_ComboBox->count() == 0) {
         setDocument(QString());
         return;
@@ -255,7 +259,7 @@ void TResult_Form::ShowSelectedTest()
     TTestData test;
     test.Test_ID = selectedTestId();
     Main_DataModule->GetTestData(test);
-    m_shownTestDate = test.DateTest.date();
+    m_shownTestDate = test.DateTest;
     QStringList runLines{runCountsLines(test), runTimingLines(test)};
     runLines.removeAll(QString());
     RunCounts_Label->setText(runLines.join(u'\n'));
@@ -345,8 +349,11 @@ void TResult_Form::Save_ActionExecute()
         return;
     // "<Ф.И.О.>_<дата теста>" in the folder and the format of the last save.
     const TExportChoice last = lastExportChoice(programName(App));
-    const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate,
-                                                last.Filter);
+    // With another test of the same day, the time keeps the two files apart.
+    const auto sameDay = std::count_if(m_testDates.cbegin(), m_testDates.cend(),
+                                       [this](const QDateTime& date) { return date.date() == m_shownTestDate.date(); });
+    const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate.date(),
+                                                last.Filter, sameDay > 1 ? m_shownTestDate.time() : QTime());
     const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
         this, QStringLiteral("Сохранить заключение"), proposed, exportFilterTexts(), last.Filter);
     if (answer.FileName.isEmpty())
@@ -416,7 +423,9 @@ void TResult_Form::DelTest_ActionExecute()
 {
     if (TestList_ComboBox->count() == 0)
         return;
-    if (messageReporter().askYesNo(QStringLiteral("Вы действительно желаете удалить результаты тестирования?"),
+    // The test is named by its date and time: the list may hold several of one day.
+    if (messageReporter().askYesNo(QStringLiteral("Вы действительно желаете удалить результаты тестирования от %1?")
+                                       .arg(testDateTimeLabel(m_shownTestDate)),
                                    QStringLiteral("Подтверждение удаления результатов тестирования"),
                                    MessageIcon::Question)
         != MessageAnswer::Yes)

@@ -100,7 +100,8 @@ private:
     bool m_showsRefusal = false;
     TOncePerTestMessages m_calculationMessages;
     QString m_footerText;
-    QDate m_shownTestDate; // of the test on display, for the proposed file name
+    QDateTime m_shownTestDate;      // of the test on display, for the proposed file name
+    QVector<QDateTime> m_testDates; // of every test in the list
 };
 
 // Shows the results window modally for the tester; true when a test was edited or deleted.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
 
@@ -86,8 +87,16 @@ TEST_F(GroupFixture, TheTableShowsFormattedValuesAndSortsNumbersAsNumbers)
     EXPECT_EQ(text(model, example, QStringLiteral("N")), QStringLiteral("20"));
     EXPECT_EQ(text(model, example, QStringLiteral("Среднее\n(пр.)")), QStringLiteral("286"));
     EXPECT_EQ(text(model, example, QStringLiteral("СО\n(лев.)")), QStringLiteral("42"));
-    EXPECT_EQ(text(model, example, QStringLiteral("Mo\n(пр.)")), QLocale().toString(0.27, 'f', 2));
-    EXPECT_EQ(text(model, example, QStringLiteral("UR\n(лев.)")), QLocale().toString(1.61, 'f', 2));
+    EXPECT_EQ(text(model, example, QStringLiteral("Мо\n(пр.)")), QLocale().toString(0.27, 'f', 2));
+    EXPECT_EQ(text(model, example, QStringLiteral("УР\n(лев.)")), QLocale().toString(1.61, 'f', 2));
+    // The indices are captioned as the conclusion writes them, never in Latin letters.
+    QStringList captions;
+    for (int c = 0; c < model.columnCount(); ++c)
+        captions << model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+    for (const char* name : {"ФУС\n(пр.)", "УФВ\n(лев.)", "Мо\n(лев.)", "УР\n(пр.)"})
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(name))) << name;
+    for (const QString& caption : captions)
+        EXPECT_FALSE(caption.contains(QRegularExpression(QStringLiteral("FUS|UFV|UR|Mo")))) << caption.toStdString();
     EXPECT_EQ(text(model, example, QStringLiteral("Устойчивость реакции")), QStringLiteral("средняя"));
 
     // Means 280 (one reaction), 286.4 and about 246: sorted as numbers, rows without a value last.

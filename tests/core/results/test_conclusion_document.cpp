@@ -411,15 +411,33 @@ TEST_F(ConclusionDocumentTest, ReactTableHoldsTwentyPerRow)
     const QString tmpl = data.GetHTMLTemplates(QStringLiteral("react"));
     const QList<QStringList> template_ = tableCells(tmpl);
     const QList<QStringList> rows = tableCells(FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
-    ASSERT_EQ(rows.size(), 6);
+    // Rows 1-20, 21-40 and 41-60: the empty rows 61-100 are left out.
+    ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], template_[0]); // the header row is the template's own
-    for (int r = 1; r <= 5; ++r) {
+    for (int r = 1; r <= 3; ++r) {
         ASSERT_EQ(rows[r].size(), 21);
         EXPECT_EQ(rows[r][0], template_[r][0]); // the row's label too
         for (int c = 1; c <= 20; ++c) {
             const int k = (r - 1) * 20 + c;
             EXPECT_EQ(rows[r][c], k <= 45 ? QString::number(200 + k) : template_[r][c]) << r << " " << c;
         }
+    }
+}
+
+TEST_F(ConclusionDocumentTest, ReactTableShowsOnlyTheRowsTheTestHas)
+{
+    FakeReferenceData data = realReferenceData();
+    const QString tmpl = data.GetHTMLTemplates(QStringLiteral("react"));
+    const struct {
+        int stimuli;
+        int rows; // header included
+    } cases[] = {{1, 2}, {20, 2}, {21, 3}, {30, 3}, {40, 3}, {41, 4}, {99, 6}, {100, 6}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(result.DoCalculation(numbers(c.stimuli, 201), numbers(c.stimuli, 301))) << c.stimuli;
+        const QList<QStringList> rows = tableCells(
+            FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
+        EXPECT_EQ(rows.size(), c.rows) << c.stimuli;
+        EXPECT_EQ(rows.last()[0], tableCells(tmpl)[c.rows - 1][0]) << c.stimuli;
     }
 }
 

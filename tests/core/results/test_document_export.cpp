@@ -232,6 +232,9 @@ TEST(ExportPlace, startFolderAndProposedName)
               home + "/Иванов И.И._05.03.2026.pdf");
     EXPECT_EQ(proposedExportPath(home, "Петров: 1/2", QDate(2026, 3, 5), "unknown"),
               home + "/Петров_ 1_2_05.03.2026.rtf");
+    // A second test the same day: the time keeps the two files apart.
+    EXPECT_EQ(proposedExportPath(home, "Иванов И.И.", QDate(2026, 3, 5), exportFilters()[3].Filter, QTime(9, 5, 40)),
+              home + "/Иванов И.И._05.03.2026_09-05.pdf");
 }
 
 TEST(DocumentExport, htmlFormatsWritePicturesBesideTheFile)
