@@ -9,11 +9,13 @@ run_packages=(
     qt6-base-dev qt6-charts-dev libqt6charts6-dev libqt6opengl6-dev libgl-dev
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev fonts-dejavu-core libxcb1-dev qt6-translations-l10n libxlsxwriter-dev zlib1g-dev
+    scdoc librsvg2-bin dpkg-dev
 )
 test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
     firebird3.0-server poppler-utils unzip libreoffice-writer-nogui chromium
     dpkg-dev file lintian
+    appstream desktop-file-utils man-db
 )
 
 list_only=0
