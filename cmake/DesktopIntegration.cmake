@@ -5,8 +5,8 @@
 set(TELVA_APP_ID "ru.sevrin.telva")
 set(TELVA_PACKAGE_HOMEPAGE "https://sevrin.example/telva" CACHE STRING
     "The program's home page (Debian's Homepage field, the AppStream homepage)")
-set(TELVA_SCREENSHOT_URL "${TELVA_PACKAGE_HOMEPAGE}/screenshots/main_window.png" CACHE STRING
-    "Where docs/main_window.png is published, for the AppStream screenshot")
+set(TELVA_SCREENSHOTS_URL "${TELVA_PACKAGE_HOMEPAGE}/screenshots" CACHE STRING
+    "Where docs/main_window.png and docs/results_window.png are published (AppStream screenshots)")
 string(TIMESTAMP TELVA_RELEASE_DATE "%Y-%m-%d" UTC) # honours SOURCE_DATE_EPOCH
 
 set(telva_desktop_files "${CMAKE_BINARY_DIR}/desktop")
