@@ -10,12 +10,14 @@ run_packages=(
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev fonts-dejavu-core libxcb1-dev libxcb-present-dev qt6-translations-l10n libxlsxwriter-dev zlib1g-dev
     libquazip1-qt6-dev
+    scdoc librsvg2-bin dpkg-dev
 )
 test_packages=(
     libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
     firebird3.0-server poppler-utils unzip libreoffice-writer-nogui chromium
     dpkg-dev file lintian
     locales openbox x11-utils pspp
+    appstream desktop-file-utils man-db
 )
 
 list_only=0

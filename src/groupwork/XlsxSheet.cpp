@@ -15,12 +15,14 @@ const QString ProgramName = QStringLiteral("telva-xlsx-cells");
     throw std::runtime_error(text.toStdString());
 }
 
-// Beside the program (installed), or in the build tree's bin folder (tests).
+// Installed as an internal helper under libexec/telva; in the build tree beside the program or in
+// its bin folder (tests).
 QString readerProgram()
 {
     const QDir folder(QCoreApplication::applicationDirPath());
     for (const QString& candidate :
-         {folder.filePath(ProgramName), folder.filePath(QStringLiteral("../bin/") + ProgramName)})
+         {folder.filePath(QStringLiteral("../libexec/telva/") + ProgramName), folder.filePath(ProgramName),
+          folder.filePath(QStringLiteral("../bin/") + ProgramName)})
         if (QFileInfo(candidate).isExecutable())
             return QFileInfo(candidate).absoluteFilePath();
     return QString();

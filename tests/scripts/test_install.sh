@@ -16,9 +16,11 @@ data="$work/var/sevrin/telva"
 group=telva_test
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/telva bin/telva-calc bin/telva-mkdb bin/telva-setup-data \
+for f in bin/telva bin/telva-calc bin/telva-mkdb sbin/telva-setup-data libexec/telva/telva-xlsx-cells \
          share/telva/Instruct.html share/telva/help/telva.html share/telva/db/main_schema.sql \
-         share/applications/telva.desktop share/icons/hicolor/scalable/apps/telva.svg; do
+         share/applications/ru.sevrin.telva.desktop share/metainfo/ru.sevrin.telva.metainfo.xml \
+         share/icons/hicolor/scalable/apps/ru.sevrin.telva.svg share/icons/hicolor/48x48/apps/ru.sevrin.telva.png \
+         share/man/man1/telva.1.gz share/man/ru/man8/telva-setup-data.8.gz; do
     [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 
@@ -50,7 +52,7 @@ else
     echo "no mount namespace here: the run without the sources is left out"
 fi
 
-TELVA_GROUP=$group "$prefix/bin/telva-setup-data" "$data"
+TELVA_GROUP=$group "$prefix/sbin/telva-setup-data" "$data"
 gid=$(getent group $group | cut -d: -f3)
 [ "$(stat -c %a "$data/DB")" = 2770 ] || { echo "DB folder mode $(stat -c %a "$data/DB")"; exit 1; }
 [ "$(stat -c %G "$data/DB/Telva.FDB")" = $group ] || { echo "Telva.FDB not in the data group"; exit 1; }
@@ -64,7 +66,7 @@ as_member "$prefix/bin/telva-mkdb" "$data/DB" --check
 export FIREBIRD_LOCK="$data/DB/lock"
 echo "insert into GROUPS (GROUP_ID, GROUP_NAME) values (gen_id(GEN_GROUPS_ID, 1), 'keep'); commit;" |
     isql-fb -q -user SYSDBA "$data/DB/Telva.FDB"
-TELVA_GROUP=$group "$prefix/bin/telva-setup-data" "$data" >/dev/null
+TELVA_GROUP=$group "$prefix/sbin/telva-setup-data" "$data" >/dev/null
 count=$(echo "select count(*) from GROUPS where GROUP_NAME = 'keep';" | isql-fb -q -user SYSDBA "$data/DB/Telva.FDB" | tr -dc 0-9)
 [ "$count" = 1 ] || { echo "stored data lost by a second setup"; exit 1; }
 echo "installed program, data folder and group access: ok"

@@ -48,8 +48,9 @@ void TinyFilesystem::fillLeaving(qint64 leave)
             break;
         written += n;
     }
-    if (leave > 0)
-        ::ftruncate(fd, qMax<qint64>(0, written - leave));
+    // A filler left whole would leave no room at all: the test would check another case than it names.
+    if (leave > 0 && ::ftruncate(fd, qMax<qint64>(0, written - leave)) != 0)
+        qWarning("TinyFilesystem: the filler could not be shortened: %s", std::strerror(errno));
     ::close(fd);
 }
 
