@@ -59,10 +59,9 @@ Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString
             if (outcome.testId == NoKey)
                 outcome.testId = dataModule.StoreNewTest(test);
             if (dataModule.ReconnectCount() != reconnectsBefore) {
-                messageReporter().showMessage(
-                    QStringLiteral("Соединение с базой данных прерывалось и было восстановлено. "
-                                   "Результат тестирования сохранён."),
-                    InformationCaption, MessageIcon::Information);
+                outcome.notice = {QStringLiteral("Соединение с базой данных прерывалось и было восстановлено. "
+                                                 "Результат тестирования сохранён."),
+                                  InformationCaption, MessageIcon::Information};
             }
             return outcome;
         } catch (const DatabaseError& error) {
@@ -80,20 +79,18 @@ Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString
     QString fileError;
     if (PendingTests::write(pendingFolder, test, testerName, &outcome.file, &fileError)) {
         outcome.kind = Outcome::Kind::Kept;
-        messageReporter().showMessage(
-            QStringLiteral("Результат тестирования не удалось сохранить в базе данных.\n\nПричина: %1\n\n"
-                           "Результат не потерян: он записан в файл\n%2\nПри следующем запуске программа "
-                           "предложит сохранить его в базе данных.")
-                .arg(reason, QDir::toNativeSeparators(outcome.file)),
-            ErrorCaption, MessageIcon::Warning);
+        outcome.notice = {QStringLiteral("Результат тестирования не удалось сохранить в базе данных.\n\nПричина: %1\n\n"
+                                         "Результат не потерян: он записан в файл\n%2\nПри следующем запуске программа "
+                                         "предложит сохранить его в базе данных.")
+                              .arg(reason, QDir::toNativeSeparators(outcome.file)),
+                          ErrorCaption, MessageIcon::Warning};
         return outcome;
     }
     outcome.kind = Outcome::Kind::Lost;
-    messageReporter().showMessage(
-        QStringLiteral("Результат тестирования не удалось сохранить ни в базе данных, ни в файле.\n\n"
-                       "База данных: %1\nФайл: %2\n\nПерепишите результат, чтобы он не пропал:\n%3")
-            .arg(reason, fileError, valuesToWriteDown(test, testerName)),
-        ErrorCaption, MessageIcon::Error);
+    outcome.notice = {QStringLiteral("Результат тестирования не удалось сохранить ни в базе данных, ни в файле.\n\n"
+                                     "База данных: %1\nФайл: %2\n\nПерепишите результат, чтобы он не пропал:\n%3")
+                          .arg(reason, fileError, valuesToWriteDown(test, testerName)),
+                      ErrorCaption, MessageIcon::Error};
     return outcome;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "platform/MessageReporter.h"
 
 #include <QString>
 
@@ -20,11 +21,21 @@ struct Outcome {
     Kind kind = Kind::Lost;
     int testId = NoKey;
     QString file;
+
+    // What the user must be told (empty text when the test was simply stored): the reconnect
+    // that came between, where the run was kept and why, or the values to write down. The
+    // window shows it; store itself shows nothing.
+    struct Notice {
+        QString text;
+        QString caption;
+        MessageIcon icon = MessageIcon::None;
+    };
+    Notice notice;
 };
 
 // Stores the run. A lost connection is opened anew and the test stored once more, and once again
 // after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder.
-// Says plainly what happened unless the test was simply stored.
+// The outcome's notice says plainly what happened unless the test was simply stored.
 Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString& testerName,
               const QString& pendingFolder, int retryDelayMs = 2000);
 

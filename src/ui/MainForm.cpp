@@ -420,6 +420,8 @@ void TMain_Form::BeginTestExecute()
             const FinishedTests::Outcome outcome = FinishedTests::store(*Main_DataModule, test, user.Name,
                                                                         FinishedTests::openedPendingFolder());
             stored = outcome.kind == FinishedTests::Outcome::Kind::Stored;
+            if (!outcome.notice.text.isEmpty())
+                messageReporter().showMessage(outcome.notice.text, outcome.notice.caption, outcome.notice.icon);
             if (stored)
                 RefreshUsersGrid(user.User_ID);
         }

@@ -9,6 +9,7 @@
 #include "grid/gui/DBGridModel.h"
 #include "grid/gui/GridFunctions.h"
 #include "platform/SettingsStore.h"
+#include "support/LostConnection.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
@@ -335,6 +336,36 @@ private Q_SLOTS:
         QCOMPARE(grid->focusedRow(), 1);
         QCOMPARE(grid->selectedRowNumbers(), QList<int>{1});
         QVERIFY(action(form.get(), "EditUser_SmallAction")->isEnabled());
+    }
+
+    // The connection goes during the run: the window stores the test after a reconnect, says so
+    // (the store only hands the word over), then offers the results.
+    void runStoredAfterALostConnectionIsTold()
+    {
+        const int tester = db->addUser(dbId, "Алексеев");
+        auto form = openForm(dbId, "Школа");
+        form->Windows.Instruction = [](TSevrinApplication*, const QString&) { return true; };
+        form->Windows.BeginTest = [](TSevrinApplication*, const QString&) {};
+        form->Windows.RunTest = [&](TSevrinApplication*, TTestData& test) {
+            test.DateTest = QDateTime(QDate(2024, 6, 1), QTime(9, 15, 30));
+            test.Result_RightHand = "250/260";
+            test.Result_LeftHand = "270/280";
+            endDataModuleConnections(*db);
+            return true;
+        };
+        form->Windows.TestResults = [](TSevrinApplication*, const TUser&) { return false; };
+        RecordingReporter& messages = **reporter;
+        messages.answers = {MessageAnswer::No};
+        action(form.get(), "StartTest_SmallAction")->trigger();
+        QCOMPARE(messages.messages.size(), 2);
+        QCOMPARE(messages.messages.at(0).caption, QStringLiteral("Информация"));
+        QVERIFY(messages.messages.at(0).text.contains(QStringLiteral("было восстановлено")));
+        QCOMPARE(messages.messages.at(1).caption, QStringLiteral("Тестирование завершено"));
+        TUser user;
+        user.User_ID = tester;
+        TTestData stored;
+        QVERIFY(Main_DataModule->GetLastTestData(user, stored));
+        QCOMPARE(stored.Result_RightHand, QStringLiteral("250/260"));
     }
 
     void testRunIsStoredOnlyWhenItEnds()

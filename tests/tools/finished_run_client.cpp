@@ -78,6 +78,8 @@ int store(int userId, const QString& syncFolder, const QString& right, const QSt
     test.TimeStimMs = 1000;
     const FinishedTests::Outcome outcome = FinishedTests::store(*Main_DataModule, test, QStringLiteral("Сменов Семён"),
                                                                 FinishedTests::openedPendingFolder());
+    if (!outcome.notice.text.isEmpty())
+        std::fprintf(stderr, "%s: %s\n", qPrintable(outcome.notice.caption), qPrintable(outcome.notice.text));
     switch (outcome.kind) {
     case FinishedTests::Outcome::Kind::Stored: std::printf("stored %d\n", outcome.testId); break;
     case FinishedTests::Outcome::Kind::Kept: std::printf("kept %s\n", qPrintable(outcome.file)); break;

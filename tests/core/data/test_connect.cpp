@@ -357,8 +357,8 @@ TEST_F(ConnectDatabasesTest, diskThatFillsAfterTheStartRefusesChangesAndKeepsThe
     const QString pendingFolder = FinishedTests::openedPendingFolder();
     const FinishedTests::Outcome outcome = FinishedTests::store(dm, run, user.Name, pendingFolder, 0);
     EXPECT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Kept);
-    ASSERT_EQ(reporter->messages.size(), 1);
-    expectRefused(reporter->messages.first().text);
+    EXPECT_TRUE(reporter->messages.isEmpty()) << "the store shows nothing itself";
+    expectRefused(outcome.notice.text);
     const PendingTests::Folder waiting = PendingTests::read(pendingFolder);
     ASSERT_EQ(waiting.entries.size(), 1);
     EXPECT_EQ(waiting.entries.first().test, run);

@@ -125,7 +125,9 @@ TEST_F(LostConnectionTest, attachmentsShutByTheClientLibraryAreNoticedAndTheRunI
             const bool refused = dm().UpdateGroup(TypeActionInsert, TGroup{NoKey, QStringLiteral("Новая")}) == -1;
             for (const auto& message : reporter->messages)
                 std::fprintf(stderr, "%s: %s\n", qPrintable(message.caption), qPrintable(message.text));
-            const bool told = reporter->messages.size() == 2
+            // The store says nothing itself: its notice is for the window; the refused change is shown.
+            const bool told = outcome.notice.text.contains(QStringLiteral("перезапустите программу"))
+                && reporter->messages.size() == 1
                 && reporter->messages.last().text.contains(QStringLiteral("перезапустите программу"));
             std::_Exit(kept && refused && told ? 0 : 1);
         },
@@ -167,10 +169,10 @@ TEST_F(LostConnectionTest, finishedRunIsStoredAfterAReconnectWithEveryField)
     const FinishedTests::Outcome outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"),
                                                                 pendingFolder(), 0);
     ASSERT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Stored);
-    ASSERT_EQ(reporter->messages.size(), 1);
-    EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("восстановлено")))
-        << qPrintable(reporter->messages.first().text);
-    EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("сохранён")));
+    EXPECT_TRUE(reporter->messages.isEmpty()) << "the store shows nothing itself";
+    EXPECT_EQ(outcome.notice.icon, MessageIcon::Information);
+    EXPECT_TRUE(outcome.notice.text.contains(QStringLiteral("восстановлено"))) << qPrintable(outcome.notice.text);
+    EXPECT_TRUE(outcome.notice.text.contains(QStringLiteral("сохранён")));
 
     ASSERT_TRUE(dm().RefreshTestedUsers(userId, outcome.testId, {}));
     TTestData stored;
@@ -190,9 +192,9 @@ TEST_F(LostConnectionTest, runThatCannotBeStoredIsKeptInAFileAndStoredOnceAtTheN
         outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"), pendingFolder(), 0);
     }
     ASSERT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Kept);
-    ASSERT_EQ(reporter->messages.size(), 1);
-    EXPECT_TRUE(reporter->messages.first().text.contains(QStringLiteral("не удалось сохранить в базе данных")));
-    EXPECT_TRUE(reporter->messages.first().text.contains(QDir::toNativeSeparators(outcome.file)));
+    EXPECT_TRUE(reporter->messages.isEmpty()) << "the store shows nothing itself";
+    EXPECT_TRUE(outcome.notice.text.contains(QStringLiteral("не удалось сохранить в базе данных")));
+    EXPECT_TRUE(outcome.notice.text.contains(QDir::toNativeSeparators(outcome.file)));
     EXPECT_EQ(storedTests(), 0);
 
     // One private file in the data folder, holding the whole record.
@@ -332,9 +334,9 @@ TEST_F(LostConnectionTest, runKeptNowhereShowsItsValuesToWriteDown)
     const auto outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"),
                                               blocked + QStringLiteral("/PendingTests"), 0);
     EXPECT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Lost);
-    ASSERT_EQ(reporter->messages.size(), 1);
-    const QString text = reporter->messages.first().text;
-    EXPECT_EQ(reporter->messages.first().icon, MessageIcon::Error);
+    EXPECT_TRUE(reporter->messages.isEmpty()) << "the store shows nothing itself";
+    const QString text = outcome.notice.text;
+    EXPECT_EQ(outcome.notice.icon, MessageIcon::Error);
     for (const QString& part : {QStringLiteral("301/288/275"), QStringLiteral("310/296/281"),
                                 QStringLiteral("15.12.2026 10:45:12"), QStringLiteral("Петров Пётр")})
         EXPECT_TRUE(text.contains(part)) << qPrintable(part);
