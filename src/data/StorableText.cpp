@@ -1,7 +1,6 @@
 #include "data/StorableText.h"
 
 #include "data/Win1251.h"
-#include "platform/MessageReporter.h"
 
 QString storableTextRefusal(const QString& text, const QString& fieldName)
 {
@@ -10,14 +9,4 @@ QString storableTextRefusal(const QString& text, const QString& fieldName)
         return QString();
     return QStringLiteral("Поле \"%1\" содержит символы, которые нельзя сохранить в базе данных: %2.")
         .arg(fieldName, bad);
-}
-
-bool checkStorableText(const QString& text, const QString& fieldName)
-{
-    const QString refusal = storableTextRefusal(text, fieldName);
-    if (refusal.isEmpty())
-        return true;
-    messageReporter().showMessage(refusal + QStringLiteral(" Повторите ввод."), InputErrorCaption,
-                                  MessageIcon::Information);
-    return false;
 }

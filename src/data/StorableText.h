@@ -2,9 +2,7 @@
 
 #include <QString>
 
-// When text holds characters the database's character set (WIN1251) cannot hold, tells the user
-// (caption "Ошибка ввода данных") naming the field and those characters, and returns false.
-bool checkStorableText(const QString& text, const QString& fieldName);
-
-// The same check without a message box: the refusal's text, or empty text when text can be stored.
+// Whether text can be stored in the database's character set (WIN1251): empty text when it can,
+// else the refusal naming the field and the characters that cannot (dialogs show it through
+// data/gui/StorableTextCheck.h).
 QString storableTextRefusal(const QString& text, const QString& fieldName);

@@ -4,7 +4,7 @@
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
 #include "ui/AgeSpinEdit.h"
-#include "data/StorableText.h"
+#include "data/gui/StorableTextCheck.h"
 #include "platform/gui/DialogKit.h"
 #include "ui/GroupForm.h"
 

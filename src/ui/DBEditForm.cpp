@@ -1,7 +1,7 @@
 #include "ui/DBEditForm.h"
 
 #include "platform/MessageReporter.h"
-#include "data/StorableText.h"
+#include "data/gui/StorableTextCheck.h"
 #include "platform/gui/DialogKit.h"
 #include "ui/InputPasswordForm.h"
 

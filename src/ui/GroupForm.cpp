@@ -2,7 +2,7 @@
 
 #include "data/Dataset.h"
 #include "data/ListGroups.h"
-#include "data/StorableText.h"
+#include "data/gui/StorableTextCheck.h"
 #include "platform/MessageReporter.h"
 #include "platform/gui/DialogKit.h"
 #include "ui/InputForm.h"

@@ -1,6 +1,6 @@
 #include "results/gui/DataTestForm.h"
 
-#include "data/StorableText.h"
+#include "data/gui/StorableTextCheck.h"
 #include "data/TestNote.h"
 #include "platform/MessageReporter.h"
 #include "platform/gui/DialogKit.h"
