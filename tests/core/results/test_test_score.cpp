@@ -3,6 +3,7 @@
 #include "support/RecordingReporter.h"
 
 #include <gtest/gtest.h>
+#include <future>
 
 namespace {
 
@@ -103,4 +104,39 @@ TEST(TestScore, EmptyDistributionGivesNoConclusionWithTheReason)
     EXPECT_FALSE(HasValue(result.Score->Left.UR));
     EXPECT_EQ(result.Score->Left.Pmax, 0.0);
     EXPECT_TRUE(result.Score->noConclusionReason().contains(QStringLiteral("левой руки")));
+}
+
+// Worker threads score lists of tests at once: each gets the same values and refusals as one
+// thread alone, and nothing is shown from any of them.
+TEST(TestScore, ThreadsScoreAlikeAndShowNothing)
+{
+    QStringList rights, lefts;
+    for (int i = 0; i < 200; ++i) {
+        QStringList r, l;
+        for (int k = 0; k < 20 + i % 30; ++k) {
+            r << QString::number(180 + (i * 7 + k * 13) % 300);
+            l << QString::number(200 + (i * 11 + k * 5) % 250);
+        }
+        if (i % 17 == 0)
+            l.removeLast(); // unequal counts
+        rights << r.join(u'/');
+        lefts << l.join(u'/');
+    }
+    const auto scoreAll = [&] {
+        QStringList out;
+        for (int i = 0; i < rights.size(); ++i) {
+            const ScoreResult s = scoreTest(rights[i], lefts[i], QString::number(i));
+            out << (s.ok() ? QString::number(s.Score->Right.UFV) + u'/' + QString::number(s.Score->Left.Dev, 'g', 17)
+                           : s.Refusal.Text);
+        }
+        return out;
+    };
+    ScopedRecordingReporter reporter;
+    const QStringList alone = scoreAll();
+    std::vector<std::future<QStringList>> workers;
+    for (int t = 0; t < 4; ++t)
+        workers.push_back(std::async(std::launch::async, scoreAll));
+    for (auto& worker : workers)
+        EXPECT_EQ(worker.get(), alone);
+    EXPECT_TRUE(reporter->messages.isEmpty());
 }
