@@ -15,6 +15,7 @@
 #include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
 #include "results/ExportPlace.h"
 
 #include <QApplication>
@@ -231,14 +232,16 @@ void TGroupSummary_Form::Export_ButClick()
     const TResearchFormat format = researchFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withResearchSuffix(answer.FileName, format);
     const QVector<TSummaryRow> rows = rowsInViewOrder();
+    MainDataModuleReferenceData data(Main_DataModule);
+    const TConclusionTexts texts = TConclusionTexts::read(data);
+    // The file is written on a worker; a cancel leaves no file (nor a partial one) behind.
     QString error;
-    bool written = false;
-    {
-        const WaitCursor wait;
-        MainDataModuleReferenceData data(Main_DataModule);
-        written = writeResearchFile(fileName, format, rows, TConclusionTexts::read(data), &error);
-    }
-    if (!written) {
+    const std::optional<bool> written = JobRunner::run(
+        this, QStringLiteral("Экспорт для исследований"),
+        [&](JobContext& job) { return writeResearchFile(fileName, format, rows, texts, &error, &job); });
+    if (!written)
+        return;
+    if (!*written) {
         messageReporter().showMessage(error, QStringLiteral("Ошибка"), MessageIcon::Error);
         return;
     }
