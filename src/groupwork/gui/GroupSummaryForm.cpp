@@ -3,7 +3,9 @@
 #include "groupwork/gui/FrozenNameTable.h"
 
 #include "app/SevrinApplication.h"
+#include "data/GroupTests.h"
 #include "data/MainDataModule.h"
+#include "data/WorkerAttachment.h"
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
@@ -45,12 +47,6 @@ QString programName(const TSevrinApplication* app)
         return app->Options->programName();
     return SettingsStore::currentProgramName();
 }
-
-// Shows the wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -151,13 +147,33 @@ TGroupFilter TGroupSummary_Form::chosenFilter() const
 
 void TGroupSummary_Form::Reload()
 {
-    const WaitCursor wait;
     const TTestsChoice tests = AllTests_CheckBox->isChecked() ? TTestsChoice::All : TTestsChoice::Latest;
-    m_model->setRows(computeSummary(loadGroupTests(*Main_DataModule, Database.DB_ID, chosenFilter(), tests)));
+    const TGroupFilter filter = chosenFilter();
+    const int dbId = Database.DB_ID;
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    // Read and worked out on a worker, through an attachment of its own.
+    std::optional<QVector<TSummaryRow>> rows = JobRunner::run(
+        this, QStringLiteral("Сводка по группе"), [&](JobContext& job) {
+            job.setStep(QStringLiteral("Чтение тестирований..."));
+            fb::Attachment own = openWorkerAttachment(target);
+            const QVector<TGroupTest> items = loadGroupTests(own, dbId, filter, tests);
+            job.setStep(QStringLiteral("Расчёт результатов..."));
+            job.setTotal(items.size());
+            QVector<TSummaryRow> worked;
+            worked.reserve(items.size());
+            for (const TGroupTest& item : items) {
+                job.checkCancelled();
+                worked.append(summaryRow(item));
+                job.advance();
+            }
+            return worked;
+        });
+    // Cancelled: an empty table rather than another group's rows under this group's name.
+    m_model->setRows(rows ? std::move(*rows) : QVector<TSummaryRow>());
     Summary_Grid->resizeColumnsToContents();
     const int nameWidth = Summary_Grid->columnWidth(0);
     Summary_Grid->setColumnWidth(0, std::min(nameWidth, 260));
-    Count_Label->setText(countText());
+    Count_Label->setText(rows ? countText() : QStringLiteral("Загрузка прервана"));
     const bool any = researchRowCount(m_model->rows()) > 0;
     Export_But->setEnabled(any);
     Print_But->setEnabled(m_model->rowCount() > 0);
