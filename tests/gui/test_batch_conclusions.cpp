@@ -9,6 +9,7 @@
 #include "platform/gui/JobRunner.h"
 #include "groupwork/gui/ChartPictures.h"
 #include "platform/FileWriting.h"
+#include "results/ChartPainter.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 #include "support/RecordingReporter.h"
@@ -28,6 +29,7 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cerrno>
 #include <memory>
@@ -449,6 +451,40 @@ private Q_SLOTS:
         QVERIFY(!(**reporter).messages.isEmpty());
         QVERIFY2((**reporter).messages.last().text.contains(QStringLiteral("Сохранение прервано.")),
                  qPrintable((**reporter).messages.last().text));
+    }
+
+    // The batch draws its charts on a worker: the per-test chart marks the selected test blue,
+    // the others red, and leaves a refused test's slot without a bar; the histogram has bars
+    // only where there are reactions.
+    void paintedChartsOnAWorker()
+    {
+        const QVector<TTestBar> bars = {{1, QStringLiteral("15.12.2026 16:30"), 1.5, true, false},
+                                        {2, QStringLiteral("10.12.2026 09:00"), 0.5, false, false},
+                                        {3, QStringLiteral("01.12.2026 09:00"), 0, false, true}};
+        THistogramCounts counts{};
+        counts[5] = 4;
+        QImage chart, histogram;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            chart = ChartPainter::allResults(bars);
+            histogram = ChartPainter::histogram(QStringLiteral("Левая рука"), counts);
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        // Pixels of a colour in the vertical band of slot i of n (the plot spans nearly the width).
+        const auto countIn = [](const QImage& image, int slot, int slots, QColor colour) {
+            int found = 0;
+            for (int x = image.width() * slot / slots; x < image.width() * (slot + 1) / slots; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    found += image.pixelColor(x, y) == colour;
+            return found;
+        };
+        QCOMPARE_GT(countIn(chart, 0, 3, QColor(0, 0, 255)), 100);
+        QCOMPARE(countIn(chart, 0, 3, QColor(255, 0, 0)), 0);
+        QCOMPARE_GT(countIn(chart, 1, 3, QColor(255, 0, 0)), 100);
+        QCOMPARE(countIn(chart, 2, 3, QColor(255, 0, 0)) + countIn(chart, 2, 3, QColor(0, 0, 255)), 0);
+        const QColor barColour(32, 159, 223);
+        QCOMPARE_GT(countIn(histogram, 5, HistogramBinCount, barColour), 50);
+        QCOMPARE(countIn(histogram, 10, HistogramBinCount, barColour), 0);
     }
 };
 
