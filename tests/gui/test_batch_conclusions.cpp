@@ -7,7 +7,7 @@
 #include "data/GroupTests.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
 #include "platform/gui/JobRunner.h"
-#include "groupwork/gui/ChartPictures.h"
+#include "groupwork/PaintedChartPictures.h"
 #include "platform/FileWriting.h"
 #include "results/ChartPainter.h"
 #include "results/MainDataModuleReferenceData.h"
@@ -86,7 +86,7 @@ private:
     {
         if (options.Output == TBatchOutput::FilePerTester)
             assignFileNames(plan.Entries, options.Folder, batchSuffix(options.Format), false);
-        TChartPictures pictures;
+        PaintedChartPictures pictures;
         MainDataModuleReferenceData data(Main_DataModule);
         return runBatchConclusions(
             plan, options, pictures, data, [](int id) { return loadTestList(*Main_DataModule, id); }, progress);
