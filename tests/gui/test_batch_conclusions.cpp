@@ -6,13 +6,16 @@
 #include "groupwork/BatchConclusions.h"
 #include "data/GroupTests.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
-#include "groupwork/gui/ChartPictures.h"
+#include "platform/gui/JobRunner.h"
+#include "groupwork/PaintedChartPictures.h"
 #include "platform/FileWriting.h"
+#include "results/ChartPainter.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
+#include "support/gui/DialogDriver.h"
 #include "support/gui/ExportReadBack.h"
 
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QFileInfo>
 #include <QComboBox>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 #include <cerrno>
 #include <memory>
@@ -82,7 +86,7 @@ private:
     {
         if (options.Output == TBatchOutput::FilePerTester)
             assignFileNames(plan.Entries, options.Folder, batchSuffix(options.Format), false);
-        TChartPictures pictures;
+        PaintedChartPictures pictures;
         MainDataModuleReferenceData data(Main_DataModule);
         return runBatchConclusions(
             plan, options, pictures, data, [](int id) { return loadTestList(*Main_DataModule, id); }, progress);
@@ -115,6 +119,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
         out.reset();
         db.reset();
         reporter.reset();
@@ -418,17 +423,22 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
 
-        // The progress window's "Отмена" after the first conclusion: one PDF is not written.
+        // "Отмена" in the progress window while the conclusions are written (forty more testers
+        // make it last): the one PDF is not written, and the report says why.
+        db->executeOnMain(QStringLiteral("insert into USERS (USER_ID, DB_ID, FIO, GROUP_ID) "
+                                         "select first 40 gen_id(GEN_USERS_ID, 1), %1, 'Ученик', %2 "
+                                         "from RDB$TYPES")
+                              .arg(dbId)
+                              .arg(groupA));
+        db->executeOnMain(
+            QStringLiteral("insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND) "
+                           "select gen_id(GEN_TESTEDUSERS_ID, 1), USER_ID, timestamp '2025-03-14 09:00', "
+                           "'231/244/252/255/258/262/265/268/270/274', '231/244/252/255/258/262/265/268/270/274' "
+                           "from USERS where FIO = 'Ученик'"));
         QTemporaryDir folder;
         (**reporter).messages.clear();
-        QTimer canceller;
-        connect(&canceller, &QTimer::timeout, this, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* progress = qobject_cast<QProgressDialog*>(widget))
-                    if (progress->objectName() == u"BatchProgress" && progress->value() >= 1)
-                        progress->cancel();
-        });
-        canceller.start(1);
+        DialogDriver::onDialog(JobRunner::progressName(),
+                               [](QDialog* progress) { DialogDriver::click(progress, QStringLiteral("Cancel_But")); });
         {
             TBatchConclusions_Form form(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}}, choices,
                                         TGroupFilter::group(groupA), {});
@@ -437,11 +447,44 @@ private Q_SLOTS:
                 ->setText(QDir(folder.path()).filePath(QStringLiteral("класс")));
             form.findChild<QPushButton*>(QStringLiteral("Ok_But"))->click();
         }
-        canceller.stop();
         QCOMPARE(filesIn(folder.path()), QStringList());
         QVERIFY(!(**reporter).messages.isEmpty());
         QVERIFY2((**reporter).messages.last().text.contains(QStringLiteral("Сохранение прервано.")),
                  qPrintable((**reporter).messages.last().text));
+    }
+
+    // The batch draws its charts on a worker: the per-test chart marks the selected test blue,
+    // the others red, and leaves a refused test's slot without a bar; the histogram has bars
+    // only where there are reactions.
+    void paintedChartsOnAWorker()
+    {
+        const QVector<TTestBar> bars = {{1, QStringLiteral("15.12.2026 16:30"), 1.5, true, false},
+                                        {2, QStringLiteral("10.12.2026 09:00"), 0.5, false, false},
+                                        {3, QStringLiteral("01.12.2026 09:00"), 0, false, true}};
+        THistogramCounts counts{};
+        counts[5] = 4;
+        QImage chart, histogram;
+        std::unique_ptr<QThread> worker(QThread::create([&] {
+            chart = ChartPainter::allResults(bars);
+            histogram = ChartPainter::histogram(QStringLiteral("Левая рука"), counts);
+        }));
+        worker->start();
+        QVERIFY(worker->wait(10000));
+        // Pixels of a colour in the vertical band of slot i of n (the plot spans nearly the width).
+        const auto countIn = [](const QImage& image, int slot, int slots, QColor colour) {
+            int found = 0;
+            for (int x = image.width() * slot / slots; x < image.width() * (slot + 1) / slots; ++x)
+                for (int y = 0; y < image.height(); ++y)
+                    found += image.pixelColor(x, y) == colour;
+            return found;
+        };
+        QCOMPARE_GT(countIn(chart, 0, 3, QColor(0, 0, 255)), 100);
+        QCOMPARE(countIn(chart, 0, 3, QColor(255, 0, 0)), 0);
+        QCOMPARE_GT(countIn(chart, 1, 3, QColor(255, 0, 0)), 100);
+        QCOMPARE(countIn(chart, 2, 3, QColor(255, 0, 0)) + countIn(chart, 2, 3, QColor(0, 0, 255)), 0);
+        const QColor barColour(32, 159, 223);
+        QCOMPARE_GT(countIn(histogram, 5, HistogramBinCount, barColour), 50);
+        QCOMPARE(countIn(histogram, 10, HistogramBinCount, barColour), 0);
     }
 };
 

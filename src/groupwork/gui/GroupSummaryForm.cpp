@@ -2,8 +2,10 @@
 
 #include "groupwork/gui/FrozenNameTable.h"
 
+#include "data/GroupTests.h"
 #include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
+#include "data/WorkerAttachment.h"
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
@@ -15,6 +17,7 @@
 #include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
 #include "results/ExportPlace.h"
 
 #include <QApplication>
@@ -44,12 +47,6 @@ QString programName(const TSevrinApplication* app)
         return app->Options->programName();
     return SettingsStore::currentProgramName();
 }
-
-// Shows the wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -112,6 +109,8 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     Summary_Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // Columns as wide as their contents: the last one is a short setting of the run.
     Summary_Grid->horizontalHeader()->setStretchLastSection(false);
+    // Widths from the first rows, not a thousand: a large group's table comes up at once.
+    Summary_Grid->horizontalHeader()->setResizeContentsPrecision(200);
     Summary_Grid->sortByColumn(0, Qt::AscendingOrder);
     Count_Label = new QLabel(this);
     Count_Label->setObjectName(QStringLiteral("Count_Label"));
@@ -150,13 +149,38 @@ TGroupFilter TGroupSummary_Form::chosenFilter() const
 
 void TGroupSummary_Form::Reload()
 {
-    const WaitCursor wait;
     const TTestsChoice tests = AllTests_CheckBox->isChecked() ? TTestsChoice::All : TTestsChoice::Latest;
-    m_model->setRows(computeSummary(loadGroupTests(*Main_DataModule, Database.DB_ID, chosenFilter(), tests)));
+    const TGroupFilter filter = chosenFilter();
+    const int dbId = Database.DB_ID;
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    // Read and worked out on a worker, through an attachment of its own.
+    std::optional<std::pair<QVector<TSummaryRow>, TSummarySortRanks>> rows = JobRunner::run(
+        this, QStringLiteral("Сводка по группе"), [&](JobContext& job) {
+            job.setStep(QStringLiteral("Чтение тестирований..."));
+            fb::Attachment own = openWorkerAttachment(target);
+            const QVector<TGroupTest> items = loadGroupTests(own, dbId, filter, tests);
+            job.setStep(QStringLiteral("Расчёт результатов..."));
+            job.setTotal(items.size());
+            QVector<TSummaryRow> worked;
+            worked.reserve(items.size());
+            for (const TGroupTest& item : items) {
+                job.checkCancelled();
+                worked.append(summaryRow(item));
+                job.advance();
+            }
+            job.setStep(QStringLiteral("Упорядочение..."));
+            TSummarySortRanks ranks = summarySortRanks(worked);
+            return std::pair(std::move(worked), std::move(ranks));
+        });
+    // Cancelled: an empty table rather than another group's rows under this group's name.
+    if (rows)
+        m_model->setRows(std::move(rows->first), std::move(rows->second));
+    else
+        m_model->setRows({});
     Summary_Grid->resizeColumnsToContents();
     const int nameWidth = Summary_Grid->columnWidth(0);
     Summary_Grid->setColumnWidth(0, std::min(nameWidth, 260));
-    Count_Label->setText(countText());
+    Count_Label->setText(rows ? countText() : QStringLiteral("Загрузка прервана"));
     const bool any = researchRowCount(m_model->rows()) > 0;
     Export_But->setEnabled(any);
     Print_But->setEnabled(m_model->rowCount() > 0);
@@ -231,14 +255,16 @@ void TGroupSummary_Form::Export_ButClick()
     const TResearchFormat format = researchFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withResearchSuffix(answer.FileName, format);
     const QVector<TSummaryRow> rows = rowsInViewOrder();
+    MainDataModuleReferenceData data(Main_DataModule);
+    const TConclusionTexts texts = TConclusionTexts::read(data);
+    // The file is written on a worker; a cancel leaves no file (nor a partial one) behind.
     QString error;
-    bool written = false;
-    {
-        const WaitCursor wait;
-        MainDataModuleReferenceData data(Main_DataModule);
-        written = writeResearchFile(fileName, format, rows, TConclusionTexts::read(data), &error);
-    }
-    if (!written) {
+    const std::optional<bool> written = JobRunner::run(
+        this, QStringLiteral("Экспорт для исследований"),
+        [&](JobContext& job) { return writeResearchFile(fileName, format, rows, texts, &error, &job); });
+    if (!written)
+        return;
+    if (!*written) {
         messageReporter().showMessage(error, QStringLiteral("Ошибка"), MessageIcon::Error);
         return;
     }
