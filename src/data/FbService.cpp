@@ -72,7 +72,7 @@ void Service::start(const ServiceRequest& request)
     });
 }
 
-QStringList Service::drainLines()
+QStringList Service::drainLines(const std::function<bool(const QString& line)>& onLine)
 {
     if (!m_handle)
         throw DatabaseError(QStringLiteral("Нет соединения со службой управления сервера базы данных."));
@@ -91,6 +91,8 @@ QStringList Service::drainLines()
             lines.append(QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer + 3),
                                                 static_cast<qsizetype>(qMin<unsigned>(length, sizeof buffer - 3)))
                              .trimmed());
+            if (onLine && !onLine(lines.last()))
+                break;
         }
     });
     return lines;
