@@ -170,6 +170,15 @@ QString cancelledText()
     return QStringLiteral("Действие прервано пользователем.");
 }
 
+QString serviceStepText(const QString& line)
+{
+    static const QString ForTable = QStringLiteral("for table ");
+    const qsizetype at = line.indexOf(ForTable);
+    if (at < 0)
+        return {};
+    return QStringLiteral("таблица ") + line.mid(at + ForTable.size()).trimmed();
+}
+
 bool backupDatabase(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile,
                     QString* error, const ServiceProgress& progress)
 {

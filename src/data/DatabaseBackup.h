@@ -16,6 +16,9 @@ struct ServiceConnection {
 using ServiceProgress = std::function<bool(const QString& line)>;
 // "Действие прервано пользователем."
 QString cancelledText();
+// A step worth showing the user in a line of a backup or restore ("таблица USERS"); empty text
+// for the other lines.
+QString serviceStepText(const QString& line);
 
 // Writes a backup of the database at databasePath (a path as the engine or server sees it)
 // into backupFile. With the embedded engine the backup is written as every file the program
