@@ -10,6 +10,7 @@
 #include "data/ListDatabases.h"
 #include "data/MainBackup.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/MessageBoxReporter.h"
 #include "support/BuiltTools.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -333,6 +335,34 @@ private Q_SLOTS:
         QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Школа")));
         QCOMPARE(form.statusText(), QStringLiteral("Количество тестируемых - 0"));
         QCOMPARE((*reporter)->messages.last().icon, MessageIcon::Information);
+    }
+
+    // Saves the restore's question, as the program's message box shows it, when TELVA_SCREENSHOT
+    // names a file (docs/restore_question.png).
+    void screenshot()
+    {
+        const QString target = qEnvironmentVariable("TELVA_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TELVA_SCREENSHOT is not set");
+        for (const char* name : {"Иванов Иван Петрович", "Смирнова Анна Сергеевна", "Попова Мария Андреевна"}) {
+            const int user = db->addUser(dbId, QString::fromUtf8(name));
+            db->addTest(user, QDateTime(QDate(2026, 9, 2), QTime(10, 15)), QStringLiteral("300"),
+                        QStringLiteral("310"));
+        }
+        const QString backupFile = work->filePath(QStringLiteral("Telva_2026-12-01.fbk"));
+        QVERIFY(runMainBackup(planOpenedMainBackup(), backupFile).ok);
+        db->addUser(dbId, QStringLiteral("Кузнецов Алексей Викторович"));
+        auto form = openForm();
+        setMessageReporter(std::make_shared<MessageBoxReporter>());
+        chooseBackup(backupFile);
+        DialogDriver::onModal<QMessageBox>([target](QMessageBox* box) {
+            QTest::qWait(200);
+            QVERIFY(box->grab().save(target));
+            box->buttons().value(0)->click(); // "Да"
+        });
+        DialogDriver::onModal<QMessageBox>([](QMessageBox* box) { box->accept(); }, 60000);
+        form->findChild<QAction*>(QStringLiteral("RestoreDB_SmallAction"))->trigger();
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
     }
 };
 

@@ -2,6 +2,7 @@
 // the live file, which is moved aside only when a complete main database is ready to take its
 // place.
 #include "data/DataStartup.h"
+#include "data/DatabaseFileMode.h"
 #include "data/DatabaseRestore.h"
 #include "data/MainBackup.h"
 #include "support/BuiltTools.h"
@@ -10,9 +11,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -97,6 +101,9 @@ TEST_F(DatabaseRestoreTest, RoundTripBringsTheBackupBackAndKeepsTheReplacedFile)
     ASSERT_TRUE(swap.ok) << qPrintable(swap.message);
     EXPECT_EQ(QFileInfo(swap.keptAside).fileName(), QStringLiteral("Telva_before_restore_2026-12-15.FDB"));
     EXPECT_FALSE(QFileInfo::exists(prepared.restoredFile));
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(db.mainFile()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, databaseFileMode(db.dbFolder())) << "the mode of a database file of this folder";
 
     ASSERT_TRUE(db.connect()) << qPrintable(reporter->messages.value(0).text);
     EXPECT_TRUE(liveCounts() == before);
