@@ -353,13 +353,14 @@ void TMain_Form::RestoreDBExecute()
 
     const MainDatabaseCounts current = countMainDatabaseFile(plan.liveFile,
                                                              {plan.connection.user, plan.connection.password});
-    const QString question =
-        QStringLiteral("Текущая база данных (файл %1; %2) будет заменена данными из резервной копии %3.\n\n"
-                       "Текущий файл будет сохранён в папке %4 под именем %5.\n\n"
-                       "Восстановить базу данных из копии?")
-            .arg(QDir::toNativeSeparators(plan.liveFile), describeCounts(current), QDir::toNativeSeparators(backupFile),
-                 QDir::toNativeSeparators(plan.dbFolder),
-                 QFileInfo(keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime())).fileName());
+    const QString question = QStringLiteral("Текущая база данных будет заменена данными из резервной копии.\n\n"
+                                            "Заменяется: %1\n(%2)\n\nКопия: %3\n\n"
+                                            "Текущий файл будет сохранён как %4.\n\n"
+                                            "Восстановить базу данных из копии?")
+                                 .arg(QDir::toNativeSeparators(plan.liveFile), describeCounts(current),
+                                      QDir::toNativeSeparators(backupFile),
+                                      QDir::toNativeSeparators(
+                                          keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime())));
     if (messageReporter().askYesNo(question, QStringLiteral("Восстановление базы данных"), MessageIcon::Question)
         != MessageAnswer::Yes)
         return;

@@ -358,9 +358,10 @@ private Q_SLOTS:
         DialogDriver::onModal<QMessageBox>([target](QMessageBox* box) {
             QTest::qWait(200);
             QVERIFY(box->grab().save(target));
+            // The result comes after the restore.
+            DialogDriver::onModal<QMessageBox>([](QMessageBox* result) { result->accept(); }, 60000);
             box->buttons().value(0)->click(); // "Да"
         });
-        DialogDriver::onModal<QMessageBox>([](QMessageBox* box) { box->accept(); }, 60000);
         form->findChild<QAction*>(QStringLiteral("RestoreDB_SmallAction"))->trigger();
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
     }
