@@ -321,7 +321,8 @@ void TMain_Form::BackupDBExecute()
     const std::optional<MainBackupOutcome> outcome = JobRunner::run(
         this, QStringLiteral("Резервная копия базы данных"), [&](JobContext& context) {
             const MainBackupOutcome done = runMainBackup(plan, fileName, serviceJobProgress(context));
-            context.checkCancelled(); // a stopped backup has left no file and needs no message
+            if (!done.ok)
+                context.checkCancelled(); // a stopped backup has left no file and needs no message
             return done;
         });
     if (!outcome)

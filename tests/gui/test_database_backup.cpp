@@ -10,6 +10,7 @@
 #include "data/ListDatabases.h"
 #include "data/MainBackup.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
 #include "platform/gui/MessageBoxReporter.h"
 #include "support/BuiltTools.h"
 #include "support/RecordingReporter.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QFileInfo>
@@ -231,6 +233,43 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(unreachable));
         // The open database still works.
         QVERIFY(db->addUser(dbId, QStringLiteral("После ошибки")) > 0);
+    }
+
+    void aBackupStoppedInItsProgressWindowLeavesNoFile()
+    {
+        // Enough tests that the backup runs for a while and its progress window shows.
+        const int user = db->addUser(dbId, QStringLiteral("Иванов Иван"));
+        // Written by isql (the program's statements take ":name" for parameters) with the file closed.
+        db->disconnect();
+        QProcess isql;
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db->mainFile()});
+        isql.write(QStringLiteral("set term ^; execute block as declare i int = 0; begin while (i < 60000) do begin "
+                                  "insert into testedusers (test_id, user_id, datetest, result_rigthhand, "
+                                  "result_lefthand) values (:i + 1000, %1, current_timestamp, "
+                                  "rpad('250/', 400, '260/'), rpad('270/', 400, '280/')); "
+                                  "i = i + 1; end end^ set term ;^ commit;\n")
+                       .arg(user)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(120000));
+        QVERIFY2(isql.exitCode() == 0, isql.readAll().constData());
+        QVERIFY(db->connect());
+        auto form = openForm();
+        const QString backupFile = work->filePath(QStringLiteral("копия.fbk"));
+        TExportFileDialog::setNextAnswer(backupFile, QString());
+        QString step;
+        DialogDriver::onDialog(JobRunner::progressName(), [&step](QDialog* progress) {
+            QTest::qWait(300);
+            step = progress->findChild<QLabel*>()->text();
+            DialogDriver::click(progress, QStringLiteral("Cancel_But"));
+        });
+        backupAction(*form)->trigger();
+        QVERIFY2((*reporter)->messages.isEmpty(), qPrintable((*reporter)->messages.value(0).text));
+        QVERIFY2(step.contains(QStringLiteral("таблица")), qPrintable(step));
+        QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The program goes on with its database.
+        QVERIFY(db->addUser(dbId, QStringLiteral("После отмены")) > 0);
     }
 
     void restoreReplacesTheOpenDatabaseAndKeepsTheOldFile()
