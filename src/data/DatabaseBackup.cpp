@@ -22,13 +22,24 @@ namespace {
 const QString BackupFinished = QStringLiteral("closing file, committing, and finishing");
 const QString RestoreFinished = QStringLiteral("finishing, closing, and going home");
 
-// Runs one action to its end and returns the lines it reported. Throws DatabaseError.
-QStringList runService(const ServiceConnection& connection, const fb::ServiceRequest& request)
+// Thrown out of runService when progress asked to stop.
+struct Cancelled { };
+
+// Runs one action to its end and returns the lines it reported. Throws DatabaseError, or
+// Cancelled when progress returned false (the engine has given the action up by then).
+QStringList runService(const ServiceConnection& connection, const fb::ServiceRequest& request,
+                       const ServiceProgress& progress)
 {
     fb::Service service = fb::Service::attach(connection.host, connection.user, connection.password);
     service.start(request);
-    QStringList lines = service.drainLines();
+    bool stopped = false;
+    QStringList lines = service.drainLines([&](const QString& line) {
+        stopped = progress && !progress(line);
+        return !stopped;
+    });
     service.detach();
+    if (stopped)
+        throw Cancelled{};
     return lines;
 }
 
@@ -70,16 +81,20 @@ QString engineReason(const DatabaseError& failure)
     return text;
 }
 
-QString backupInto(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile)
+QString backupInto(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile,
+                   const ServiceProgress& progress)
 {
     try {
         return checkReport(
             runService(
                 connection,
-                {isc_action_svc_backup, {{isc_spb_dbname, databasePath}, {isc_spb_bkp_file, backupFile}}, 0, true}),
+                {isc_action_svc_backup, {{isc_spb_dbname, databasePath}, {isc_spb_bkp_file, backupFile}}, 0, true},
+                progress),
             BackupFinished);
     } catch (const DatabaseError& failure) {
         return engineReason(failure);
+    } catch (const Cancelled&) {
+        return cancelledText();
     }
 }
 
@@ -150,19 +165,34 @@ QString freeNameBeside(const QString& path)
 
 } // namespace
 
+QString cancelledText()
+{
+    return QStringLiteral("Действие прервано пользователем.");
+}
+
+QString serviceStepText(const QString& line)
+{
+    static const QString ForTable = QStringLiteral("for table ");
+    const qsizetype at = line.indexOf(ForTable);
+    if (at < 0)
+        return {};
+    return QStringLiteral("таблица ") + line.mid(at + ForTable.size()).trimmed();
+}
+
 bool backupDatabase(const ServiceConnection& connection, const QString& databasePath, const QString& backupFile,
-                    QString* error)
+                    QString* error, const ServiceProgress& progress)
 {
     if (!connection.host.isEmpty()) {
         // The server writes the file on its own machine: only its report can be checked.
-        const QString problem = backupInto(connection, databasePath, backupFile);
+        const QString problem = backupInto(connection, databasePath, backupFile, progress);
         if (!problem.isEmpty() && error)
             *error = problem;
         return problem.isEmpty();
     }
     FileWriteBatch batch;
-    if (batch.addThroughPath(backupFile,
-                             [&](const QString& temporary) { return backupInto(connection, databasePath, temporary); })
+    if (batch.addThroughPath(
+            backupFile,
+            [&](const QString& temporary) { return backupInto(connection, databasePath, temporary, progress); })
         && batch.commit())
         return true;
     if (error)
@@ -171,7 +201,7 @@ bool backupDatabase(const ServiceConnection& connection, const QString& database
 }
 
 bool restoreDatabase(const ServiceConnection& connection, const QString& backupFile, const QString& databasePath,
-                     QString* error, const RestoredDatabaseCheck& check)
+                     QString* error, const RestoredDatabaseCheck& check, const ServiceProgress& progress)
 {
     const auto failed = [error](const QString& reason) {
         if (error)
@@ -185,10 +215,12 @@ bool restoreDatabase(const ServiceConnection& connection, const QString& backupF
     if (!connection.host.isEmpty()) {
         // On a server the file is the server's: its report is all that can be checked here.
         try {
-            const QString problem = checkReport(runService(connection, request), RestoreFinished);
+            const QString problem = checkReport(runService(connection, request, progress), RestoreFinished);
             return problem.isEmpty() || failed(problem);
         } catch (const DatabaseError& failure) {
             return failed(failure.text());
+        } catch (const Cancelled&) {
+            return failed(cancelledText());
         }
     }
 
@@ -204,10 +236,12 @@ bool restoreDatabase(const ServiceConnection& connection, const QString& backupF
     QString problem;
     try {
         ConsoleCapture console;
-        QStringList lines = runService(connection, buildRequest);
+        QStringList lines = runService(connection, buildRequest, progress);
         problem = checkReport(lines, RestoreFinished, console.text());
     } catch (const DatabaseError& failure) {
         problem = failure.text();
+    } catch (const Cancelled&) {
+        problem = cancelledText();
     }
     if (problem.isEmpty() && check)
         problem = check(building);

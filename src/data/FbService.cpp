@@ -7,6 +7,14 @@
 
 namespace fb {
 
+namespace {
+
+// How often a backup or restore reports inside a table: the moments its progress moves and a
+// stop is noticed.
+constexpr int RowsPerLine = 2000;
+
+} // namespace
+
 Service::Service(Firebird::IService* handle)
     : m_handle(handle)
 {
@@ -66,13 +74,17 @@ void Service::start(const ServiceRequest& request)
             spb->insertString(st, tag, value.toLocal8Bit().constData());
         if (request.options != 0)
             spb->insertInt(st, isc_spb_options, request.options);
-        if (request.verbose)
+        // Every step, and within a table a line every so many rows (isc_spb_verbint implies verbose;
+        // the two together are refused).
+        if (request.verbose && (request.action == isc_action_svc_backup || request.action == isc_action_svc_restore))
+            spb->insertInt(st, isc_spb_verbint, RowsPerLine);
+        else if (request.verbose)
             spb->insertTag(st, isc_spb_verbose);
         m_handle->start(st, spb->getBufferLength(st), spb->getBuffer(st));
     });
 }
 
-QStringList Service::drainLines()
+QStringList Service::drainLines(const std::function<bool(const QString& line)>& onLine)
 {
     if (!m_handle)
         throw DatabaseError(QStringLiteral("Нет соединения со службой управления сервера базы данных."));
@@ -91,6 +103,8 @@ QStringList Service::drainLines()
             lines.append(QString::fromLocal8Bit(reinterpret_cast<const char*>(buffer + 3),
                                                 static_cast<qsizetype>(qMin<unsigned>(length, sizeof buffer - 3)))
                              .trimmed());
+            if (onLine && !onLine(lines.last()))
+                break;
         }
     });
     return lines;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 namespace Firebird {
@@ -40,8 +41,10 @@ public:
     void start(const ServiceRequest& request);
 
     // Reads the running action's output to its end, one entry per line (the action only goes on
-    // while its output is read). A failure the engine reports for the action throws.
-    QStringList drainLines();
+    // while its output is read). A failure the engine reports for the action throws. onLine, when
+    // given, sees each line as it comes; when it returns false reading stops there and the lines
+    // so far are returned (detaching then makes the engine give the action up).
+    QStringList drainLines(const std::function<bool(const QString& line)>& onLine = {});
 
     void detach();
 

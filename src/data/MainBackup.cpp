@@ -44,7 +44,7 @@ QString withBackupSuffix(const QString& fileName)
     return fileName + QStringLiteral(".fbk");
 }
 
-MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backupFile)
+MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backupFile, const ServiceProgress& progress)
 {
     if (!plan.refusal.isEmpty())
         return {false, plan.refusal, {}};
@@ -57,7 +57,7 @@ MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backu
                     target};
     }
     QString error;
-    if (!backupDatabase(plan.connection, plan.databasePath, target, &error))
+    if (!backupDatabase(plan.connection, plan.databasePath, target, &error, progress))
         return {false,
                 QStringLiteral("Не удалось сохранить резервную копию базы данных в файле %1:\n%2")
                     .arg(QDir::toNativeSeparators(target), error.trimmed()),

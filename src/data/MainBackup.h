@@ -35,5 +35,6 @@ struct MainBackupOutcome {
 };
 
 // Writes the backup of plan into backupFile (an existing file is replaced), private to the user
-// and checked to its end; a failure leaves no new file.
-MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backupFile);
+// and checked to its end; a failure, or progress returning false, leaves no new file.
+MainBackupOutcome runMainBackup(const MainBackupPlan& plan, const QString& backupFile,
+                                const ServiceProgress& progress = {});

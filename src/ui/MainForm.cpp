@@ -6,7 +6,10 @@
 #include "program/SevrinApplication.h"
 #include "data/FinishedTests.h"
 #include "data/ListDatabases.h"
+#include "data/DataStartup.h"
+#include "data/DatabaseRestore.h"
 #include "data/MainBackup.h"
+#include "data/AdminsSecurity.h"
 #include "data/MainDataModule.h"
 #include "grid/ColumnSets.h"
 #include "grid/gui/DBGrid.h"
@@ -18,18 +21,22 @@
 #include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
 #include "reaction/RunEndText.h"
 #include "reaction/gui/InstrForm.h"
 #include "results/ExportPlace.h"
 #include "ui/ActionIcons.h"
 #include "ui/GradientBand.h"
 #include "ui/HelpForm.h"
+#include "ui/InputPasswordForm.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -54,6 +61,20 @@ struct ScopeExit {
 };
 template <typename F>
 ScopeExit(F) -> ScopeExit<F>;
+
+// The engine's steps of a backup or restore shown in the job's progress window; the job's cancel
+// stops the engine at its next step.
+ServiceProgress serviceJobProgress(JobContext& context)
+{
+    return [&context](const QString& line) {
+        const QString step = serviceStepText(line);
+        if (!step.isEmpty()) {
+            context.setStep(step);
+            context.advance();
+        }
+        return !context.isCancelled();
+    };
+}
 
 } // namespace
 
@@ -298,16 +319,123 @@ void TMain_Form::BackupDBExecute()
             .FileName);
     if (fileName.isEmpty())
         return;
-    MainBackupOutcome outcome;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        ScopeExit restoreCursor{[] { QApplication::restoreOverrideCursor(); }};
-        outcome = runMainBackup(plan, fileName);
-    }
-    if (outcome.ok)
-        messageReporter().showSavedFile(outcome.message, Information, outcome.file);
+    const std::optional<MainBackupOutcome> outcome = JobRunner::run(
+        this, QStringLiteral("Резервная копия базы данных"), [&](JobContext& context) {
+            const MainBackupOutcome done = runMainBackup(plan, fileName, serviceJobProgress(context));
+            if (!done.ok)
+                context.checkCancelled(); // a stopped backup has left no file and needs no message
+            return done;
+        });
+    if (!outcome)
+        return;
+    if (outcome->ok)
+        messageReporter().showSavedFile(outcome->message, Information, outcome->file);
     else
-        messageReporter().showMessage(outcome.message, QStringLiteral("Ошибка"), MessageIcon::Error);
+        messageReporter().showMessage(outcome->message, QStringLiteral("Ошибка"), MessageIcon::Error);
+}
+
+void TMain_Form::RestoreDBExecute()
+{
+    const MainRestorePlan plan = planOpenedMainRestore();
+    if (!plan.refusal.isEmpty()) {
+        messageReporter().showMessage(plan.refusal, Information, MessageIcon::Warning);
+        return;
+    }
+    // Everything stored is replaced, the psychologist password with it.
+    if (App && !AskPsychologistPassword(App, QStringLiteral("восстановить базу данных из резервной копии")))
+        return;
+    QFileDialog chooser(this, QStringLiteral("Восстановить базу данных из копии"), exportStartFolder(QString()),
+                        QStringLiteral("Резервная копия базы данных (*.fbk);;Все файлы (*)"));
+    chooser.setObjectName(QStringLiteral("RestoreFile_Dialog"));
+    chooser.setAcceptMode(QFileDialog::AcceptOpen);
+    chooser.setFileMode(QFileDialog::ExistingFile);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty())
+        return;
+    const QString backupFile = chooser.selectedFiles().first();
+
+    const MainDatabaseCounts current = countMainDatabaseFile(plan.liveFile,
+                                                             {plan.connection.user, plan.connection.password});
+    const QString question = QStringLiteral("Текущая база данных будет заменена данными из резервной копии.\n\n"
+                                            "Заменяется: %1\n(%2)\n\nКопия: %3\n\n"
+                                            "Текущий файл будет сохранён как %4.\n\n"
+                                            "Восстановить базу данных из копии?")
+                                 .arg(QDir::toNativeSeparators(plan.liveFile), describeCounts(current),
+                                      QDir::toNativeSeparators(backupFile),
+                                      QDir::toNativeSeparators(
+                                          keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime())));
+    if (messageReporter().askYesNo(question, QStringLiteral("Восстановление базы данных"), MessageIcon::Question)
+        != MessageAnswer::Yes)
+        return;
+
+    const std::optional<PreparedRestore> prepared = JobRunner::run(
+        this, QStringLiteral("Восстановление базы данных"), [&](JobContext& context) {
+            const PreparedRestore done = prepareMainRestore(plan, backupFile, serviceJobProgress(context));
+            if (!done.ok)
+                context.checkCancelled(); // a stopped restore has left nothing and needs no message
+            return done;
+        });
+    if (!prepared)
+        return;
+    if (!prepared->ok) {
+        messageReporter().showMessage(prepared->message, QStringLiteral("Ошибка"), MessageIcon::Error);
+        return;
+    }
+    swapInRestoredDatabase(plan, *prepared, backupFile);
+}
+
+void TMain_Form::swapInRestoredDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
+                                        const QString& backupFile)
+{
+    const QString error = QStringLiteral("Ошибка");
+    // The program's own attachments close, so that only the restored file is open afterwards.
+    DestroyDataModule();
+    const RestoreSwap swap = swapInRestoredMainDatabase(plan, prepared);
+    if (!swap.ok) {
+        discardPreparedRestore(prepared);
+        if (ConnectDatabaseFolder(plan.dbFolder))
+            messageReporter().showMessage(swap.message, error, MessageIcon::Error);
+        else
+            close(); // the message of the failed opening is shown; nothing can go on without data
+        return;
+    }
+    if (!ConnectDatabaseFolder(plan.dbFolder)) {
+        QString undoError;
+        const bool undone = undoRestoreSwap(plan, swap, &undoError);
+        if (undone && ConnectDatabaseFolder(plan.dbFolder)) {
+            messageReporter().showMessage(
+                QStringLiteral("Восстановленная база данных не открылась; прежний файл возвращён на место."), error,
+                MessageIcon::Error);
+        } else {
+            if (!undone)
+                messageReporter().showMessage(undoError, error, MessageIcon::Error);
+            close();
+            return;
+        }
+    }
+    if (App)
+        App->AdminsPassword->GetFromDB(); // the password the restored file carries
+    showRestoredData();
+    messageReporter().showMessage(restoredText(backupFile, prepared.counts, swap.keptAside), Information,
+                                  MessageIcon::Information);
+}
+
+void TMain_Form::showRestoredData()
+{
+    // The logical database chosen before goes on only when the restored file has it as it was
+    // (same name, same password); otherwise the user chooses again, as at the start.
+    TListDatabases list;
+    list.Refresh(CurrentDatabase.DB_ID);
+    if (list.GetDatabase(CurrentDatabase.DB_ID) != CurrentDatabase) {
+        TDatabase chosen;
+        if (!Windows.SelectDatabase(App, chosen)) {
+            close();
+            return;
+        }
+        CurrentDatabase = chosen;
+    }
+    m_groupFilterDbId = NoKey; // the groups are read again from the restored file
+    SetWindowCaption();
+    RefreshUsersGrid(NoKey);
 }
 
 void TMain_Form::Exit_SmallActionExecute()

@@ -8,6 +8,8 @@
 
 #include <QMainWindow>
 
+struct MainRestorePlan;
+struct PreparedRestore;
 class QAction;
 class QComboBox;
 class QLabel;
@@ -46,6 +48,7 @@ public:
     void NewDBExecute();
     void OpenDBExecute();
     void BackupDBExecute();
+    void RestoreDBExecute();
     void Exit_SmallActionExecute();
     void AddTestExecute();
     void EditTestExecute();
@@ -84,6 +87,10 @@ private:
     void Users_GroupFilterChange(int index);
     // The group the grid shows, when it shows one group: its key and name.
     bool shownGroup(int& groupId, QString& groupName) const;
+    // After a restore is prepared: the files swapped, the data reopened and shown, the user told.
+    void swapInRestoredDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
+                                const QString& backupFile);
+    void showRestoredData();
     void InitUsersGrid();
     void SetActionsState();
     bool GetFocusedUser(TUser& AUser);
@@ -117,6 +124,7 @@ private:
     QAction* NewDB_SmallAction = nullptr;
     QAction* OpenDB_SmallAction = nullptr;
     QAction* BackupDB_SmallAction = nullptr;
+    QAction* RestoreDB_SmallAction = nullptr;
     QAction* Exit_SmallAction = nullptr;
     QAction* NewUser_SmallAction = nullptr;
     QAction* EditUser_SmallAction = nullptr;

@@ -36,6 +36,8 @@ void TMain_Form::createActions()
          QKeySequence(Qt::CTRL | Qt::Key_O), OpenDB},
         {&TMain_Form::BackupDB_SmallAction, "BackupDB_SmallAction", "База данных", "&Резервная копия...",
          "Сохранить резервную копию базы данных", QKeySequence(), std::nullopt},
+        {&TMain_Form::RestoreDB_SmallAction, "RestoreDB_SmallAction", "База данных", "Восстановить из &копии...",
+         "Заменить базу данных данными резервной копии", QKeySequence(), std::nullopt},
         {&TMain_Form::Exit_SmallAction, "Exit_SmallAction", "База данных", "&Выход", "Выход", QKeySequence(),
          std::nullopt},
         {&TMain_Form::NewUser_SmallAction, "NewUser_SmallAction", "Тестирование", "&Добавить...", "Добавить",
@@ -88,6 +90,7 @@ void TMain_Form::createActions()
     connect(NewDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::NewDBExecute));
     connect(OpenDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::OpenDBExecute));
     connect(BackupDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::BackupDBExecute));
+    connect(RestoreDB_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::RestoreDBExecute));
     connect(Exit_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::Exit_SmallActionExecute));
     connect(NewUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::AddTestExecute));
     connect(EditUser_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::EditTestExecute));
@@ -114,7 +117,7 @@ void TMain_Form::createMenus()
     QMenu* database = bar->addMenu(QStringLiteral("База данных"));
     database->addActions({NewDB_SmallAction, OpenDB_SmallAction});
     database->addSeparator();
-    database->addAction(BackupDB_SmallAction);
+    database->addActions({BackupDB_SmallAction, RestoreDB_SmallAction});
     database->addSeparator();
     database->addAction(Exit_SmallAction);
 

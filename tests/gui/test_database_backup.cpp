@@ -1,18 +1,30 @@
-// The main window's backup of the main database on real files: the backup written through the
-// "База данных" menu is restored by telva-mkdb into a new folder, and the program opens the
-// restored files with the same logical databases, groups, testers and tests.
+// The main window's backup and restore of the main database on real files: the backup written
+// through the "База данных" menu is restored by telva-mkdb into a new folder, and the program opens
+// the restored files with the same logical databases, groups, testers and tests; "Восстановить из
+// копии..." puts a backup in place of the open file and shows what it holds.
 #include "program/SevrinApplication.h"
 #include "data/DataStartup.h"
+#include "data/AdminsSecurity.h"
+#include "data/DatabaseRestore.h"
 #include "data/FbStatement.h"
+#include "data/ListDatabases.h"
+#include "data/MainBackup.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
+#include "platform/gui/MessageBoxReporter.h"
 #include "support/BuiltTools.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
+#include "support/gui/DialogDriver.h"
 #include "ui/MainForm.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -47,6 +59,23 @@ QStringList contentsOf(const QString& mainFile)
     return lines;
 }
 
+// Answers the restore's file dialog with path.
+void chooseBackup(const QString& path)
+{
+    DialogDriver::onDialog(QStringLiteral("RestoreFile_Dialog"), [path](QDialog* dialog) {
+        auto* chooser = static_cast<QFileDialog*>(dialog);
+        // Typed into the name field as the user does (a selection waits for the folder to load).
+        chooser->setDirectory(QFileInfo(path).absolutePath());
+        DialogDriver::child<QLineEdit>(chooser, QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+        dialog->accept(); // QFileDialog::accept, as the dialog's open button
+    });
+}
+
+QStringList keptAsideFiles(const QString& dbFolder)
+{
+    return QDir(dbFolder).entryList({QStringLiteral("Telva_before_restore_*")}, QDir::Files);
+}
+
 } // namespace
 
 class DatabaseBackupTest : public QObject {
@@ -62,12 +91,22 @@ private:
 
     std::unique_ptr<TMain_Form> openForm()
     {
-        TDatabase database;
-        database.DB_ID = dbId;
-        database.DB_Name = QStringLiteral("Школа");
+        // As the chooser hands it over: the stored record, password hash included.
+        TListDatabases list;
+        list.Refresh(dbId);
+        const TDatabase database = list.GetDatabase(dbId);
         auto form = std::make_unique<TMain_Form>(app.get(), database);
         form->show();
         return form;
+    }
+
+    // Answers the psychologist password prompt.
+    static void answerPsychologistPassword(const QString& text)
+    {
+        DialogDriver::onDialog(QStringLiteral("InputPassword_Form"), [text](QDialog* prompt) {
+            DialogDriver::typeText(DialogDriver::child(prompt, QStringLiteral("Password_Edit")), text);
+            DialogDriver::click(prompt, QStringLiteral("Ok_But"));
+        });
     }
 
     QAction* backupAction(TMain_Form& form) { return form.findChild<QAction*>(QStringLiteral("BackupDB_SmallAction")); }
@@ -89,6 +128,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        const QStringList missed = DialogDriver::takeMissed();
+        QVERIFY2(missed.isEmpty(), qPrintable(missed.join(u' ')));
         app.reset();
         db.reset();
         work.reset();
@@ -192,6 +233,176 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(unreachable));
         // The open database still works.
         QVERIFY(db->addUser(dbId, QStringLiteral("После ошибки")) > 0);
+    }
+
+    void aBackupStoppedInItsProgressWindowLeavesNoFile()
+    {
+        // Enough tests that the backup runs for a while and its progress window shows.
+        const int user = db->addUser(dbId, QStringLiteral("Иванов Иван"));
+        // Written by isql (the program's statements take ":name" for parameters) with the file closed.
+        db->disconnect();
+        QProcess isql;
+        isql.start(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), db->mainFile()});
+        isql.write(QStringLiteral("set term ^; execute block as declare i int = 0; begin while (i < 60000) do begin "
+                                  "insert into testedusers (test_id, user_id, datetest, result_rigthhand, "
+                                  "result_lefthand) values (:i + 1000, %1, current_timestamp, "
+                                  "rpad('250/', 400, '260/'), rpad('270/', 400, '280/')); "
+                                  "i = i + 1; end end^ set term ;^ commit;\n")
+                       .arg(user)
+                       .toUtf8());
+        isql.closeWriteChannel();
+        QVERIFY(isql.waitForFinished(120000));
+        QVERIFY2(isql.exitCode() == 0, isql.readAll().constData());
+        QVERIFY(db->connect());
+        auto form = openForm();
+        const QString backupFile = work->filePath(QStringLiteral("копия.fbk"));
+        TExportFileDialog::setNextAnswer(backupFile, QString());
+        QString step;
+        DialogDriver::onDialog(JobRunner::progressName(), [&step](QDialog* progress) {
+            QTest::qWait(300);
+            step = progress->findChild<QLabel*>()->text();
+            DialogDriver::click(progress, QStringLiteral("Cancel_But"));
+        });
+        backupAction(*form)->trigger();
+        QVERIFY2((*reporter)->messages.isEmpty(), qPrintable((*reporter)->messages.value(0).text));
+        QVERIFY2(step.contains(QStringLiteral("таблица")), qPrintable(step));
+        QCOMPARE(QDir(work->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        // The program goes on with its database.
+        QVERIFY(db->addUser(dbId, QStringLiteral("После отмены")) > 0);
+    }
+
+    void restoreReplacesTheOpenDatabaseAndKeepsTheOldFile()
+    {
+        db->addUser(dbId, QStringLiteral("Петров Пётр"));
+        const int anna = db->addUser(dbId, QStringLiteral("Сидорова Анна"));
+        QVERIFY(
+            db->addTest(anna, QDateTime(QDate(2026, 12, 1), QTime(9, 0)), QStringLiteral("250"), QStringLiteral("260"))
+            > 0);
+        auto form = openForm();
+        QAction* restore = form->findChild<QAction*>(QStringLiteral("RestoreDB_SmallAction"));
+        QVERIFY(restore);
+        QCOMPARE(restore->text(), QStringLiteral("Восстановить из &копии..."));
+        const QList<QAction*> menu = form->menuBar()->actions().value(0)->menu()->actions();
+        QCOMPARE(menu.indexOf(restore), menu.indexOf(backupAction(*form)) + 1);
+
+        const QString backupFile = work->filePath(QStringLiteral("копия.fbk"));
+        TExportFileDialog::setNextAnswer(backupFile, QString());
+        backupAction(*form)->trigger();
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QCOMPARE((*reporter)->messages.first().icon, MessageIcon::Information);
+
+        // After the backup: a tester more and a psychologist password.
+        form->RefreshUsersGrid(db->addUser(dbId, QStringLiteral("Поздний Тестируемый")));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
+        app->AdminsPassword->setPsychologistPassword(QStringLiteral("секрет"));
+        QVERIFY(app->AdminsPassword->SaveInDB());
+
+        // A file that is no backup: one message, everything as it was.
+        const QString notes = work->filePath(QStringLiteral("заметки.fbk"));
+        writeWholeFile(notes, "не копия");
+        const QStringList before = contentsOf(db->mainFile());
+        (*reporter)->messages.clear();
+        answerPsychologistPassword(QStringLiteral("секрет"));
+        chooseBackup(notes);
+        (*reporter)->answers = {MessageAnswer::Yes};
+        restore->trigger();
+        QCOMPARE((*reporter)->messages.size(), 2);
+        QVERIFY((*reporter)->messages.at(0).question);
+        const RecordingReporter::Message refused = (*reporter)->messages.at(1);
+        QCOMPARE(refused.icon, MessageIcon::Error);
+        QVERIFY2(refused.text.startsWith(QStringLiteral("База данных не восстановлена из файла ")
+                                         + QDir::toNativeSeparators(notes)),
+                 qPrintable(refused.text));
+        QCOMPARE(contentsOf(db->mainFile()), before);
+        QVERIFY(keptAsideFiles(db->dbFolder()).isEmpty());
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
+
+        // The backup itself: the question names what is replaced and where it is kept.
+        (*reporter)->messages.clear();
+        answerPsychologistPassword(QStringLiteral("секрет"));
+        chooseBackup(backupFile);
+        (*reporter)->answers = {MessageAnswer::Yes};
+        restore->trigger();
+        QCOMPARE((*reporter)->messages.size(), 2);
+        const RecordingReporter::Message question = (*reporter)->messages.at(0);
+        QVERIFY(question.question);
+        QVERIFY2(question.text.contains(QStringLiteral("баз данных: 1, тестируемых: 3, тестирований: 1")),
+                 qPrintable(question.text));
+        QVERIFY2(question.text.contains(QStringLiteral("Telva_before_restore_")), qPrintable(question.text));
+        const RecordingReporter::Message told = (*reporter)->messages.at(1);
+        QCOMPARE(told.icon, MessageIcon::Information);
+        QVERIFY2(told.text.contains(QStringLiteral("Восстановлено: баз данных: 1, тестируемых: 2, тестирований: 1")),
+                 qPrintable(told.text));
+        const QStringList kept = keptAsideFiles(db->dbFolder());
+        QCOMPARE(kept.size(), 1);
+        QVERIFY2(told.text.contains(kept.first()), qPrintable(told.text));
+        QCOMPARE(contentsOf(QDir(db->dbFolder()).filePath(kept.first())), before);
+
+        // The window shows the restored data of the same logical database; the restored file's
+        // password (none) is the one in force.
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 2"));
+        QCOMPARE(form->currentDatabase().DB_ID, dbId);
+        QVERIFY(!app->AdminsPassword->hasPassword());
+        QVERIFY(db->addUser(dbId, QStringLiteral("После восстановления")) > 0);
+    }
+
+    void aLogicalDatabaseMissingFromTheBackupIsChosenAgain()
+    {
+        const QString backupFile = work->filePath(QStringLiteral("копия.fbk"));
+        QVERIFY(runMainBackup(planOpenedMainBackup(), backupFile).ok);
+        const int later = db->addDatabase(QStringLiteral("Новая"));
+        db->addUser(later, QStringLiteral("Новый Тестируемый"));
+        TDatabase opened;
+        opened.DB_ID = later;
+        opened.DB_Name = QStringLiteral("Новая");
+        TMain_Form form(app.get(), opened);
+        form.show();
+        QCOMPARE(form.statusText(), QStringLiteral("Количество тестируемых - 1"));
+        int chooserShown = 0;
+        form.Windows.SelectDatabase = [&](TSevrinApplication*, TDatabase& chosen) {
+            ++chooserShown;
+            chosen.DB_ID = dbId;
+            chosen.DB_Name = QStringLiteral("Школа");
+            return true;
+        };
+        chooseBackup(backupFile);
+        (*reporter)->answers = {MessageAnswer::Yes};
+        form.findChild<QAction*>(QStringLiteral("RestoreDB_SmallAction"))->trigger();
+        QCOMPARE(chooserShown, 1);
+        QCOMPARE(form.currentDatabase().DB_ID, dbId);
+        QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Школа")));
+        QCOMPARE(form.statusText(), QStringLiteral("Количество тестируемых - 0"));
+        QCOMPARE((*reporter)->messages.last().icon, MessageIcon::Information);
+    }
+
+    // Saves the restore's question, as the program's message box shows it, when TELVA_SCREENSHOT
+    // names a file (docs/restore_question.png).
+    void screenshot()
+    {
+        const QString target = qEnvironmentVariable("TELVA_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TELVA_SCREENSHOT is not set");
+        for (const char* name : {"Иванов Иван Петрович", "Смирнова Анна Сергеевна", "Попова Мария Андреевна"}) {
+            const int user = db->addUser(dbId, QString::fromUtf8(name));
+            db->addTest(user, QDateTime(QDate(2026, 9, 2), QTime(10, 15)), QStringLiteral("300"),
+                        QStringLiteral("310"));
+        }
+        const QString backupFile = work->filePath(QStringLiteral("Telva_2026-12-01.fbk"));
+        QVERIFY(runMainBackup(planOpenedMainBackup(), backupFile).ok);
+        db->addUser(dbId, QStringLiteral("Кузнецов Алексей Викторович"));
+        auto form = openForm();
+        setMessageReporter(std::make_shared<MessageBoxReporter>());
+        chooseBackup(backupFile);
+        DialogDriver::onModal<QMessageBox>([target](QMessageBox* box) {
+            QTest::qWait(200);
+            QVERIFY(box->grab().save(target));
+            // The result comes after the restore.
+            DialogDriver::onModal<QMessageBox>([](QMessageBox* result) { result->accept(); }, 60000);
+            box->buttons().value(0)->click(); // "Да"
+        });
+        form->findChild<QAction*>(QStringLiteral("RestoreDB_SmallAction"))->trigger();
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
     }
 };
 

@@ -12,10 +12,9 @@
 
 #include "data/ConnectionSettings.h"
 #include "data/DataStartup.h"
-#include "data/DatabaseBackup.h"
 #include "data/DatabaseCreator.h"
+#include "data/DatabaseRestore.h"
 #include "data/EmbeddedEngine.h"
-#include "data/MainDatabaseCheck.h"
 #include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
@@ -77,15 +76,9 @@ int main(int argc, char* argv[])
             const ConnectionSettings settings = ConnectionSettings::load(dbFolder);
             // Restored under a temporary name, checked to be a main database of the program, and
             // only then moved into place: a failure leaves no file behind.
-            const auto isMainDatabase = [&settings](const QString& restored) {
-                const QString missing = checkMainDatabaseFile(restored, {settings.userName, settings.password});
-                if (missing.isEmpty())
-                    return QString();
-                return QStringLiteral("это не резервная копия основной базы данных программы (%1)").arg(missing);
-            };
             QString error;
-            if (!restoreDatabase({QString(), settings.userName, settings.password},
-                                 QFileInfo(backupFile).absoluteFilePath(), mainFile, &error, isMainDatabase)) {
+            if (!restoreMainDatabaseFile({QString(), settings.userName, settings.password}, backupFile, mainFile,
+                                         &error)) {
                 std::fprintf(stderr, "telva-mkdb: restoring %s failed: %s\n", qPrintable(backupFile),
                              qPrintable(error.trimmed()));
                 return 1;
