@@ -1,10 +1,12 @@
 #include "groupwork/gui/GroupSummaryForm.h"
 
+#include "groupwork/gui/ClassGlanceView.h"
 #include "groupwork/gui/FrozenNameTable.h"
 
 #include "app/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
+#include "groupwork/ClassGlanceDocument.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -128,7 +131,13 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     top->addWidget(Close_But);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Summary_Grid, 1);
+    Summary_Tabs = new QTabWidget(this);
+    Summary_Tabs->setObjectName(QStringLiteral("Summary_Tabs"));
+    Summary_Tabs->addTab(Summary_Grid, QStringLiteral("Тестирования"));
+    Glance_View = new TClassGlanceView(this);
+    Summary_Tabs->addTab(Glance_View, QStringLiteral("Итоги"));
+    connect(m_model, &QAbstractItemModel::modelReset, Glance_View, [this] { Glance_View->setRows(m_model->rows()); });
+    layout->addWidget(Summary_Tabs, 1);
     layout->addWidget(Count_Label);
 
     connect(Group_ComboBox, &QComboBox::currentIndexChanged, this, guardedSlot([this] { Reload(); }));
@@ -212,7 +221,7 @@ QString TGroupSummary_Form::subheading() const
 void TGroupSummary_Form::Print_ButClick()
 {
     QTextDocument document;
-    document.setHtml(summaryDocumentHtml(rowsInViewOrder(), heading(), subheading(), headOptions(App)));
+    setSummaryDocument(document, rowsInViewOrder(), heading(), subheading(), headOptions(App));
     printPreview(document, this, QStringLiteral("SummaryPrintPreview"),
                  summaryPageOptions(heading(), QDate::currentDate()));
 }
