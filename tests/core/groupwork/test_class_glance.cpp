@@ -62,11 +62,12 @@ QVector<ClassCase> classCases()
          {{QStringLiteral("Анна"), {{level(4), level(2)}}},
           {QStringLiteral("Борис"), {}},
           {QStringLiteral("Вера"), {}}}},
-        {"a refused test and one without a level",
-         {{QStringLiteral("Анна"), {{level(5), level(3), {0, 1, 0, 0}}}},
+        {"refused tests and one without a level",
+         {{QStringLiteral("Анна"), {{level(5), level(4), {0, 1, 0, 0}}}},
           {QStringLiteral("Борис"), {{QStringLiteral("250/2x0"), QStringLiteral("250/260"), {4, 5, 6, 7}}}},
           {QStringLiteral("Глеб"), {{QStringLiteral("100/600/700"), QStringLiteral("110/520/90")}}},
-          {QStringLiteral("Дина"), {{QStringLiteral("280"), QStringLiteral("301")}}}}},
+          {QStringLiteral("Дина"), {{QStringLiteral("280"), QStringLiteral("301")}}},
+          {QStringLiteral("Ева"), {{QStringLiteral("250/260/270"), QStringLiteral("250/260"), {0, 0, 1, 1}}}}}},
         {"all five levels",
          {{QStringLiteral("Анна"), {{level(1), level(1), {3, 2, 1, 0}}}},
           {QStringLiteral("Борис"), {{level(2), level(2), {0, 0, 0, 0}}}},
@@ -255,8 +256,9 @@ TEST_F(ClassGlanceTest, FiguresAgreeWithTelvaCalc)
         if (QByteArray(c.title) == "all five levels") {
             EXPECT_EQ(std::count(e.levels.begin(), e.levels.end(), 0), 0);
         }
-        if (QByteArray(c.title).startsWith("a refused")) {
-            EXPECT_TRUE(e.refused == 1 && e.noLevel == 1);
+        if (QByteArray(c.title).startsWith("refused")) {
+            EXPECT_EQ(e.refusedNames, (QStringList{QStringLiteral("Борис"), QStringLiteral("Ева")}));
+            EXPECT_EQ(e.noLevel, 1);
         }
 
         EXPECT_EQ(g.Testers, e.testers);
