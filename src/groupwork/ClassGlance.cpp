@@ -133,16 +133,16 @@ std::array<int, MeanURBinCount> meanURHistogram(const QVector<double>& meanURs)
 
 QStringList meanURBinLabels()
 {
+    // As the reaction-time histograms do, each bin is named by its upper edge.
     QStringList labels;
     for (int i = 0; i < MeanURBinCount; ++i) {
-        const double low = MeanURBinStart + MeanURBinWidth * i;
-        const double high = low + MeanURBinWidth;
+        const double high = MeanURBinStart + MeanURBinWidth * (i + 1);
         if (i == 0)
             labels.append(QStringLiteral("≤ ") + decimal(high));
         else if (i == MeanURBinCount - 1)
-            labels.append(QStringLiteral("> ") + decimal(low));
+            labels.append(QStringLiteral("> ") + decimal(high - MeanURBinWidth));
         else
-            labels.append(decimal(low) + QChar(0x2026) + decimal(high));
+            labels.append(decimal(high));
     }
     return labels;
 }

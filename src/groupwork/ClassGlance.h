@@ -76,5 +76,5 @@ inline constexpr int MeanURBinCount = 10;
 inline constexpr double MeanURBinStart = -1;
 inline constexpr double MeanURBinWidth = 0.5;
 std::array<int, MeanURBinCount> meanURHistogram(const QVector<double>& meanURs);
-// "≤ −0,5", "−0,5…0", ..., "3…3,5", "> 3,5", decimal sign of the locale.
+// The bins' upper edges: "≤ −0,5", "0", "0,5", ..., "3,5", then "> 3,5"; the locale's decimal sign.
 QStringList meanURBinLabels();

@@ -33,7 +33,7 @@ TBarChart levelsChart(const TClassGlance& glance)
 
 TBarChart meanURChart(const TClassGlance& glance)
 {
-    TBarChart chart{QStringLiteral("Распределение среднего УР"), QStringLiteral("УР ср."), meanURBinLabels(), {}};
+    TBarChart chart{QStringLiteral("Распределение среднего УР"), QStringLiteral("УР ср. (верхняя граница интервала)"), meanURBinLabels(), {}};
     for (int count : meanURHistogram(glance.MeanURs))
         chart.Counts.append(count);
     return chart;

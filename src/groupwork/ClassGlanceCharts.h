@@ -18,7 +18,8 @@ struct TBarChart {
     QVector<int> Counts; // one per label
 };
 
-inline constexpr int GlanceChartWidth = 620, GlanceChartHeight = 240;
+// Two of them side by side fill the width of a landscape page.
+inline constexpr int GlanceChartWidth = 460, GlanceChartHeight = 240;
 
 // Bars of the five stability levels (tests at each level), labelled with the levels' words.
 TBarChart levelsChart(const TClassGlance& glance);

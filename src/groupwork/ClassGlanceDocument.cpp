@@ -37,12 +37,20 @@ QString tableHtml(const TGlanceTable& table)
     return html;
 }
 
-QString chartHtml(const QString& name)
+QString imageHtml(const QString& name)
 {
-    return QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+    return QStringLiteral("<img src=\"%1\" width=\"%2\" height=\"%3\">")
         .arg(name)
         .arg(GlanceChartWidth)
         .arg(GlanceChartHeight);
+}
+
+// The two charts side by side, without a frame.
+QString chartsHtml()
+{
+    return QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"4\"><tr><td>%1</td><td>%2</td></tr>"
+                          "</table>")
+        .arg(imageHtml(LevelsChartName), imageHtml(MeanURChartName));
 }
 
 } // namespace
@@ -52,9 +60,12 @@ QString classGlanceHtml(const TClassGlance& glance, bool newPage)
     QString html = QStringLiteral("<h2 align=\"center\"%1>%2</h2>")
                        .arg(newPage ? QStringLiteral(" style=\"page-break-before: always\"") : QString(),
                             GlanceHeading.toHtmlEscaped());
-    for (const TGlanceTable& table : classGlanceTables(glance))
+    // The charts follow the table of the levels they show.
+    for (const TGlanceTable& table : classGlanceTables(glance)) {
         html += tableHtml(table);
-    html += chartHtml(LevelsChartName) + chartHtml(MeanURChartName);
+        if (table.Title == levelsTableTitle())
+            html += chartsHtml();
+    }
     return html;
 }
 

@@ -116,6 +116,11 @@ QVector<TGlanceTable> classGlanceTables(const TClassGlance& glance)
     return tables;
 }
 
+QString levelsTableTitle()
+{
+    return QStringLiteral("Устойчивость реакции");
+}
+
 QString glanceCellText(const TGlanceCell& cell)
 {
     if (const auto* text = std::get_if<QString>(&cell))

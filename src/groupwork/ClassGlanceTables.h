@@ -32,6 +32,9 @@ struct TGlanceTable {
 // (tables left out when empty).
 QVector<TGlanceTable> classGlanceTables(const TClassGlance& glance);
 
+// The title of the table of the stability levels.
+QString levelsTableTitle();
+
 // A number as the summary's documents show it: whole ms or hundredths with the locale's decimal
 // sign, a share as per cent with one decimal; "—" for no value.
 QString glanceCellText(const TGlanceCell& cell);

@@ -165,12 +165,13 @@ private Q_SLOTS:
         const TBarChart chart = levelsChart(glance);
         QCOMPARE(chart.Labels.first(), QStringLiteral("очень низкая"));
         const QImage image = drawBarChart(chart);
-        // The plot's slots share the width right of the count labels; look at each slot's middle.
-        const int plotLeft = 40, plotRight = GlanceChartWidth - 10;
+        // The plot's slots share the width right of the count labels (about 22 px with the
+        // margin); look at each slot's middle.
+        const int plotLeft = 22, plotRight = GlanceChartWidth - 10;
         const double slot = double(plotRight - plotLeft) / 5;
         for (int i = 0; i < 5; ++i) {
             const int middle = plotLeft + int(slot * i + slot / 2);
-            QCOMPARE(hasBarColour(image, middle - 5, middle + 5), glance.Levels[i] > 0);
+            QCOMPARE(hasBarColour(image, middle - 3, middle + 3), glance.Levels[i] > 0);
         }
     }
 
@@ -220,6 +221,20 @@ private Q_SLOTS:
             drawn = drawn || hasBarColour(page, 0, page.width());
         }
         QVERIFY(drawn);
+    }
+
+    // Saves the window on its "Итоги" tab when TELVA_SCREENSHOT names a file.
+    void screenshot()
+    {
+        const QString target = qEnvironmentVariable("TELVA_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TELVA_SCREENSHOT is not set");
+        auto form = openForm(TGroupFilter::group(groupA));
+        form->resize(1000, 700);
+        form->findChild<QTabWidget*>(QStringLiteral("Summary_Tabs"))->setCurrentIndex(1);
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::qWait(300);
+        QVERIFY(form->grab().save(target));
     }
 };
 

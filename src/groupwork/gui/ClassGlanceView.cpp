@@ -21,4 +21,5 @@ void TClassGlanceView::setRows(const QVector<TSummaryRow>& rows)
 {
     m_glance = computeClassGlance(rows);
     setClassGlanceDocument(*Glance_Browser->document(), m_glance);
+    Glance_Browser->moveCursor(QTextCursor::Start); // the new figures from their top
 }
