@@ -1,8 +1,8 @@
 #include "groupwork/gui/BatchConclusionsForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "groupwork/gui/ChartPictures.h"
 #include "groupwork/gui/HeadOptions.h"
 #include "platform/MessageReporter.h"

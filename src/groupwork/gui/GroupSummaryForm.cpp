@@ -3,7 +3,7 @@
 #include "groupwork/gui/ClassGlanceView.h"
 #include "groupwork/gui/FrozenNameTable.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ClassGlanceDocument.h"
