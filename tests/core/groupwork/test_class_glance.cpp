@@ -2,7 +2,7 @@
 // scoring the same stored strings; and the "Итоги" sheet of the XLSX export read back.
 #include "data/MainDataModule.h"
 #include "groupwork/ClassGlance.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "groupwork/ResearchExport.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "support/RecordingReporter.h"
