@@ -2,7 +2,10 @@
 // classes of 25). Prints the time the group summary takes to open (latest tests and all tests)
 // and the research export takes to write (XLSX, CSV), each beside the time telva-calc takes to
 // score the same 10,000 stored tests from a CSV file; and the time per conclusion of a batch of
-// 30 conclusions (one PDF per tester, and one PDF for all).
+// 30 conclusions (one PDF per tester, and one PDF for all). Every job runs as the windows run
+// it, on a worker behind the job runner, while a heartbeat timer on the window's thread notes
+// the longest stall of the event loop (the targets: the XLSX export at most 1.2 times
+// telva-calc, the summary at most 1.0 times, no stall above 100 ms).
 //
 //   bench_group_work_bench [<work folder>]   (default: a temporary folder, removed afterwards;
 //                                             a given folder keeps the database and every file)
@@ -17,10 +20,12 @@
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
-#include "groupwork/gui/ChartPictures.h"
+#include "data/WorkerAttachment.h"
+#include "groupwork/PaintedChartPictures.h"
 #include "groupwork/gui/GroupSummaryForm.h"
 #include "groupwork/gui/SummaryPrinting.h"
 #include "platform/CNumericLocale.h"
+#include "platform/gui/JobRunner.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
 
@@ -32,6 +37,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <algorithm>
@@ -151,6 +157,53 @@ double telvaCalcMs(const QString& csv)
     });
 }
 
+// The longest gap between the ticks of a 5 ms timer on the window's thread, less the 5 ms: how
+// long the event loop stood still at worst while it ran.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(TickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - TickMs);
+            m_clock.restart();
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // Stops; the longest stall, counting the time since the last tick as well.
+    double stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - TickMs);
+        m_timer.stop();
+        return std::max(0.0, m_longest);
+    }
+
+private:
+    static constexpr int TickMs = 5;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
+// The longest stall of each timed job (the worst of its runs), by name.
+std::vector<std::pair<QString, double>> g_stalls;
+
+// Median of Runs runs after one warm-up run, in ms, with the heartbeat running.
+double timeJobMs(const QString& what, const std::function<void()>& call)
+{
+    Heartbeat heartbeat;
+    heartbeat.start();
+    const double ms = timeMs(call);
+    g_stalls.emplace_back(what, heartbeat.stop());
+    return ms;
+}
+
 void line(const char* what, double ms, double calcMs)
 {
     std::printf("%-44s %10.1f %12.1f %7.2f\n", what, ms, calcMs, ms / calcMs);
@@ -192,15 +245,16 @@ int main(int argc, char* argv[])
     Main_DataModule->RefreshUsers(NoKey, 1, QString());
     const QVector<TGroupChoice> choices = groupChoices(Main_DataModule->Users_IBQuery);
 
-    // The window as the user opens it: the statement, the calculator for every row, the table.
+    // The window as the user opens it: the statement and the calculator for every row on a
+    // worker, then the table.
     int latestRows = 0, allRows = 0;
-    const double openLatestMs = timeMs([&] {
+    const double openLatestMs = timeJobMs(QStringLiteral("summary opens, latest tests"), [&] {
         TGroupSummary_Form form(nullptr, school, choices, TGroupFilter::allGroups());
         form.Reload();
         latestRows = form.summaryModel().rowCount();
     });
     QVector<TSummaryRow> all;
-    const double openAllMs = timeMs([&] {
+    const double openAllMs = timeJobMs(QStringLiteral("summary opens, all tests"), [&] {
         TGroupSummary_Form form(nullptr, school, choices, TGroupFilter::allGroups());
         form.findChild<QCheckBox*>(QStringLiteral("AllTests_CheckBox"))->setChecked(true); // reloads
         allRows = form.summaryModel().rowCount();
@@ -214,14 +268,15 @@ int main(int argc, char* argv[])
     const QString xlsx = QDir(work).filePath(QStringLiteral("summary.xlsx"));
     const QString csv = QDir(work).filePath(QStringLiteral("summary.csv"));
     QString error;
-    const double xlsxMs = timeMs([&] {
-        if (!writeResearchFile(xlsx, TResearchFormat::Xlsx, all, texts, &error))
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-    });
-    const double csvMs = timeMs([&] {
-        if (!writeResearchFile(csv, TResearchFormat::Csv, all, texts, &error))
-            std::fprintf(stderr, "%s\n", qPrintable(error));
-    });
+    const auto exportJob = [&](const QString& path, TResearchFormat format) {
+        const std::optional<bool> written = JobRunner::run(nullptr, QStringLiteral("Экспорт"), [&](JobContext& job) {
+            return writeResearchFile(path, format, all, texts, &error, &job);
+        });
+        if (!written || !*written)
+            std::fprintf(stderr, "export failed: %s\n", qPrintable(error));
+    };
+    const double xlsxMs = timeJobMs(QStringLiteral("XLSX export"), [&] { exportJob(xlsx, TResearchFormat::Xlsx); });
+    const double csvMs = timeJobMs(QStringLiteral("CSV export"), [&] { exportJob(csv, TResearchFormat::Csv); });
 
     // The same stored strings for telva-calc.
     const QString calcInput = QDir(work).filePath(QStringLiteral("calc-input.csv"));
@@ -251,41 +306,60 @@ int main(int argc, char* argv[])
         printDocument(document, printer, summaryPageOptions(form.heading(), QDate::currentDate()));
     }
 
-    // 30 conclusions: one PDF each, then one PDF for all.
+    // 30 conclusions: one PDF each, then one PDF for all, as the window writes them: on a worker
+    // with a data module of its own, the charts painted on images.
     TBatchPlan plan = planBatch(
         computeSummary(loadGroupTests(*Main_DataModule, 1, TGroupFilter::allGroups(), TTestsChoice::Latest)));
     plan.Entries.resize(BatchSize);
     plan.Skipped.clear();
     const int conclusions = static_cast<int>(plan.Entries.size());
-    TChartPictures pictures;
-    const auto testsOf = [](int id) { return loadTestList(*Main_DataModule, id); };
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    const auto batchJob = [&](const TBatchOptions& options) {
+        return *JobRunner::run(nullptr, QStringLiteral("Заключения"), [&](JobContext&) {
+            const std::unique_ptr<TMain_DataModule> own = openWorkerDataModule(target);
+            MainDataModuleReferenceData ownData(own.get());
+            PaintedChartPictures pictures;
+            return runBatchConclusions(plan, options, pictures, ownData,
+                                       [&own](int id) { return loadTestList(*own, id); }, {});
+        });
+    };
     TBatchOptions files;
     files.Folder = QDir(work).filePath(QStringLiteral("conclusions"));
     QDir().mkpath(files.Folder);
     assignFileNames(plan.Entries, files.Folder, QStringLiteral("pdf"), true);
+    Heartbeat heartbeat;
     QElapsedTimer batch;
+    heartbeat.start();
     batch.start();
-    const TBatchOutcome perFile = runBatchConclusions(plan, files, pictures, data, testsOf, {});
+    const TBatchOutcome perFile = batchJob(files);
     const double perFileMs = static_cast<double>(batch.nsecsElapsed()) / 1e6;
+    g_stalls.emplace_back(QStringLiteral("conclusions, one PDF per tester"), heartbeat.stop());
     TBatchOptions book;
     book.Output = TBatchOutput::OnePdf;
     book.PdfFile = QDir(work).filePath(QStringLiteral("conclusions.pdf"));
+    heartbeat.start();
     batch.restart();
-    const TBatchOutcome onePdf = runBatchConclusions(plan, book, pictures, data, testsOf, {});
+    const TBatchOutcome onePdf = batchJob(book);
     const double onePdfMs = static_cast<double>(batch.nsecsElapsed()) / 1e6;
+    g_stalls.emplace_back(QStringLiteral("conclusions, one PDF for all"), heartbeat.stop());
     DestroyDataModule();
 
     std::printf("\n%-44s %10s %12s %7s\n", "median of 3 warm runs", "telva ms", "telva-calc ms", "ratio");
     std::printf("(telva-calc scores the same %d tests from CSV)\n", researchRowCount(all));
     line(qPrintable(QStringLiteral("summary opens, latest tests (%1 rows)").arg(latestRows)), openLatestMs, calcMs);
     line(qPrintable(QStringLiteral("summary opens, all tests (%1 rows)").arg(allRows)), openAllMs, calcMs);
+    std::printf("  target: at most 1.00\n");
     line("  of which the statement (all tests)", queryAllMs, calcMs);
     line(qPrintable(QStringLiteral("XLSX export (%1 rows)").arg(researchRowCount(all))), xlsxMs, calcMs);
+    std::printf("  target: at most 1.20\n");
     line(qPrintable(QStringLiteral("CSV export (%1 rows)").arg(researchRowCount(all))), csvMs, calcMs);
     std::printf("\n%d conclusions with details (tables and charts):\n", conclusions);
     std::printf("  one PDF per tester: %.0f ms in all, %.0f ms per conclusion (%lld files)\n", perFileMs,
                 perFileMs / conclusions, static_cast<long long>(perFile.Written.size()));
     std::printf("  one PDF for all:    %.0f ms in all, %.0f ms per conclusion\n", onePdfMs, onePdfMs / conclusions);
+    std::printf("\nlongest event-loop stall while each job ran (target: none above 100 ms):\n");
+    for (const auto& [what, stall] : g_stalls)
+        std::printf("  %-42s %8.1f ms%s\n", qPrintable(what), stall, stall > 100 ? "   above 100 ms" : "");
     if (!perFile.Error.isEmpty() || !onePdf.Error.isEmpty())
         std::printf("errors: %s %s\n", qPrintable(perFile.Error), qPrintable(onePdf.Error));
     return 0;

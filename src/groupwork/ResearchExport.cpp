@@ -4,6 +4,7 @@
 #include "groupwork/FileWriteError.h"
 #include "platform/CNumericLocale.h"
 #include "platform/FileWriting.h"
+#include "platform/JobContext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -77,15 +78,23 @@ QString valueText(const TResearchValue& value)
     return std::visit(Visitor{}, value);
 }
 
+// Each row with a test, in order. With a job, a cancel stops before the next row (JobCancelled)
+// and each row counts as done.
 template <typename Each>
-void forEachTest(const QVector<TSummaryRow>& rows, Each each)
+void forEachTest(const QVector<TSummaryRow>& rows, JobContext* job, Each each)
 {
-    for (const TSummaryRow& row : rows)
+    for (const TSummaryRow& row : rows) {
+        if (job) {
+            job->checkCancelled();
+            job->advance();
+        }
         if (row.Test)
             each(row);
+    }
 }
 
-// The workbook, closed (and its file finished) when the object goes if not before.
+// The workbook; one not closed by the time the object goes (a cancel, an error) is dropped
+// without writing its file.
 class Workbook {
 public:
     explicit Workbook(const QString& path)
@@ -97,7 +106,7 @@ public:
     ~Workbook()
     {
         if (m_book)
-            workbook_close(m_book);
+            lxw_workbook_free(m_book);
     }
     Workbook(const Workbook&) = delete;
     Workbook& operator=(const Workbook&) = delete;
@@ -120,7 +129,7 @@ QString xlsxError(lxw_error code)
 }
 
 // Writes the workbook at path; the reason it failed, or an empty text.
-QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TConclusionTexts& texts)
+QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const TConclusionTexts& texts, JobContext* job)
 {
     const QVector<TResearchColumn>& columns = researchColumns();
 
@@ -128,7 +137,11 @@ QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const T
     QVector<double> widths;
     for (const TResearchColumn& column : columns)
         widths.append(column.Name.size());
-    forEachTest(rows, [&](const TSummaryRow& row) {
+    if (job) {
+        job->setTotal(2 * static_cast<qint64>(rows.size()));
+        job->setStep(QStringLiteral("Подготовка столбцов..."));
+    }
+    forEachTest(rows, job, [&](const TSummaryRow& row) {
         for (int c = 0; c < columns.size(); ++c) {
             const TResearchValue value = columns[c].Value(row, texts);
             const double length = std::holds_alternative<QDateTime>(value) ? DateTimeFormat.size()
@@ -162,8 +175,10 @@ QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const T
     for (int c = 0; c < columns.size(); ++c)
         check(worksheet_write_string(sheet, 0, c, columns[c].Name.toUtf8().constData(), header));
 
+    if (job)
+        job->setStep(QStringLiteral("Запись строк..."));
     lxw_row_t r = 0;
-    forEachTest(rows, [&](const TSummaryRow& row) {
+    forEachTest(rows, job, [&](const TSummaryRow& row) {
         ++r;
         for (int c = 0; c < columns.size(); ++c) {
             const TResearchValue value = columns[c].Value(row, texts);
@@ -269,7 +284,8 @@ QString researchNumberText(double value)
     return QString::fromLatin1(buffer, end - buffer);
 }
 
-QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts& texts, TResearchFormat format)
+QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts& texts, TResearchFormat format,
+                       JobContext* job)
 {
     const bool excel = format == TResearchFormat::ExcelCsv;
     const QChar separator = excel ? u';' : u',';
@@ -278,7 +294,11 @@ QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts&
     for (const TResearchColumn& column : columns)
         fields.append(csvField(column.Name));
     QString text = fields.join(separator) + QStringLiteral("\r\n");
-    forEachTest(rows, [&](const TSummaryRow& row) {
+    if (job) {
+        job->setTotal(rows.size());
+        job->setStep(QStringLiteral("Запись строк..."));
+    }
+    forEachTest(rows, job, [&](const TSummaryRow& row) {
         fields.clear();
         for (const TResearchColumn& column : columns)
             fields.append(csvField(csvValueText(column.Value(row, texts), format)));
@@ -289,13 +309,14 @@ QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts&
 }
 
 bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,
-                       const TConclusionTexts& texts, QString* error)
+                       const TConclusionTexts& texts, QString* error, JobContext* job)
 {
+    // A cancel (JobCancelled) leaves through here: the batch then removes its temporary file.
     FileWriteBatch batch;
     const bool written = isCsvFormat(format)
-        ? batch.add(fileName, researchCsv(rows, texts, format))
+        ? batch.add(fileName, researchCsv(rows, texts, format, job))
         // The library writes the file by name: the temporary one, already private.
-        : batch.addThroughPath(fileName, [&](const QString& path) { return writeXlsx(path, rows, texts); });
+        : batch.addThroughPath(fileName, [&](const QString& path) { return writeXlsx(path, rows, texts, job); });
     if (written && batch.commit())
         return true;
     if (error)

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVector>
 
+class JobContext;
+
 // The research export of a group's summary: one row per stored test with the columns of
 // researchColumns(), as an XLSX workbook or as CSV. Testers without a test have no row.
 
@@ -47,8 +49,9 @@ QString researchNumberText(double value);
 // gets a leading apostrophe; numbers are written as numbers.
 // Csv: UTF-8 without a byte order mark, comma separators, dot decimals.
 // ExcelCsv: UTF-8 with a byte order mark, semicolon separators, decimal comma.
+// With a job: its progress counts the rows, and a cancel stops at the next row (JobCancelled).
 QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts& texts,
-                       TResearchFormat format = TResearchFormat::Csv);
+                       TResearchFormat format = TResearchFormat::Csv, JobContext* job = nullptr);
 
 // A text cell as the CSV variants write it: on one line, neutralised against formulas.
 QString researchCsvText(const QString& text);
@@ -57,8 +60,10 @@ QString researchCsvText(const QString& text);
 // when complete; false with a Russian reason in *error. The XLSX workbook's first sheet has
 // a bold frozen header row with a filter, numbers as numbers, the date as a date, and column
 // widths fitted to the contents; its second, "Итоги", the class at a glance (ClassGlanceXlsx.h).
+// With a job: its progress counts the rows, and a cancel stops at the next row and throws
+// JobCancelled, leaving no file behind (an older file of the name stays as it was).
 bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,
-                       const TConclusionTexts& texts, QString* error);
+                       const TConclusionTexts& texts, QString* error, JobContext* job = nullptr);
 
 // The number of rows the export of these summary rows has (tests, not testers).
 int researchRowCount(const QVector<TSummaryRow>& rows);

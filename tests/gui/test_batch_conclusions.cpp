@@ -6,6 +6,7 @@
 #include "groupwork/BatchConclusions.h"
 #include "data/GroupTests.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
+#include "platform/gui/JobRunner.h"
 #include "groupwork/gui/ChartPictures.h"
 #include "platform/FileWriting.h"
 #include "results/MainDataModuleReferenceData.h"
@@ -13,6 +14,7 @@
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
+#include "support/gui/DialogDriver.h"
 #include "support/gui/ExportReadBack.h"
 
 #include <QDir>
@@ -115,6 +117,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
+        QCOMPARE(DialogDriver::takeMissed(), QStringList());
         out.reset();
         db.reset();
         reporter.reset();
@@ -418,17 +421,22 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::ReadOnly));
         QCOMPARE(old.readAll(), QByteArray("old"));
 
-        // The progress window's "Отмена" after the first conclusion: one PDF is not written.
+        // "Отмена" in the progress window while the conclusions are written (forty more testers
+        // make it last): the one PDF is not written, and the report says why.
+        db->executeOnMain(QStringLiteral("insert into USERS (USER_ID, DB_ID, FIO, GROUP_ID) "
+                                         "select first 40 gen_id(GEN_USERS_ID, 1), %1, 'Ученик', %2 "
+                                         "from RDB$TYPES")
+                              .arg(dbId)
+                              .arg(groupA));
+        db->executeOnMain(
+            QStringLiteral("insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND) "
+                           "select gen_id(GEN_TESTEDUSERS_ID, 1), USER_ID, timestamp '2025-03-14 09:00', "
+                           "'231/244/252/255/258/262/265/268/270/274', '231/244/252/255/258/262/265/268/270/274' "
+                           "from USERS where FIO = 'Ученик'"));
         QTemporaryDir folder;
         (**reporter).messages.clear();
-        QTimer canceller;
-        connect(&canceller, &QTimer::timeout, this, [] {
-            for (QWidget* widget : QApplication::topLevelWidgets())
-                if (auto* progress = qobject_cast<QProgressDialog*>(widget))
-                    if (progress->objectName() == u"BatchProgress" && progress->value() >= 1)
-                        progress->cancel();
-        });
-        canceller.start(1);
+        DialogDriver::onDialog(JobRunner::progressName(),
+                               [](QDialog* progress) { DialogDriver::click(progress, QStringLiteral("Cancel_But")); });
         {
             TBatchConclusions_Form form(nullptr, TDatabase{dbId, QStringLiteral("Школа"), {}}, choices,
                                         TGroupFilter::group(groupA), {});
@@ -437,7 +445,6 @@ private Q_SLOTS:
                 ->setText(QDir(folder.path()).filePath(QStringLiteral("класс")));
             form.findChild<QPushButton*>(QStringLiteral("Ok_But"))->click();
         }
-        canceller.stop();
         QCOMPARE(filesIn(folder.path()), QStringList());
         QVERIFY(!(**reporter).messages.isEmpty());
         QVERIFY2((**reporter).messages.last().text.contains(QStringLiteral("Сохранение прервано.")),

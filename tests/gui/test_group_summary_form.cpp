@@ -8,6 +8,7 @@
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/SpreadsheetReadBack.h"
@@ -308,6 +309,37 @@ private Q_SLOTS:
         QCOMPARE((*reporter)->messages.size(), 1);
         QCOMPARE((*reporter)->messages[0].caption, QStringLiteral("Ошибка"));
         QVERIFY((*reporter)->messages[0].text.contains(QStringLiteral("сводка.xlsx")));
+    }
+
+    // A long export runs on a worker behind a progress window: "Отмена" stops it, and neither
+    // the file nor a partial one is left; the window goes on.
+    void cancelledExportLeavesNoFile_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::newRow("xlsx") << 0;
+        QTest::newRow("csv") << 1;
+    }
+    void cancelledExportLeavesNoFile()
+    {
+        QFETCH(int, filter);
+        db->executeOnMain(QStringLiteral(
+            "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+            "select first 30000 gen_id(GEN_TESTEDUSERS_ID, 1), (select min(USER_ID) from USERS), "
+            "timestamp '2024-01-01 09:00', "
+            "'231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410', "
+            "'231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410', 'заметка' "
+            "from RDB$TYPES a cross join RDB$TYPES b"));
+        auto form = openForm(TGroupFilter::allGroups());
+        form->findChild<QCheckBox*>("AllTests_CheckBox")->setChecked(true);
+        QCOMPARE_GT(form->summaryModel().rowCount(), 30000);
+        QTemporaryDir dir;
+        TExportFileDialog::setNextAnswer(dir.filePath(QStringLiteral("сводка")), researchFilters()[filter].Filter);
+        DialogDriver::onDialog(JobRunner::progressName(),
+                               [](QDialog* progress) { DialogDriver::click(progress, QStringLiteral("Cancel_But")); });
+        form->findChild<QPushButton*>("Export_But")->click();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE((*reporter)->messages.size(), 0);
+        QVERIFY(form->isVisible());
     }
 };
 

@@ -4,7 +4,8 @@
 # open in the middle of an entry, and during a stimulus series with squares already answered.
 # Each time the process ends with 128 + the signal's number, the next start finds both database
 # files free (they open at once), the dialog's entry is not stored, and the test run that was
-# cut short left no test behind.
+# cut short left no test behind. A signal during a long research export ends it at its next row,
+# leaving no partial file.
 # Usage: test_termination.sh <build dir>
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -137,4 +138,43 @@ state="after all signals"
 start_program
 open_main_window
 signal_and_expect_end TERM
+# --- During a research export of many rows: the export stops at its next row, leaves no partial
+# file, and the program ends promptly -------------------------------------------------------------
+state="research export"
+query "insert into USERS (USER_ID, DB_ID, FIO)
+        select first 20000 gen_id(GEN_USERS_ID, 1), 1, 'Ученик' from RDB\$TYPES a cross join RDB\$TYPES b;
+    insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND)
+        select gen_id(GEN_TESTEDUSERS_ID, 1), USER_ID, timestamp '2025-03-14 09:00',
+            '231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410',
+            '231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410'
+        from USERS where FIO = 'Ученик';
+    commit;" >/dev/null || fail "could not add the testers to export"
+out="$work/out"
+mkdir -p "$out"
+start_program
+open_main_window
+# The menu bar from the keyboard: "Тестирование", then its last entry but one (Up wraps round),
+# "Сводка по группе...".
+keys_until_window "Сводка по группе" alt Right Right Down Up Up Return
+keys_until_window "Экспорт для исследований" alt+Cyrillic_e
+keys ctrl+a
+xdotool type --delay 20 "$out/summary.xlsx"
+keys Return
+# The export has begun once its temporary file is in the folder.
+for _ in $(seq 300); do
+    [ -n "$(ls -A "$out")" ] && break
+    kill -0 "$pid" 2>/dev/null || fail "the program ended before the export began"
+    sleep 0.05
+done
+[ -n "$(ls -A "$out")" ] || fail "the export did not begin"
+number="$(kill -l TERM)"
+sent="$(now_ms)"
+kill -s TERM "$pid"
+took="$(wait_process_end "$pid" 5 "$sent")" || fail "still running 5 s after SIGTERM during the export"
+wait "$pid"
+rc=$?
+pid=""
+echo "$state: SIGTERM -> ended after $took ms, exit code $rc"
+[ $rc -eq $((128 + number)) ] || fail "$state: exit code $rc after SIGTERM"
+[ -z "$(ls -A "$out")" ] || fail "$state: the export left $(ls -A "$out")"
 echo "termination: passed"

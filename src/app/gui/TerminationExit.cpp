@@ -1,5 +1,6 @@
 #include "app/gui/TerminationExit.h"
 
+#include "platform/JobContext.h"
 #include "platform/TerminationSignals.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ namespace {
 
 void leave(int signalNumber)
 {
+    // A job on a worker stops at its next row and leaves no partial file; one started later
+    // stops at once.
+    cancelAllJobs();
     // Ending the loops first: dialogs opened from here on return at once, cancelled.
     QCoreApplication::exit(terminationExitCode(signalNumber));
     const QList<QWidget*> windows = QApplication::topLevelWidgets();

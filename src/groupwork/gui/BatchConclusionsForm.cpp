@@ -3,11 +3,13 @@
 #include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "data/GroupTests.h"
-#include "groupwork/gui/ChartPictures.h"
+#include "data/WorkerAttachment.h"
+#include "groupwork/PaintedChartPictures.h"
 #include "groupwork/gui/HeadOptions.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
+#include "platform/gui/JobRunner.h"
 #include "results/ExportPlace.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/TestList.h"
@@ -27,12 +29,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -254,24 +257,40 @@ TBatchOptions TBatchConclusions_Form::options() const
     return options;
 }
 
-TBatchPlan TBatchConclusions_Form::makePlan() const
+std::optional<TBatchPlan> TBatchConclusions_Form::makePlan()
 {
     const bool selected = Selected_RadioButton->isChecked();
     const int index = Group_ComboBox->currentIndex();
     const TGroupFilter filter = selected || index < 0 ? TGroupFilter::allGroups() : m_choices[index].Filter;
-    QVector<TGroupTest> items = loadGroupTests(*Main_DataModule, Database.DB_ID, filter, TTestsChoice::Latest);
-    if (selected) {
-        QVector<TGroupTest> chosen;
-        for (int id : m_selected)
-            for (const TGroupTest& item : items)
-                if (item.User.User_ID == id)
-                    chosen.append(item);
-        items = chosen;
-    }
-    QVector<TSummaryRow> rows = computeSummary(items);
-    if (!selected)
-        sortByName(rows);
-    return planBatch(rows);
+    const QVector<int> selectedIds = m_selected;
+    const int dbId = Database.DB_ID;
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    // Read and worked out on a worker, through attachments of its own.
+    return JobRunner::run(this, Caption, [&](JobContext& job) {
+        job.setStep(QStringLiteral("Чтение тестирований..."));
+        const std::unique_ptr<TMain_DataModule> own = openWorkerDataModule(target);
+        QVector<TGroupTest> items = loadGroupTests(*own, dbId, filter, TTestsChoice::Latest);
+        if (selected) {
+            QVector<TGroupTest> chosen;
+            for (int id : selectedIds)
+                for (const TGroupTest& item : items)
+                    if (item.User.User_ID == id)
+                        chosen.append(item);
+            items = chosen;
+        }
+        job.setStep(QStringLiteral("Расчёт результатов..."));
+        job.setTotal(items.size());
+        QVector<TSummaryRow> rows;
+        rows.reserve(items.size());
+        for (const TGroupTest& item : items) {
+            job.checkCancelled();
+            rows.append(summaryRow(item));
+            job.advance();
+        }
+        if (!selected)
+            sortByName(rows);
+        return planBatch(rows);
+    });
 }
 
 void TBatchConclusions_Form::accept()
@@ -290,14 +309,10 @@ void TBatchConclusions_Form::accept()
         return;
     }
 
-    TBatchPlan plan;
-    {
-        struct WaitCursor {
-            WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-            ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-        } wait;
-        plan = makePlan();
-    }
+    std::optional<TBatchPlan> planned = makePlan();
+    if (!planned)
+        return;
+    TBatchPlan& plan = *planned;
     if (plan.Entries.isEmpty()) {
         TBatchOutcome none;
         none.Skipped = plan.Skipped;
@@ -342,28 +357,28 @@ void TBatchConclusions_Form::accept()
     settings.writeDword(QStringLiteral("Details"), opts.Details ? 1 : 0);
     settings.sync();
 
-    const int total = static_cast<int>(plan.Entries.size());
-    QProgressDialog progress(QStringLiteral("Сохранение заключений..."), QStringLiteral("Отмена"), 0, total, this);
-    progress.setObjectName(QStringLiteral("BatchProgress"));
-    progress.setWindowTitle(Caption);
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(0);
-    progress.setMinimumWidth(460);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setValue(0);
-    TChartPictures pictures;
-    MainDataModuleReferenceData data(Main_DataModule);
-    m_outcome = runBatchConclusions(
-        plan, opts, pictures, data, [](int userId) { return loadTestList(*Main_DataModule, userId); },
-        [&progress](int done, int all, const QString& name) {
-            progress.setLabelText(name.isEmpty() ? QStringLiteral("Запись файла...")
-                                                 : QStringLiteral("%1 из %2: %3").arg(done + 1).arg(all).arg(name));
-            progress.setValue(done);
-            QCoreApplication::processEvents();
-            return !progress.wasCanceled();
-        });
-    progress.close();
+    // Written on a worker, with a data module of its own for the test lists and the reference
+    // texts; a cancel stops before the next tester (files finished before it stay whole).
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    const std::optional<TBatchOutcome> outcome = JobRunner::run(this, Caption, [&](JobContext& job) {
+        job.setStep(QStringLiteral("Сохранение заключений..."));
+        const std::unique_ptr<TMain_DataModule> own = openWorkerDataModule(target);
+        MainDataModuleReferenceData data(own.get());
+        PaintedChartPictures pictures;
+        return runBatchConclusions(
+            plan, opts, pictures, data, [&own](int userId) { return loadTestList(*own, userId); },
+            [&job](int done, int all, const QString& name) {
+                job.setTotal(all);
+                job.setDone(done);
+                job.setStep(name.isEmpty() ? QStringLiteral("Запись файла...")
+                                           : QStringLiteral("%1 из %2: %3").arg(done + 1).arg(all).arg(name));
+                return !job.isCancelled();
+            });
+    });
+    // Ended by the program's loops (a termination signal): nothing more to tell.
+    if (!outcome)
+        return;
+    m_outcome = *outcome;
     // With files written and no error, the report offers to open their folder.
     if (m_outcome.Error.isEmpty() && !m_outcome.Written.isEmpty())
         messageReporter().showSavedFile(batchReport(m_outcome, opts), Caption, m_outcome.Written.first());

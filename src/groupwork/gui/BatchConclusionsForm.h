@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QVector>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -41,7 +42,8 @@ private:
     void updateState();
     void Browse_ButClick();
     QString defaultPdfName() const;
-    TBatchPlan makePlan() const;
+    // The plan of the chosen testers, read and worked out on a worker; none when cancelled.
+    std::optional<TBatchPlan> makePlan();
 
     TSevrinApplication* App = nullptr;
     TDatabase Database;

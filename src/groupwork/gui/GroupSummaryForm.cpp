@@ -4,7 +4,9 @@
 #include "groupwork/gui/FrozenNameTable.h"
 
 #include "program/SevrinApplication.h"
+#include "data/GroupTests.h"
 #include "data/MainDataModule.h"
+#include "data/WorkerAttachment.h"
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ClassGlanceDocument.h"
 #include "groupwork/ResearchExport.h"
@@ -17,6 +19,7 @@
 #include "platform/SlotGuard.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "platform/gui/ExportFileDialog.h"
+#include "platform/gui/JobRunner.h"
 #include "results/ExportPlace.h"
 
 #include <QApplication>
@@ -47,12 +50,6 @@ QString programName(const TSevrinApplication* app)
         return app->Options->programName();
     return SettingsStore::currentProgramName();
 }
-
-// Shows the wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -159,13 +156,33 @@ TGroupFilter TGroupSummary_Form::chosenFilter() const
 
 void TGroupSummary_Form::Reload()
 {
-    const WaitCursor wait;
     const TTestsChoice tests = AllTests_CheckBox->isChecked() ? TTestsChoice::All : TTestsChoice::Latest;
-    m_model->setRows(computeSummary(loadGroupTests(*Main_DataModule, Database.DB_ID, chosenFilter(), tests)));
+    const TGroupFilter filter = chosenFilter();
+    const int dbId = Database.DB_ID;
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    // Read and worked out on a worker, through an attachment of its own.
+    std::optional<QVector<TSummaryRow>> rows = JobRunner::run(
+        this, QStringLiteral("Сводка по группе"), [&](JobContext& job) {
+            job.setStep(QStringLiteral("Чтение тестирований..."));
+            fb::Attachment own = openWorkerAttachment(target);
+            const QVector<TGroupTest> items = loadGroupTests(own, dbId, filter, tests);
+            job.setStep(QStringLiteral("Расчёт результатов..."));
+            job.setTotal(items.size());
+            QVector<TSummaryRow> worked;
+            worked.reserve(items.size());
+            for (const TGroupTest& item : items) {
+                job.checkCancelled();
+                worked.append(summaryRow(item));
+                job.advance();
+            }
+            return worked;
+        });
+    // Cancelled: an empty table rather than another group's rows under this group's name.
+    m_model->setRows(rows ? std::move(*rows) : QVector<TSummaryRow>());
     Summary_Grid->resizeColumnsToContents();
     const int nameWidth = Summary_Grid->columnWidth(0);
     Summary_Grid->setColumnWidth(0, std::min(nameWidth, 260));
-    Count_Label->setText(countText());
+    Count_Label->setText(rows ? countText() : QStringLiteral("Загрузка прервана"));
     const bool any = researchRowCount(m_model->rows()) > 0;
     Export_But->setEnabled(any);
     Print_But->setEnabled(m_model->rowCount() > 0);
@@ -240,14 +257,16 @@ void TGroupSummary_Form::Export_ButClick()
     const TResearchFormat format = researchFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withResearchSuffix(answer.FileName, format);
     const QVector<TSummaryRow> rows = rowsInViewOrder();
+    MainDataModuleReferenceData data(Main_DataModule);
+    const TConclusionTexts texts = TConclusionTexts::read(data);
+    // The file is written on a worker; a cancel leaves no file (nor a partial one) behind.
     QString error;
-    bool written = false;
-    {
-        const WaitCursor wait;
-        MainDataModuleReferenceData data(Main_DataModule);
-        written = writeResearchFile(fileName, format, rows, TConclusionTexts::read(data), &error);
-    }
-    if (!written) {
+    const std::optional<bool> written = JobRunner::run(
+        this, QStringLiteral("Экспорт для исследований"),
+        [&](JobContext& job) { return writeResearchFile(fileName, format, rows, texts, &error, &job); });
+    if (!written)
+        return;
+    if (!*written) {
         messageReporter().showMessage(error, QStringLiteral("Ошибка"), MessageIcon::Error);
         return;
     }

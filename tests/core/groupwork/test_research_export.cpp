@@ -3,6 +3,7 @@
 #include "GroupFixture.h"
 
 #include "groupwork/ResearchExport.h"
+#include "platform/JobContext.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/ResultLabels.h"
 #include "support/SpreadsheetReadBack.h"
@@ -265,11 +266,12 @@ TEST_F(ResearchExportTest, PsppReadsOneCasePerTest)
     QStringList variables;
     for (const QString& name : researchColumnNames())
         variables.append(name + QStringLiteral(" A2000"));
-    const QString syntax = QStringLiteral("GET DATA /TYPE=TXT /FILE='%1' /ENCODING='UTF-8' /ARRANGEMENT=DELIMITED\n"
-                                          "  /FIRSTCASE=2 /DELIMITERS=\",\" /QUALIFIER='\"'\n"
-                                          "  /VARIABLES=%2.\n"
-                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /TEXTOPTIONS DELIMITER=','.\n")
-                               .arg(path, variables.join(u' '), dir.filePath(QStringLiteral("cases.csv")));
+    const QString syntax =
+        QStringLiteral("GET DATA /TYPE=TXT /FILE='%1' /ENCODING='UTF-8' /ARRANGEMENT=DELIMITED\n"
+                       "  /FIRSTCASE=2 /DELIMITERS=\",\" /QUALIFIER='\"'\n"
+                       "  /VARIABLES=%2.\n"
+                       "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /TEXTOPTIONS DELIMITER=','.\n")
+            .arg(path, variables.join(u' '), dir.filePath(QStringLiteral("cases.csv")));
     QFile syntaxFile(dir.filePath(QStringLiteral("read.sps")));
     ASSERT_TRUE(syntaxFile.open(QIODevice::WriteOnly));
     syntaxFile.write(syntax.toUtf8());
@@ -459,6 +461,39 @@ TEST_F(ResearchExportTest, TestersWithoutTestsHaveNoRowAndFailedWritesLeaveNothi
     ASSERT_TRUE(replaced.open(QIODevice::ReadOnly));
     EXPECT_TRUE(replaced.read(2) == "PK"); // a zip
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".класс")).size(), 0);
+}
+
+// A cancel stops the export before its next row: the file of that name stays as it was and no
+// temporary file is left; an export that runs through counts every row as done.
+TEST_F(ResearchExportTest, CancelledExportLeavesNoPartialFile)
+{
+    for (const TResearchFormat format : {TResearchFormat::Xlsx, TResearchFormat::Csv, TResearchFormat::ExcelCsv}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const QDir folder(dir.filePath(QStringLiteral("cancel-%1").arg(static_cast<int>(format))));
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        const QString path = folder.filePath(withResearchSuffix(QStringLiteral("класс"), format));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+
+        JobContext cancelled;
+        cancelled.cancel();
+        QString error;
+        EXPECT_THROW(writeResearchFile(path, format, rows, texts, &error, &cancelled), JobCancelled);
+        QFile kept(path);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("old"));
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 1)
+            << qPrintable(folder.entryList(QDir::Files | QDir::Hidden).join(u' '));
+
+        JobContext job;
+        ASSERT_TRUE(writeResearchFile(path, format, rows, texts, &error, &job)) << qPrintable(error);
+        const JobContext::Progress progress = job.progress();
+        EXPECT_GT(progress.total, 0);
+        EXPECT_EQ(progress.done, progress.total);
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 }
 
 TEST(ResearchFormat, TypedSuffixThenFilterChooseTheFormat)

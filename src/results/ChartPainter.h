@@ -1,0 +1,29 @@
+#pragma once
+
+#include "results/ChartData.h"
+
+#include <QImage>
+#include <QString>
+#include <QVector>
+
+// The three chart pictures of a conclusion drawn with QPainter on an image, without chart
+// widgets, so that any thread can make them (the batch of conclusions draws them on a worker).
+// They look like the results window's charts: the same titles, bars, labels and colours.
+namespace ChartPainter {
+
+// A hand's histogram (title "Левая рука" or "Правая рука"): 19 bars labelled by their bins'
+// upper edges, the count above each bar, whole-number steps on the count axis, "мс" below.
+QImage histogram(const QString& title, const THistogramCounts& counts, int width = HistogramPictureWidth,
+                 int height = HistogramPictureHeight);
+
+// The per-test chart: a bar of mean UR per test (the selected one blue, the others red) on an
+// axis from -1 to 4, the value above each bar, "нет расчёта" upwards in a refused test's slot,
+// the dates written upwards below.
+QImage allResults(const QVector<TTestBar>& bars, int width = AllResPictureWidth, int height = AllResPictureHeight);
+
+// Writes the three pictures (BMP, the names of ChartData.h) into dir (ending with a separator),
+// each complete or not at all. False with the Russian reason in *error.
+bool writeChartFiles(const QString& dir, const THistogramCounts& left, const THistogramCounts& right,
+                     const QVector<TTestBar>& bars, QString* error);
+
+} // namespace ChartPainter
