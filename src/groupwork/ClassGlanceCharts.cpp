@@ -8,8 +8,8 @@ namespace {
 
 // The first series colour of the charts' default (light) theme, as the conclusion's bars have.
 const QColor BarColor(0x20, 0x9f, 0xdf);
-const QColor GridColor(0xd7, 0xd6, 0xd5);
-const QColor AxisColor(0x8c, 0x8c, 0x8c);
+const QColor GridColor(224, 224, 224);
+const QColor AxisColor(134, 134, 134);
 
 QFont pixelFont(int pixels, bool bold)
 {
@@ -33,7 +33,10 @@ TBarChart levelsChart(const TClassGlance& glance)
 
 TBarChart meanURChart(const TClassGlance& glance)
 {
-    TBarChart chart{QStringLiteral("Распределение среднего УР"), QStringLiteral("УР ср. (верхняя граница интервала)"), meanURBinLabels(), {}};
+    TBarChart chart{QStringLiteral("Распределение среднего УР"),
+                    QStringLiteral("УР ср. (верхняя граница интервала)"),
+                    meanURBinLabels(),
+                    {}};
     for (int count : meanURHistogram(glance.MeanURs))
         chart.Counts.append(count);
     return chart;
@@ -51,6 +54,8 @@ QImage drawBarChart(const TBarChart& chart, int width, int height)
     const QFont labelFont = pixelFont(10, false);
     const QFontMetrics titleMetrics(titleFont);
     const QFontMetrics labelMetrics(labelFont);
+    const QFont countFont = pixelFont(12, false);
+    const QFontMetrics countMetrics(countFont);
 
     const int highest = chart.Counts.isEmpty() ? 0 : *std::max_element(chart.Counts.begin(), chart.Counts.end());
     // Whole-number steps, at most five of them, with room above the tallest bar for its count.
@@ -93,8 +98,13 @@ QImage drawBarChart(const TBarChart& chart, int width, int height)
         painter.setBrush(BarColor);
         painter.drawRect(QRectF(barLeft, y, barWidth, plot.bottom() - y));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(left, y - labelMetrics.height() - 2, slot, labelMetrics.height()), Qt::AlignCenter,
-                         QString::number(chart.Counts[i]));
+        // As on the conclusion's histograms, an empty bar has no count above it.
+        if (chart.Counts[i] > 0) {
+            painter.setFont(countFont);
+            painter.drawText(QRectF(left, y - countMetrics.height() - 1, slot, countMetrics.height()), Qt::AlignCenter,
+                             QString::number(chart.Counts[i]));
+            painter.setFont(labelFont);
+        }
         painter.drawText(QRectF(left, plot.bottom() + 3, slot, labelMetrics.height()), Qt::AlignCenter,
                          chart.Labels.value(i));
     }
