@@ -3,7 +3,9 @@
 #include "results/ConclusionDocument.h"
 #include "results/ResultLabels.h"
 
+#include <QCollator>
 #include <QColor>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -193,10 +195,41 @@ TGroupSummaryModel::TGroupSummaryModel(QObject* parent)
 {
 }
 
-void TGroupSummaryModel::setRows(QVector<TSummaryRow> rows)
+TSummarySortRanks summarySortRanks(const QVector<TSummaryRow>& rows)
+{
+    const QVector<TSummaryColumn>& columns = summaryColumns();
+    TSummarySortRanks ranks(columns.size());
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (int c = 0; c < columns.size(); ++c) {
+        QVector<int> order;
+        QVector<QCollatorSortKey> keys;
+        keys.reserve(rows.size());
+        bool text = false;
+        for (int r = 0; r < rows.size(); ++r) {
+            const QVariant value = columns[c].SortValue(rows[r]);
+            text = text || value.typeId() == QMetaType::QString;
+            keys.append(collator.sortKey(value.typeId() == QMetaType::QString ? value.toString() : QString()));
+            if (!value.isNull())
+                order.append(r);
+        }
+        if (!text)
+            continue;
+        std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) { return keys[a].compare(keys[b]) < 0; });
+        QVector<int>& rank = ranks[c];
+        rank.fill(-1, rows.size());
+        for (int i = 0; i < order.size(); ++i)
+            // Equal texts share a rank, so that a stable sort keeps their order.
+            rank[order[i]] = i > 0 && keys[order[i]].compare(keys[order[i - 1]]) == 0 ? rank[order[i - 1]] : i;
+    }
+    return ranks;
+}
+
+void TGroupSummaryModel::setRows(QVector<TSummaryRow> rows, TSummarySortRanks ranks)
 {
     beginResetModel();
     m_rows = std::move(rows);
+    m_ranks = std::move(ranks);
     endResetModel();
 }
 
@@ -218,7 +251,12 @@ QVariant TGroupSummaryModel::data(const QModelIndex& index, int role) const
     const TSummaryColumn& column = summaryColumns().at(index.column());
     switch (role) {
     case Qt::DisplayRole: return column.Text(row);
-    case SortRole: return column.SortValue(row);
+    case SortRole:
+        if (index.column() < m_ranks.size() && m_ranks[index.column()].size() == m_rows.size()) {
+            const int rank = m_ranks[index.column()][index.row()];
+            return rank < 0 ? QVariant() : QVariant(rank);
+        }
+        return column.SortValue(row);
     case Qt::TextAlignmentRole: return QVariant::fromValue(column.Alignment);
     case Qt::ToolTipRole:
         if (index.column() == summaryResultColumn() || index.column() == 0)

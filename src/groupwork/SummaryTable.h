@@ -33,6 +33,13 @@ const QVector<TSummaryColumn>& summaryColumns();
 // The index of the column holding the level or the reason.
 int summaryResultColumn();
 
+// The rank of each row in the order of each text column (letter case ignored, in the user's
+// language), -1 for a row without a value; no ranks for the other columns. Worked out where
+// the rows are made (a worker), so that sorting a large table by a text column compares whole
+// numbers on the window's thread instead of collating texts.
+using TSummarySortRanks = QVector<QVector<int>>;
+TSummarySortRanks summarySortRanks(const QVector<TSummaryRow>& rows);
+
 class TGroupSummaryModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -41,7 +48,8 @@ public:
 
     explicit TGroupSummaryModel(QObject* parent = nullptr);
 
-    void setRows(QVector<TSummaryRow> rows);
+    // With the ranks of summarySortRanks(rows), the sort value of a text column is its rank.
+    void setRows(QVector<TSummaryRow> rows, TSummarySortRanks ranks = {});
     const QVector<TSummaryRow>& rows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -53,6 +61,7 @@ public:
 
 private:
     QVector<TSummaryRow> m_rows;
+    TSummarySortRanks m_ranks;
 };
 
 // The printed summary: the institution when set, a heading, the line below it (group, logical

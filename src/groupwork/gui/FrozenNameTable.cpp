@@ -77,8 +77,12 @@ void TFrozenNameTable::showFirstColumnOnly()
     for (int column = 0; column < model()->columnCount(); ++column)
         m_frozen->setColumnHidden(column, column != 0);
     m_frozen->setColumnWidth(0, columnWidth(0));
+    // Rows of the default height need nothing: setting each row of a large table one by one
+    // takes long (every change moves the rows below).
+    m_frozen->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
     for (int row = 0; row < model()->rowCount(); ++row)
-        m_frozen->setRowHeight(row, rowHeight(row));
+        if (m_frozen->rowHeight(row) != rowHeight(row))
+            m_frozen->setRowHeight(row, rowHeight(row));
     m_frozen->horizontalHeader()->setSortIndicator(horizontalHeader()->sortIndicatorSection(),
                                                    horizontalHeader()->sortIndicatorOrder());
     updateFrozenGeometry();

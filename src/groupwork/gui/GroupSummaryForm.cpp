@@ -112,6 +112,8 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     Summary_Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     // Columns as wide as their contents: the last one is a short setting of the run.
     Summary_Grid->horizontalHeader()->setStretchLastSection(false);
+    // Widths from the first rows, not a thousand: a large group's table comes up at once.
+    Summary_Grid->horizontalHeader()->setResizeContentsPrecision(200);
     Summary_Grid->sortByColumn(0, Qt::AscendingOrder);
     Count_Label = new QLabel(this);
     Count_Label->setObjectName(QStringLiteral("Count_Label"));
@@ -161,7 +163,7 @@ void TGroupSummary_Form::Reload()
     const int dbId = Database.DB_ID;
     const WorkerTarget target = workerTargetOf(*Main_DataModule);
     // Read and worked out on a worker, through an attachment of its own.
-    std::optional<QVector<TSummaryRow>> rows = JobRunner::run(
+    std::optional<std::pair<QVector<TSummaryRow>, TSummarySortRanks>> rows = JobRunner::run(
         this, QStringLiteral("Сводка по группе"), [&](JobContext& job) {
             job.setStep(QStringLiteral("Чтение тестирований..."));
             fb::Attachment own = openWorkerAttachment(target);
@@ -175,10 +177,15 @@ void TGroupSummary_Form::Reload()
                 worked.append(summaryRow(item));
                 job.advance();
             }
-            return worked;
+            job.setStep(QStringLiteral("Упорядочение..."));
+            TSummarySortRanks ranks = summarySortRanks(worked);
+            return std::pair(std::move(worked), std::move(ranks));
         });
     // Cancelled: an empty table rather than another group's rows under this group's name.
-    m_model->setRows(rows ? std::move(*rows) : QVector<TSummaryRow>());
+    if (rows)
+        m_model->setRows(std::move(rows->first), std::move(rows->second));
+    else
+        m_model->setRows({});
     Summary_Grid->resizeColumnsToContents();
     const int nameWidth = Summary_Grid->columnWidth(0);
     Summary_Grid->setColumnWidth(0, std::min(nameWidth, 260));
