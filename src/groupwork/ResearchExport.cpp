@@ -1,5 +1,6 @@
 #include "groupwork/ResearchExport.h"
 
+#include "groupwork/ClassGlanceXlsx.h"
 #include "groupwork/FileWriteError.h"
 #include "platform/CNumericLocale.h"
 #include "platform/FileWriting.h"
@@ -199,6 +200,7 @@ QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const T
         }
     });
     check(worksheet_autofilter(sheet, 0, 0, r, static_cast<lxw_col_t>(columns.size() - 1)));
+    check(writeClassGlanceSheet(book.get(), computeClassGlance(rows)));
 
     const lxw_error closed = book.close();
     if (failure != LXW_NO_ERROR || closed != LXW_NO_ERROR)

@@ -57,9 +57,9 @@ QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts&
 QString researchCsvText(const QString& text);
 
 // Writes the file through a private temporary file (mode 0600) that replaces fileName only
-// when complete; false with a Russian reason in *error. The XLSX workbook has one sheet,
+// when complete; false with a Russian reason in *error. The XLSX workbook's first sheet has
 // a bold frozen header row with a filter, numbers as numbers, the date as a date, and column
-// widths fitted to the contents.
+// widths fitted to the contents; its second, "Итоги", the class at a glance (ClassGlanceXlsx.h).
 // With a job: its progress counts the rows, and a cancel stops at the next row and throws
 // JobCancelled, leaving no file behind (an older file of the name stays as it was).
 bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,

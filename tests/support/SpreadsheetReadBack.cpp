@@ -145,12 +145,12 @@ bool isXlsxNumber(const QString& text)
 
 } // namespace
 
-XlsxSheet readXlsxSheet(const QString& path)
+XlsxSheet readXlsxSheet(const QString& path, int number)
 {
     XlsxSheet sheet;
     QString error;
     const QByteArray shared = unzipMember(path, QStringLiteral("xl/sharedStrings.xml"), nullptr);
-    const QByteArray data = unzipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"), &error);
+    const QByteArray data = unzipMember(path, QStringLiteral("xl/worksheets/sheet%1.xml").arg(number), &error);
     sheet.stylesXml = QString::fromUtf8(unzipMember(path, QStringLiteral("xl/styles.xml"), nullptr));
     if (data.isEmpty()) {
         sheet.error = error;

@@ -24,7 +24,8 @@ struct XlsxSheet {
     QString stylesXml;
 };
 
-XlsxSheet readXlsxSheet(const QString& path);
+// The sheet at position number (1: the first) in the workbook.
+XlsxSheet readXlsxSheet(const QString& path, int number = 1);
 
 // Whether unzip is installed.
 bool haveUnzip();

@@ -1,5 +1,6 @@
 #include "groupwork/gui/GroupSummaryForm.h"
 
+#include "groupwork/gui/ClassGlanceView.h"
 #include "groupwork/gui/FrozenNameTable.h"
 
 #include "data/GroupTests.h"
@@ -7,6 +8,7 @@
 #include "data/MainDataModule.h"
 #include "data/WorkerAttachment.h"
 #include "groupwork/BatchConclusions.h"
+#include "groupwork/ClassGlanceDocument.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -127,7 +130,13 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     top->addWidget(Close_But);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Summary_Grid, 1);
+    Summary_Tabs = new QTabWidget(this);
+    Summary_Tabs->setObjectName(QStringLiteral("Summary_Tabs"));
+    Summary_Tabs->addTab(Summary_Grid, QStringLiteral("Тестирования"));
+    Glance_View = new TClassGlanceView(this);
+    Summary_Tabs->addTab(Glance_View, QStringLiteral("Итоги"));
+    connect(m_model, &QAbstractItemModel::modelReset, Glance_View, [this] { Glance_View->setRows(m_model->rows()); });
+    layout->addWidget(Summary_Tabs, 1);
     layout->addWidget(Count_Label);
 
     connect(Group_ComboBox, &QComboBox::currentIndexChanged, this, guardedSlot([this] { Reload(); }));
@@ -236,7 +245,7 @@ QString TGroupSummary_Form::subheading() const
 void TGroupSummary_Form::Print_ButClick()
 {
     QTextDocument document;
-    document.setHtml(summaryDocumentHtml(rowsInViewOrder(), heading(), subheading(), headOptions(App)));
+    setSummaryDocument(document, rowsInViewOrder(), heading(), subheading(), headOptions(App));
     printPreview(document, this, QStringLiteral("SummaryPrintPreview"),
                  summaryPageOptions(heading(), QDate::currentDate()));
 }

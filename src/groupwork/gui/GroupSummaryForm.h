@@ -12,7 +12,9 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSortFilterProxyModel;
+class QTabWidget;
 class QTableView;
+class TClassGlanceView;
 class TGroupSummaryModel;
 class TSevrinApplication;
 
@@ -33,6 +35,7 @@ public:
     // The rows in the order shown (the sort the user chose).
     QVector<TSummaryRow> rowsInViewOrder() const;
     QTableView* grid() const { return Summary_Grid; }
+    TClassGlanceView* glanceView() const { return Glance_View; }
     const TGroupSummaryModel& summaryModel() const { return *m_model; }
     QString countText() const;
     // The heading of the printed summary and the line under it.
@@ -60,6 +63,8 @@ private:
     QPushButton* Export_But = nullptr;
     QPushButton* Close_But = nullptr;
     QTableView* Summary_Grid = nullptr;
+    QTabWidget* Summary_Tabs = nullptr; // the rows, and "Итоги"
+    TClassGlanceView* Glance_View = nullptr;
     QLabel* Count_Label = nullptr;
     TGroupSummaryModel* m_model = nullptr;
     QSortFilterProxyModel* m_sorted = nullptr;
