@@ -93,9 +93,12 @@ QVector<double> axisTicks(double low, double high)
 {
     if (!std::isfinite(low) || !std::isfinite(high) || low > high)
         return {0, 1};
-    double span = high - low;
-    if (span <= 0)
-        span = std::max(std::abs(low) * 0.1, 0.1);
+    if (high - low <= 0) { // one value: room around it
+        const double room = std::max(std::abs(low) * 0.05, 0.05);
+        low -= room;
+        high += room;
+    }
+    const double span = high - low;
     const double rough = span / 4;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     double step = power * 10;
@@ -104,12 +107,8 @@ QVector<double> axisTicks(double low, double high)
             step = factor * power;
             break;
         }
-    double first = std::floor(low / step) * step;
-    double last = std::ceil(high / step) * step;
-    if (last - first < step / 2) { // a single value: one step each side
-        first -= step;
-        last += step;
-    }
+    const double first = std::floor(low / step) * step;
+    const double last = std::ceil(high / step) * step;
     QVector<double> ticks;
     for (int i = 0; first + i * step <= last + step / 1000; ++i)
         ticks.append(std::abs(first + i * step) < step / 1000 ? 0.0 : first + i * step);
