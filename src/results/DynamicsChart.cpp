@@ -63,11 +63,11 @@ QFont pixelFont(int pixels, bool bold = false)
     return font;
 }
 
-QString tickText(double value, bool whole)
+// As many decimals as the axis step needs: 300, 0,5, 1,65.
+QString tickText(double value, double step)
 {
-    if (whole)
-        return QString::number(qRound64(value));
-    return QLocale().toString(value, 'f', 2);
+    const int decimals = std::max(0, int(-std::floor(std::log10(step) + 1e-9)));
+    return QLocale().toString(value, 'f', decimals);
 }
 
 } // namespace
@@ -77,7 +77,6 @@ TLineChart meanReactionChart(const QVector<TDynamicsRow>& rows)
     TLineChart chart = chartOf(rows, &TDynamicsHand::Mean);
     chart.Title = QStringLiteral("Среднее время реакции");
     chart.AxisTitle = QStringLiteral("мс");
-    chart.WholeValues = true;
     return chart;
 }
 
@@ -85,7 +84,6 @@ TLineChart stabilityChart(const QVector<TDynamicsRow>& rows)
 {
     TLineChart chart = chartOf(rows, &TDynamicsHand::UR);
     chart.Title = QStringLiteral("Устойчивость реакции (УР)");
-    chart.WholeValues = false;
     return chart;
 }
 
@@ -158,6 +156,7 @@ QImage drawLineChart(const TLineChart& chart, QSize size, int scale)
     const QVector<double> ticks = axisTicks(low, high);
     const double axisLow = ticks.first();
     const double axisHigh = ticks.last();
+    const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1;
 
     // Category labels: across while they fit their slots, else turned upright.
     double labelWidth = 0;
@@ -169,7 +168,7 @@ QImage drawLineChart(const TLineChart& chart, QSize size, int scale)
     }
     double tickWidth = 0;
     for (double t : ticks)
-        tickWidth = std::max(tickWidth, labelMetrics.horizontalAdvance(tickText(t, chart.WholeValues)));
+        tickWidth = std::max(tickWidth, labelMetrics.horizontalAdvance(tickText(t, step)));
     const double left = 14 + tickWidth + 8;
     const double right = size.width() - 14.0;
     const double slot = count > 0 ? (right - left) / count : right - left;
@@ -186,8 +185,7 @@ QImage drawLineChart(const TLineChart& chart, QSize size, int scale)
         painter.setPen(QPen(GridColor, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(Qt::black);
-        painter.drawText(QRectF(0, y - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-                         tickText(t, chart.WholeValues));
+        painter.drawText(QRectF(0, y - 8, plot.left() - 6, 16), Qt::AlignRight | Qt::AlignVCenter, tickText(t, step));
     }
     if (!chart.AxisTitle.isEmpty())
         painter.drawText(QRectF(2, 28, plot.left(), 14), Qt::AlignLeft | Qt::AlignVCenter, chart.AxisTitle);
@@ -223,26 +221,30 @@ QImage drawLineChart(const TLineChart& chart, QSize size, int scale)
         }
     }
 
-    // The lines: broken where a test has no value, a marker at every point.
+    // The lines: a thin dotted stretch across a test without a value, a marker at every point.
     for (const TChartLine& line : chart.Lines) {
-        QPen pen(line.Color, 2, line.Dashed ? Qt::DashLine : Qt::SolidLine);
-        QPainterPath path;
-        bool drawing = false;
+        QPainterPath path, bridges;
+        int previous = -1;
         for (int i = 0; i < count && i < line.Values.size(); ++i) {
             const double v = line.Values[i];
-            if (!HasValue(v)) {
-                drawing = false;
+            if (!HasValue(v))
                 continue;
-            }
             const QPointF point(xOf(i), yOf(v));
-            if (drawing)
-                path.lineTo(point);
-            else
+            if (previous < 0) {
                 path.moveTo(point);
-            drawing = true;
+            } else if (previous == i - 1) {
+                path.lineTo(point);
+            } else {
+                bridges.moveTo(xOf(previous), yOf(line.Values[previous]));
+                bridges.lineTo(point);
+                path.moveTo(point);
+            }
+            previous = i;
         }
-        painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(line.Color, 1, Qt::DotLine));
+        painter.drawPath(bridges);
+        painter.setPen(QPen(line.Color, 2, line.Dashed ? Qt::DashLine : Qt::SolidLine));
         painter.drawPath(path);
         painter.setPen(QPen(line.Color, 1.5));
         painter.setBrush(line.Dashed ? QBrush(Qt::white) : QBrush(line.Color));

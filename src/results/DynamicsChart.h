@@ -21,10 +21,9 @@ struct TChartLine {
 
 struct TLineChart {
     QString Title;
-    QString AxisTitle;       // of the value axis
-    bool WholeValues = true; // axis labels as whole numbers, else with two decimals
-    QStringList Labels;      // one per test: its date (and time where two share a day)
-    QVector<bool> Refused;   // one per test: marked "нет расчёта", no point
+    QString AxisTitle;     // of the value axis
+    QStringList Labels;    // one per test: its date (and time where two share a day)
+    QVector<bool> Refused; // one per test: marked "нет расчёта", no point
     QVector<TChartLine> Lines;
 };
 
@@ -34,7 +33,7 @@ TLineChart meanReactionChart(const QVector<TDynamicsRow>& rows);
 TLineChart stabilityChart(const QVector<TDynamicsRow>& rows);
 
 // The size of one chart in the document, in pixels at 96 per inch.
-inline constexpr int DynamicsChartWidth = 620, DynamicsChartHeight = 260;
+inline constexpr int DynamicsChartWidth = 620, DynamicsChartHeight = 230;
 
 // Draws the chart into a picture of size × scale pixels (white background), laid out for
 // size: a scale of 2 gives a sharper picture for paper. Needs the application's fonts (a

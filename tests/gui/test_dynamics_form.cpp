@@ -240,6 +240,26 @@ private Q_SLOTS:
         if (const QString keep = qEnvironmentVariable("TELVA_DYNAMICS_KEEP"); !keep.isEmpty())
             QFile::copy(path, QDir(keep).filePath(QFileInfo(path).fileName()));
     }
+
+    // Not a check: with TELVA_DYNAMICS_PDF=<file.pdf> the document of a tester with five tests
+    // (one refused) is saved as PDF, for the pictures of the documentation.
+    void documentForTheDocs()
+    {
+        const QString file = qEnvironmentVariable("TELVA_DYNAMICS_PDF");
+        if (file.isEmpty())
+            QSKIP("TELVA_DYNAMICS_PDF is not set");
+        newTester();
+        m_db->addTest(m_user.User_ID, at(2, 9, 10), SlowHand, WideHand);
+        m_db->addTest(m_user.User_ID, at(9, 9, 5), WideHand, SlowHand);
+        m_db->addTest(m_user.User_ID, at(16, 9, 20), QStringLiteral("250/260/270"), QStringLiteral("250"));
+        m_db->addTest(m_user.User_ID, at(23, 9, 0), OtherHand, SlowHand);
+        m_db->addTest(m_user.User_ID, at(30, 9, 15), OtherHand, WorkedExample);
+        auto form = openDynamics();
+        TExportFileDialog::setNextAnswer(file, exportFilterOf(TExportFormat::Pdf));
+        ScopedRecordingReporter reporter;
+        DialogDriver::click(form.get(), QStringLiteral("Save_But"));
+        QVERIFY(QFileInfo::exists(file));
+    }
 };
 
 QTEST_MAIN(TestDynamicsForm)
