@@ -193,6 +193,33 @@ TEST_F(TesterDynamicsTest, DocumentHasEveryTestTheRefusalAndTheComparison)
     EXPECT_FALSE(document->toHtml().contains(MeanReactionPictureName));
 }
 
+// Calculated, but no reaction of either hand in 121-500 ms: numbers where there are some, no level.
+TEST(TesterDynamics, TestWithoutLevelKeepsItsNumbers)
+{
+    TTestData outside;
+    outside.DateTest = day(4);
+    outside.Result_RightHand = QStringLiteral("600/610/620");
+    outside.Result_LeftHand = QStringLiteral("100/110/115");
+    TTestData usual;
+    usual.DateTest = day(6);
+    usual.Result_RightHand = OtherHand.section(u'/', 0, 2);
+    usual.Result_LeftHand = WorkedExample.section(u'/', 0, 2);
+    const QVector<TDynamicsRow> rows = testerDynamics({usual, outside});
+    ASSERT_EQ(rows.size(), 2);
+    const TDynamicsRow& row = rows[0];
+    ASSERT_TRUE(row.Scored);
+    EXPECT_EQ(row.ConclusionKey, 0);
+    EXPECT_FALSE(row.NoConclusionReason.isEmpty());
+    EXPECT_EQ(dynamicsLevelText(row), QStringLiteral("не определена"));
+    EXPECT_EQ(row.Right.Mean, 610);
+    EXPECT_FALSE(HasValue(row.Right.UR));
+
+    const TDynamicsComparison c = compareTests(rows, 0, 1);
+    EXPECT_EQ(c.Measures[1].Difference, double(RoundToWhole(rows[1].Right.Mean)) - 610); // mean, right
+    EXPECT_FALSE(HasValue(c.Measures[4].Difference));                                    // UR, right
+    EXPECT_FALSE(HasValue(c.Measures.last().Difference));                                // the level
+}
+
 TEST(TesterDynamics, SignedDifferences)
 {
     const QChar point = QLocale().decimalPoint().at(0);
