@@ -255,6 +255,10 @@ private Q_SLOTS:
         m_db->addTest(m_user.User_ID, at(23, 9, 0), OtherHand, SlowHand);
         m_db->addTest(m_user.User_ID, at(30, 9, 15), OtherHand, WorkedExample);
         auto form = openDynamics();
+        if (const QString shot = qEnvironmentVariable("TELVA_DYNAMICS_SCREENSHOT"); !shot.isEmpty()) {
+            QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+            QVERIFY(form->grab().save(shot));
+        }
         TExportFileDialog::setNextAnswer(file, exportFilterOf(TExportFormat::Pdf));
         ScopedRecordingReporter reporter;
         DialogDriver::click(form.get(), QStringLiteral("Save_But"));
