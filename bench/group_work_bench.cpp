@@ -13,7 +13,7 @@
 #include "data/FbStatement.h"
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "groupwork/ResearchExport.h"
 #include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"

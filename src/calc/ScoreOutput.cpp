@@ -43,34 +43,17 @@ QString csvField(const QString& text)
     return u'"' + quoted + u'"';
 }
 
-struct Hand {
-    const TDistribTime& bins;
-    double mean, sd, mo, pmax, deltaT, t, fus, ur, ufv;
-};
-
-Hand rightHand(const TTestResult& r)
-{
-    return {r.RightHandDistribTime, r.AvgRight, r.DevRight, r.ModaRight, r.PmaxRight,
-            r.DeltaTRight,          r.TRigth,   r.FUSRight, r.URRight,   r.UFVRight};
-}
-
-Hand leftHand(const TTestResult& r)
-{
-    return {r.LeftHandDistribTime, r.AvgLeft, r.DevLeft, r.ModaLeft, r.PmaxLeft,
-            r.DeltaTLeft,          r.TLeft,   r.FUSLeft, r.URLeft,   r.UFVLeft};
-}
-
 const char* const ValueNames[] = {"mean", "sd", "mo", "pmax", "dT", "T", "FUS", "UR", "UFV"};
 
-QList<double> values(const Hand& h)
+QList<double> values(const HandScore& h)
 {
-    return {h.mean, h.sd, h.mo, h.pmax, h.deltaT, h.t, h.fus, h.ur, h.ufv};
+    return {h.Avg, h.Dev, h.Moda, h.Pmax, h.DeltaT, h.T, h.FUS, h.UR, h.UFV};
 }
 
-QString jsonHand(const Hand& hand, int count)
+QString jsonHand(const HandScore& hand, int count)
 {
     QStringList bins;
-    for (int32_t b : hand.bins)
+    for (int32_t b : hand.Distrib)
         bins << QString::number(b);
     QString out = QStringLiteral("{\"N\":%1,\"bins\":[%2]").arg(count).arg(bins.join(u','));
     const QList<double> v = values(hand);
@@ -79,10 +62,10 @@ QString jsonHand(const Hand& hand, int count)
     return out + u'}';
 }
 
-QStringList csvHand(const Hand& hand, int count)
+QStringList csvHand(const HandScore& hand, int count)
 {
     QStringList fields{QString::number(count)};
-    for (int32_t b : hand.bins)
+    for (int32_t b : hand.Distrib)
         fields << QString::number(b);
     for (double v : values(hand))
         fields << number(v, QString());
@@ -91,18 +74,19 @@ QStringList csvHand(const Hand& hand, int count)
 
 } // namespace
 
-QString JsonLine(const ScoredTest& test, const TTestResult& result)
+QString JsonLine(const QString& name, const ScoreResult& result)
 {
     QString out = QStringLiteral("{\"test\":%1,\"ok\":%2")
-                      .arg(jsonString(test.name), test.ok ? QStringLiteral("true") : QStringLiteral("false"));
-    if (!test.ok)
-        return out + QStringLiteral(",\"error\":%1}").arg(jsonString(test.error));
-    const int key = result.conclusionKey();
+                      .arg(jsonString(name), result.ok() ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!result.ok())
+        return out + QStringLiteral(",\"error\":%1}").arg(jsonString(result.Refusal.Text));
+    const TestScore& score = *result.Score;
+    const int key = score.conclusionKey();
     out += QStringLiteral(",\"right\":%1,\"left\":%2,\"conclusion\":%3")
-               .arg(jsonHand(rightHand(result), result.countStim()), jsonHand(leftHand(result), result.countStim()),
+               .arg(jsonHand(score.Right, score.CountStim), jsonHand(score.Left, score.CountStim),
                     key ? QString::number(key) : QStringLiteral("null"));
     if (key == 0)
-        out += QStringLiteral(",\"no_conclusion\":%1").arg(jsonString(result.noConclusionReason()));
+        out += QStringLiteral(",\"no_conclusion\":%1").arg(jsonString(score.noConclusionReason()));
     return out + u'}';
 }
 
@@ -120,18 +104,19 @@ QString CsvHeader()
     return names.join(u',');
 }
 
-QString CsvLine(const ScoredTest& test, const TTestResult& result)
+QString CsvLine(const QString& name, const ScoreResult& result)
 {
-    QStringList fields{csvField(test.name), test.ok ? QStringLiteral("1") : QStringLiteral("0")};
+    QStringList fields{csvField(name), result.ok() ? QStringLiteral("1") : QStringLiteral("0")};
     const int handColumns = 1 + DistribBins + 9;
-    if (test.ok) {
-        fields << csvHand(rightHand(result), result.countStim()) << csvHand(leftHand(result), result.countStim());
-        const int key = result.conclusionKey();
-        fields << (key ? QString::number(key) : QString()) << csvField(key ? QString() : result.noConclusionReason());
+    if (result.ok()) {
+        const TestScore& score = *result.Score;
+        fields << csvHand(score.Right, score.CountStim) << csvHand(score.Left, score.CountStim);
+        const int key = score.conclusionKey();
+        fields << (key ? QString::number(key) : QString()) << csvField(key ? QString() : score.noConclusionReason());
     } else {
         for (int i = 0; i < 2 * handColumns + 1; ++i)
             fields << QString();
-        fields << csvField(test.error);
+        fields << csvField(result.Refusal.Text);
     }
     return fields.join(u',');
 }

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "results/TestResult.h"
+#include "results/TestScore.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
-// One scored test as the command prints it: JSON (one object per line) or CSV rows.
-struct ScoredTest {
-    QString name;
-    bool ok = false;
-    QString error; // the refusal text when !ok
-};
-
-QString JsonLine(const ScoredTest& test, const TTestResult& result);
+// One scored test as the command prints it: JSON (one object per line) or CSV rows. A refused
+// test prints its refusal's text.
+QString JsonLine(const QString& name, const ScoreResult& result);
 QString CsvHeader();
-QString CsvLine(const ScoredTest& test, const TTestResult& result);
+QString CsvLine(const QString& name, const ScoreResult& result);

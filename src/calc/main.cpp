@@ -12,9 +12,8 @@
 #include "ScoreOutput.h"
 
 #include "platform/CNumericLocale.h"
-#include "platform/MessageReporter.h"
 #include "results/ReactionMeasures.h"
-#include "results/TestResult.h"
+#include "results/TestScore.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -22,19 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-// Messages of the calculator go to the standard error; the last one is kept for the output.
-class StderrReporter final : public MessageReporter {
-public:
-    void showMessage(const QString& text, const QString& caption, MessageIcon) override
-    {
-        lastText = text;
-        std::fputs(qPrintable(caption + QStringLiteral(": ") + text + u'\n'), stderr);
-    }
-    MessageAnswer askYesNo(const QString&, const QString&, MessageIcon) override { return MessageAnswer::No; }
-
-    QString lastText;
-};
 
 struct Input {
     QString name;
@@ -221,24 +207,18 @@ int main(int argc, char* argv[])
         return 2;
     }
 
-    auto reporter = std::make_shared<StderrReporter>();
-    setMessageReporter(reporter);
-
     if (format == u"csv")
         print(CsvHeader());
     int exitCode = 0;
     for (const Input& input : tests) {
         warnAboutCutValues(input);
-        TTestResult result;
-        reporter->lastText.clear();
-        ScoredTest scored;
-        scored.name = input.name;
-        scored.ok = result.DoCalculation(input.right, input.left, input.name);
-        if (!scored.ok) {
-            scored.error = reporter->lastText;
+        const ScoreResult result = scoreTest(input.right, input.left, input.name);
+        if (!result.ok()) {
+            // The refusal goes to the standard error as well, under its caption.
+            std::fputs(qPrintable(result.Refusal.Caption + QStringLiteral(": ") + result.Refusal.Text + u'\n'), stderr);
             exitCode = 1;
         }
-        print(format == u"csv" ? CsvLine(scored, result) : JsonLine(scored, result));
+        print(format == u"csv" ? CsvLine(input.name, result) : JsonLine(input.name, result));
     }
     std::fflush(stdout);
     return exitCode;

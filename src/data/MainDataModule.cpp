@@ -2,6 +2,7 @@
 
 #include "data/LocalDrive.h"
 #include "data/MainDataModuleConnections.h"
+#include "data/RecordRows.h"
 
 #include <QRegularExpression>
 #include <ibase.h>
@@ -19,24 +20,6 @@ const QString GroupsSql = QStringLiteral("select * from GROUPS");
 const QString AdminPasswordSql = QStringLiteral("select PSY_PASSWORD from ADMINSPASSWORD\nwhere ID = 1");
 const QString TemplatesSql = QStringLiteral("select * from HTMLTEMPLATES");
 const QString ConclusionSql = QStringLiteral("select * from CONCLUSIONTEXTS\nwhere \"KEY\" = :key");
-const QString UsersSql = QStringLiteral(
-    "select u.user_id, u.db_id, u.fio, u.sex, u.age, u.group_id, g.group_name, "
-    "(select count(test_id) from testedusers where user_id = u.user_id group by user_id) test_count, "
-    "(select max(DATETEST) from testedusers where user_id = u.user_id group by user_id) last_test "
-    "from users u left join groups g on u.group_id = g.group_id where (u.db_id = :db_id)");
-// The six columns of a stored test, then what its run counted and the settings it ran with.
-const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
-                                           "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
-                                           "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
-                                           "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
-// Newest first by the test's date: a kept test stored later, or a test whose date was changed,
-// takes its place by date; the key decides only between equal dates.
-const QString NewestFirst = QStringLiteral(" order by DateTest desc, Test_ID desc");
-const QString TestsSql = QStringLiteral("select ") + TestColumns
-    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
-const QString LastTestSql = QStringLiteral("select first 1 ") + TestColumns
-    + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
-
 // The ordering text callers may append: names, commas, dots and the words ASC/DESC only, never
 // anything that could change what the statement does.
 QString checkedOrder(const QString& orderStr)
@@ -54,11 +37,6 @@ bool position(TDataset& dataset, const QString& keyField, int key)
     if (key == NoKey)
         return false;
     return dataset.Locate(keyField, key);
-}
-
-int intOr(const QVariant& value, int fallback)
-{
-    return value.isNull() ? fallback : value.toInt();
 }
 
 } // namespace
@@ -186,17 +164,19 @@ bool TMain_DataModule::RefreshDatabases(int ADB_ID)
 
 void TMain_DataModule::GetCurrentDatabase(int& ADB_ID, QString& ADB_Name, QString& ADB_Password)
 {
-    ADB_ID = intOr(DB_IBQuery.FieldByName(QStringLiteral("DB_ID")), NoKey);
-    ADB_Name = DB_IBQuery.FieldByName(QStringLiteral("DB_NAME")).toString();
-    ADB_Password = DB_IBQuery.FieldByName(QStringLiteral("DB_PASSWORD")).toString();
+    const TDatabase row = DatabaseRowMapper(DB_IBQuery)(DB_IBQuery.RecNo());
+    ADB_ID = row.DB_ID;
+    ADB_Name = row.DB_Name;
+    ADB_Password = row.DB_Password;
 }
 
 bool TMain_DataModule::GetDatabase(int ADB_ID, QString& ADB_Name, QString& ADB_Password)
 {
     if (ADB_ID == NoKey || !DB_IBQuery.Locate(QStringLiteral("DB_ID"), ADB_ID))
         return false;
-    ADB_Name = DB_IBQuery.FieldByName(QStringLiteral("DB_NAME")).toString();
-    ADB_Password = DB_IBQuery.FieldByName(QStringLiteral("DB_PASSWORD")).toString();
+    const TDatabase row = DatabaseRowMapper(DB_IBQuery)(DB_IBQuery.RecNo());
+    ADB_Name = row.DB_Name;
+    ADB_Password = row.DB_Password;
     return true;
 }
 
@@ -205,7 +185,7 @@ bool TMain_DataModule::GetDatabase(int ADB_ID, QString& ADB_Name, QString& ADB_P
 bool TMain_DataModule::RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr)
 {
     Users_IBQuery.close();
-    m_connections->select(Users_IBQuery, m_connections->main, UsersSql + checkedOrder(OrderStr),
+    m_connections->select(Users_IBQuery, m_connections->main, RecordSql::testers() + checkedOrder(OrderStr),
                           {{QStringLiteral("db_id"), ADB_ID}});
     return position(Users_IBQuery, QStringLiteral("USER_ID"), AUser_ID);
 }
@@ -220,15 +200,7 @@ bool TMain_DataModule::GetUser(TUser& AUser)
     }
     if (Users_IBQuery.RecNo() < 0)
         return found;
-    const TDataset& q = Users_IBQuery;
-    AUser.User_ID = intOr(q.FieldByName(QStringLiteral("USER_ID")), NoKey);
-    AUser.DB_ID = intOr(q.FieldByName(QStringLiteral("DB_ID")), NoKey);
-    AUser.Name = q.FieldByName(QStringLiteral("FIO")).toString();
-    AUser.Group_Name = q.FieldByName(QStringLiteral("GROUP_NAME")).toString();
-    AUser.Age = intOr(q.FieldByName(QStringLiteral("AGE")), NoAge);
-    AUser.Group_ID = intOr(q.FieldByName(QStringLiteral("GROUP_ID")), NoKey);
-    AUser.Sex = q.FieldByName(QStringLiteral("SEX")).toString();
-    AUser.IsTested = !q.IsNull(QStringLiteral("last_test"));
+    AUser = UserRowMapper(Users_IBQuery)(Users_IBQuery.RecNo());
     return found;
 }
 
@@ -237,7 +209,7 @@ bool TMain_DataModule::GetUser(TUser& AUser)
 bool TMain_DataModule::RefreshTestedUsers(int AUser_ID, int ATest_ID, const QString& OrderStr)
 {
     TestedUsers_IBQuery.close();
-    m_connections->select(TestedUsers_IBQuery, m_connections->main, TestsSql + checkedOrder(OrderStr),
+    m_connections->select(TestedUsers_IBQuery, m_connections->main, RecordSql::testerTests() + checkedOrder(OrderStr),
                           {{QStringLiteral("User_ID"), AUser_ID}});
     return position(TestedUsers_IBQuery, QStringLiteral("Test_ID"), ATest_ID);
 }
@@ -252,32 +224,14 @@ bool TMain_DataModule::GetTestData(TTestData& ATestData)
     }
     if (TestedUsers_IBQuery.RecNo() < 0)
         return found;
-    const TDataset& q = TestedUsers_IBQuery;
-    ATestData.Test_ID = intOr(q.FieldByName(QStringLiteral("Test_ID")), NoKey);
-    ATestData.User_ID = intOr(q.FieldByName(QStringLiteral("User_ID")), NoKey);
-    ATestData.DateTest = q.FieldByName(QStringLiteral("DateTest")).toDateTime();
-    ATestData.Result_RightHand = q.FieldByName(QStringLiteral("Result_RigthHand")).toString();
-    ATestData.Result_LeftHand = q.FieldByName(QStringLiteral("Result_LeftHand")).toString();
-    ATestData.Comments = q.FieldByName(QStringLiteral("Comments")).toString();
-    ATestData.StimuliShown = intOr(q.FieldByName(QStringLiteral("STIMULI_SHOWN")), NoData);
-    ATestData.Misses_RightHand = intOr(q.FieldByName(QStringLiteral("MISSES_RIGHTHAND")), NoData);
-    ATestData.Misses_LeftHand = intOr(q.FieldByName(QStringLiteral("MISSES_LEFTHAND")), NoData);
-    ATestData.Anticipations_RightHand = intOr(q.FieldByName(QStringLiteral("ANTICIPATIONS_RIGHTHAND")), NoData);
-    ATestData.Anticipations_LeftHand = intOr(q.FieldByName(QStringLiteral("ANTICIPATIONS_LEFTHAND")), NoData);
-    ATestData.BeginInterval = intOr(q.FieldByName(QStringLiteral("BEGIN_INTERVAL")), NoData);
-    ATestData.EndInterval = intOr(q.FieldByName(QStringLiteral("END_INTERVAL")), NoData);
-    ATestData.TimeStimMs = intOr(q.FieldByName(QStringLiteral("TIME_STIM_MS")), NoData);
-    ATestData.OnsetMethod = q.FieldByName(QStringLiteral("ONSET_METHOD")).toString().trimmed();
-    ATestData.KeyTimeMethod = q.FieldByName(QStringLiteral("KEY_TIME_METHOD")).toString().trimmed();
-    ATestData.FrameIntervalUs = intOr(q.FieldByName(QStringLiteral("FRAME_INTERVAL_US")), NoData);
-    ATestData.LateStimuli = intOr(q.FieldByName(QStringLiteral("LATE_STIMULI")), NoData);
+    ATestData = TestRowMapper(TestedUsers_IBQuery)(TestedUsers_IBQuery.RecNo());
     return found;
 }
 
 bool TMain_DataModule::GetLastTestData(const TUser& AUser, TTestData& ATestData)
 {
     TestedUsers_IBQuery.close();
-    m_connections->select(TestedUsers_IBQuery, m_connections->main, LastTestSql,
+    m_connections->select(TestedUsers_IBQuery, m_connections->main, RecordSql::latestTest(),
                           {{QStringLiteral("User_ID"), AUser.User_ID}});
     if (TestedUsers_IBQuery.IsEmpty())
         return false;
@@ -297,8 +251,7 @@ bool TMain_DataModule::RefreshGroup(int AGroup_ID)
 
 void TMain_DataModule::GetCurrentGroup(TGroup& AGroup)
 {
-    AGroup.Group_ID = intOr(Groups_IBQuery.FieldByName(QStringLiteral("GROUP_ID")), NoKey);
-    AGroup.Group_Name = Groups_IBQuery.FieldByName(QStringLiteral("GROUP_NAME")).toString();
+    AGroup = GroupRowMapper(Groups_IBQuery)(Groups_IBQuery.RecNo());
 }
 
 int TMain_DataModule::CountGroupTesters(int AGroup_ID)

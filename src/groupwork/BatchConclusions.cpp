@@ -1,6 +1,5 @@
 #include "groupwork/BatchConclusions.h"
 
-#include "groupwork/CapturedMessages.h"
 #include "groupwork/ConclusionBook.h"
 #include "groupwork/FileWriteError.h"
 #include "platform/FileWriting.h"
@@ -121,7 +120,6 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
     }
     const QDir workDir(work.path());
 
-    TCapturedMessages messages;
     // One PDF is made in the work folder and placed only once every tester is in it.
     const QString bookPath = workDir.filePath(QStringLiteral("book.pdf"));
     std::unique_ptr<TConclusionBook> book;
@@ -133,14 +131,14 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
             outcome.Cancelled = true;
             break;
         }
-        TTestResult calculator;
-        if (!calculator.DoCalculation(entry.Test.Result_RightHand, entry.Test.Result_LeftHand,
-                                      testDateTimeLabel(entry.Test.DateTest))) {
-            const QStringList shown = messages.take();
-            outcome.Skipped.append(
-                {entry.User, QStringLiteral("Расчёт не выполнен: ") + shown.value(shown.size() - 1)});
+        const ScoreResult scored = scoreTest(entry.Test.Result_RightHand, entry.Test.Result_LeftHand,
+                                             testDateTimeLabel(entry.Test.DateTest));
+        if (!scored.ok()) {
+            outcome.Skipped.append({entry.User, QStringLiteral("Расчёт не выполнен: ") + scored.Refusal.Text});
             continue;
         }
+        TTestResult calculator;
+        calculator.Load(*scored.Score);
         const QString pictureDir = pictureFolder.path() + QString::number(i) + u'/';
         QDir().mkpath(pictureDir);
         if (options.Details) {
@@ -173,7 +171,6 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
             outcome.Written.append(folder.filePath(entry.FileName));
         }
         QDir(pictureDir).removeRecursively();
-        messages.take();
     }
 
     if (onePdf && !outcome.Cancelled && outcome.Error.isEmpty() && book->pageCount() > 0) {

@@ -86,7 +86,7 @@ using TTestListSource = std::function<QVector<TTestData>(int userId)>;
 // Writes the conclusions. Every file is made in a private temporary folder beside its target
 // and moved into place only when complete (mode 0600), so a cancel or a failure leaves no
 // partial file: one PDF appears only when every tester is in it; of separate files, those
-// finished before a cancel stay. The calculator's messages are not shown.
+// finished before a cancel stay. Shows nothing: refusals become the skipped testers' reasons.
 TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& options, TConclusionPictures& pictures,
                                   ReferenceData& data, const TTestListSource& testsOf, const TBatchProgress& progress);
 

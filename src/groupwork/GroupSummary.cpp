@@ -1,29 +1,19 @@
 #include "groupwork/GroupSummary.h"
 
-#include "groupwork/CapturedMessages.h"
 #include "results/ResultLabels.h"
-#include "results/TestResult.h"
+#include "results/TestScore.h"
 #include "results/TesterDynamics.h"
 
 namespace {
 
-THandValues rightHand(const TTestResult& r)
+THandValues handValues(const HandScore& h, int count)
 {
-    return {r.countStim(), r.RightHandDistribTime, r.AvgRight, r.DevRight, r.ModaRight,
-            r.PmaxRight,   r.DeltaTRight,          r.TRigth,   r.FUSRight, r.URRight,
-            r.UFVRight};
-}
-
-THandValues leftHand(const TTestResult& r)
-{
-    return {r.countStim(), r.LeftHandDistribTime, r.AvgLeft, r.DevLeft, r.ModaLeft,
-            r.PmaxLeft,    r.DeltaTLeft,          r.TLeft,   r.FUSLeft, r.URLeft,
-            r.UFVLeft};
+    return {count, h.Distrib, h.Avg, h.Dev, h.Moda, h.Pmax, h.DeltaT, h.T, h.FUS, h.UR, h.UFV};
 }
 
 } // namespace
 
-TSummaryRow summaryRow(const TGroupTest& item, TCapturedMessages& messages)
+TSummaryRow summaryRow(const TGroupTest& item)
 {
     TSummaryRow row;
     row.User = item.User;
@@ -32,31 +22,29 @@ TSummaryRow summaryRow(const TGroupTest& item, TCapturedMessages& messages)
         row.Reason = NoTestsText;
         return row;
     }
-    TTestResult calculator;
-    messages.take();
-    row.Calculated = calculator.DoCalculation(item.Test->Result_RightHand, item.Test->Result_LeftHand,
-                                              testDateTimeLabel(item.Test->DateTest));
-    const QStringList shown = messages.take();
-    if (!row.Calculated) {
-        row.Reason = shown.isEmpty() ? calculator.noConclusionReason() : shown.last();
+    const ScoreResult scored = scoreTest(item.Test->Result_RightHand, item.Test->Result_LeftHand,
+                                         testDateTimeLabel(item.Test->DateTest));
+    row.Calculated = scored.ok();
+    if (!scored.ok()) {
+        row.Reason = scored.Refusal.Text;
         return row;
     }
-    row.Right = rightHand(calculator);
-    row.Left = leftHand(calculator);
-    row.MeanUR = (calculator.URRight + calculator.URLeft) / 2;
-    row.ConclusionKey = calculator.conclusionKey();
+    const TestScore& score = *scored.Score;
+    row.Right = handValues(score.Right, score.CountStim);
+    row.Left = handValues(score.Left, score.CountStim);
+    row.MeanUR = score.meanUR();
+    row.ConclusionKey = score.conclusionKey();
     if (row.ConclusionKey == 0)
-        row.Reason = calculator.noConclusionReason();
+        row.Reason = score.noConclusionReason();
     return row;
 }
 
 QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items)
 {
-    TCapturedMessages messages;
     QVector<TSummaryRow> rows;
     rows.reserve(items.size());
     for (const TGroupTest& item : items)
-        rows.append(summaryRow(item, messages));
+        rows.append(summaryRow(item));
     return rows;
 }
 

@@ -1,16 +1,14 @@
 #pragma once
 
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "results/ReactionMeasures.h"
 
 #include <QString>
 #include <QVector>
 #include <optional>
 
-class TCapturedMessages;
-
-// The values of one hand as the calculator (TTestResult) leaves them after a successful
-// calculation; NoValue() where a value has no finite result.
+// The values of one hand as the scorer (scoreTest) works them out; NoValue() where a value has
+// no finite result.
 struct THandValues {
     int N = 0;
     TDistribTime Bins{};
@@ -25,12 +23,12 @@ struct THandValues {
     double UFV = NoValue();
 };
 
-// One row of a group's summary: a tester and one of their tests, worked out by the calculator.
+// One row of a group's summary: a tester and one of their tests, worked out by the scorer.
 struct TSummaryRow {
     TUser User;
     std::optional<TTestData> Test; // none: the tester has no stored test
-    bool Calculated = false;       // the calculator accepted the test's reaction strings
-    // Why the row shows no values (no test, the calculator's refusal) or no conclusion (the
+    bool Calculated = false;       // the scorer accepted the test's reaction strings
+    // Why the row shows no values (no test, the scorer's refusal) or no conclusion (the
     // values give none); empty otherwise.
     QString Reason;
     THandValues Right, Left;
@@ -42,11 +40,11 @@ struct TSummaryRow {
 
 inline const QString NoTestsText = QStringLiteral("Нет тестирований");
 
-// Works a tester's test out with the calculator. Messages the calculator shows go to the
-// capture in force, and the last of them becomes the row's reason.
-TSummaryRow summaryRow(const TGroupTest& item, TCapturedMessages& messages);
+// Works a tester's test out with the scorer; a refusal becomes the row's reason. Shows nothing
+// and touches no global, so rows can be worked out on any thread.
+TSummaryRow summaryRow(const TGroupTest& item);
 
-// Every row of a group, in the given order; the calculator's messages are not shown.
+// Every row of a group, in the given order.
 QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items);
 
 // The conclusion level in words for keys 1-5 ("очень низкая" ... "очень высокая" reaction

@@ -3,7 +3,7 @@
 #include "data/MainDataModule.h"
 #include "data/TestNote.h"
 #include "results/ResultLabels.h"
-#include "results/TestResult.h"
+#include "results/TestScore.h"
 
 #include <optional>
 
@@ -21,12 +21,15 @@ QVector<TTestData> loadTestList(TMain_DataModule& dataModule, int userId)
     return tests;
 }
 
-std::optional<double> meanUROfTest(const TTestData& test)
+std::optional<double> meanUROfTest(const TTestData& test, ScoreRefusal* refusal)
 {
-    TTestResult calculator;
-    if (!calculator.DoCalculation(test.Result_RightHand, test.Result_LeftHand, testDateTimeLabel(test.DateTest)))
+    const ScoreResult scored = scoreTest(test.Result_RightHand, test.Result_LeftHand, testDateTimeLabel(test.DateTest));
+    if (!scored.ok()) {
+        if (refusal)
+            *refusal = scored.Refusal;
         return std::nullopt;
-    return (calculator.URRight + calculator.URLeft) / 2;
+    }
+    return scored.Score->meanUR();
 }
 
 QString refusedTestDocument(const TUser& user, const TTestData& test, const QString& reason,

@@ -3,6 +3,7 @@
 #include "data/Records.h"
 #include "results/ConclusionHead.h"
 #include "results/ReactionMeasures.h"
+#include "results/TestScore.h"
 
 #include <QString>
 
@@ -33,6 +34,15 @@ public:
     //  - a sum of reactions beyond the 32-bit range: as for unequal numbers.
     // ATestName names the test in the messages about damaged data (e.g. its date).
     bool DoCalculation(const QString& ARightHandStr, const QString& ALeftHandStr, const QString& ATestName = QString());
+
+    // DoCalculation without the message: loads the values as DoCalculation does (a refusal
+    // leaves them as described there) and hands the outcome back, refusal included, for the
+    // caller to show or collect.
+    ScoreResult Calculate(const QString& ARightHandStr, const QString& ALeftHandStr,
+                          const QString& ATestName = QString());
+
+    // Loads a score worked out by scoreTest, as a successful DoCalculation would.
+    void Load(const TestScore& score);
 
     // Fills ADistribTime from the first countStim() reactions of AReactions.
     void GetDistribTime(const TReactions& AReactions, TDistribTime& ADistribTime) const;
@@ -85,9 +95,6 @@ protected:
     TReactions RightHandReactions, LeftHandReactions;
 
 private:
-    struct HandValues;
-    HandValues computeHand(const TReactions& reactions, int32_t sum) const;
-
     int32_t CountStim = 0;
     bool m_lastSucceeded = false;
 };

@@ -1,43 +1,14 @@
 #include "results/TesterDynamics.h"
 
-#include "platform/MessageReporter.h"
 #include "results/ConclusionDocument.h"
 #include "results/ResultLabels.h"
 #include "results/Rounding.h"
-#include "results/TestResult.h"
+#include "results/TestScore.h"
 
 #include <QLocale>
 #include <algorithm>
-#include <memory>
 
 namespace {
-
-// Keeps what the calculator would show for a refused test, to put it into the row instead.
-class CapturedRefusal final : public MessageReporter {
-public:
-    void showMessage(const QString& text, const QString&, MessageIcon) override { last = text; }
-    MessageAnswer askYesNo(const QString&, const QString&, MessageIcon) override { return MessageAnswer::No; }
-
-    QString last;
-};
-
-class ScopedCapture {
-public:
-    ScopedCapture()
-        : m_capture(std::make_shared<CapturedRefusal>())
-        , m_previous(setMessageReporter(m_capture))
-    {
-    }
-    ~ScopedCapture() { setMessageReporter(m_previous); }
-    ScopedCapture(const ScopedCapture&) = delete;
-    ScopedCapture& operator=(const ScopedCapture&) = delete;
-
-    QString last() const { return m_capture->last; }
-
-private:
-    std::shared_ptr<CapturedRefusal> m_capture;
-    std::shared_ptr<MessageReporter> m_previous;
-};
 
 double shownValue(double value, bool whole)
 {
@@ -69,21 +40,20 @@ TDynamicsRow dynamicsRow(const TTestData& test)
 {
     TDynamicsRow row;
     row.Test = test;
-    TTestResult calculator;
-    ScopedCapture capture;
-    row.Scored = calculator.DoCalculation(test.Result_RightHand, test.Result_LeftHand,
-                                          testDateTimeLabel(test.DateTest));
+    const ScoreResult result = scoreTest(test.Result_RightHand, test.Result_LeftHand, testDateTimeLabel(test.DateTest));
+    row.Scored = result.ok();
     if (!row.Scored) {
-        row.Refusal = capture.last().isEmpty() ? calculator.noConclusionReason() : capture.last();
+        row.Refusal = result.Refusal.Text;
         return row;
     }
-    row.N = calculator.countStim();
-    row.Right = {calculator.AvgRight, calculator.DevRight, calculator.FUSRight, calculator.URRight,
-                 calculator.UFVRight};
-    row.Left = {calculator.AvgLeft, calculator.DevLeft, calculator.FUSLeft, calculator.URLeft, calculator.UFVLeft};
-    row.ConclusionKey = calculator.conclusionKey();
+    const TestScore& score = *result.Score;
+    row.N = score.CountStim;
+    const auto hand = [](const HandScore& h) { return TDynamicsHand{h.Avg, h.Dev, h.FUS, h.UR, h.UFV}; };
+    row.Right = hand(score.Right);
+    row.Left = hand(score.Left);
+    row.ConclusionKey = score.conclusionKey();
     if (row.ConclusionKey == 0)
-        row.NoConclusionReason = calculator.noConclusionReason();
+        row.NoConclusionReason = score.noConclusionReason();
     return row;
 }
 

@@ -31,7 +31,7 @@ struct TDynamicsRow {
 };
 
 // The tests in date order (oldest first; tests of the same moment in the order they were
-// stored), each scored. Nothing is shown: a refusal goes into its row.
+// stored), each scored (scoreTest). Nothing is shown: a refusal goes into its row.
 QVector<TDynamicsRow> testerDynamics(QVector<TTestData> tests);
 TDynamicsRow dynamicsRow(const TTestData& test);
 

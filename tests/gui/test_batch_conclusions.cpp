@@ -4,7 +4,7 @@
 // question before replacing files, and cancelling without a partial file.
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
 #include "groupwork/gui/ChartPictures.h"
 #include "platform/FileWriting.h"

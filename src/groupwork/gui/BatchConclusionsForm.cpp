@@ -2,7 +2,7 @@
 
 #include "app/SevrinApplication.h"
 #include "data/MainDataModule.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "groupwork/gui/ChartPictures.h"
 #include "groupwork/gui/HeadOptions.h"
 #include "platform/MessageReporter.h"

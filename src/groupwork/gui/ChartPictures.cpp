@@ -19,6 +19,7 @@ bool TChartPictures::write(const QString& dir, const TTestResult& result, const 
     std::copy(result.LeftHandDistribTime.begin(), result.LeftHandDistribTime.end(), left.begin());
     std::copy(result.RightHandDistribTime.begin(), result.RightHandDistribTime.end(), right.begin());
     m_charts->FillHistograms(left, right);
-    m_charts->FillAllResChart(allResultBars(tests, selectedTestId, meanUROfTest));
+    m_charts->FillAllResChart(
+        allResultBars(tests, selectedTestId, [](const TTestData& test) { return meanUROfTest(test); }));
     return m_charts->SaveChartFiles(dir, error);
 }

@@ -2,6 +2,7 @@
 
 #include "app/SevrinApplication.h"
 #include "data/MainDataModule.h"
+#include "data/RecordQueries.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
@@ -10,7 +11,6 @@
 #include "results/DocumentExport.h"
 #include "results/DynamicsDocument.h"
 #include "results/ExportPlace.h"
-#include "results/TestList.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -145,7 +145,7 @@ TDynamics_Form::~TDynamics_Form() = default;
 
 void TDynamics_Form::Initialize()
 {
-    m_rows = testerDynamics(loadTestList(*Main_DataModule, User.User_ID));
+    m_rows = testerDynamics(loadTesterTests(*Main_DataModule, User.User_ID));
     for (QComboBox* chooser : {First_ComboBox, Second_ComboBox}) {
         const QSignalBlocker blocker(chooser);
         chooser->clear();

@@ -271,11 +271,11 @@ void TResult_Form::ShowSelectedTest()
     runLines.removeAll(QString());
     RunCounts_Label->setText(runLines.join(u'\n'));
     RunCounts_Label->setVisible(!RunCounts_Label->text().isEmpty());
-    bool calculated = false;
-    m_calculationMessages.run(test.Test_ID, [&] {
-        calculated = TestResult->DoCalculation(test.Result_RightHand, test.Result_LeftHand,
-                                               testDateTimeLabel(test.DateTest));
-    });
+    const ScoreResult scored = TestResult->Calculate(test.Result_RightHand, test.Result_LeftHand,
+                                                     testDateTimeLabel(test.DateTest));
+    const bool calculated = scored.ok();
+    if (!calculated)
+        showRefusalOnce(test.Test_ID, scored.Refusal);
     FillHistograms(calculated);
     FillAllResChart();
     SaveChartFiles();
@@ -304,11 +304,21 @@ void TResult_Form::FillAllResChart()
 {
     const QVector<TTestData> tests = loadTestList(*Main_DataModule, User.User_ID);
     const auto meanUR = [this](const TTestData& test) {
-        std::optional<double> mean;
-        m_calculationMessages.run(test.Test_ID, [&] { mean = meanUROfTest(test); });
+        ScoreRefusal refusal;
+        const std::optional<double> mean = meanUROfTest(test, &refusal);
+        if (!mean)
+            showRefusalOnce(test.Test_ID, refusal);
         return mean;
     };
     m_charts->FillAllResChart(allResultBars(tests, selectedTestId(), meanUR));
+}
+
+void TResult_Form::showRefusalOnce(int testId, const ScoreRefusal& refusal)
+{
+    if (m_refusalsShown.contains(testId))
+        return;
+    m_refusalsShown.insert(testId);
+    messageReporter().showMessage(refusal.Text, refusal.Caption, MessageIcon::Warning);
 }
 
 void TResult_Form::SaveChartFiles()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/Records.h"
-#include "results/OncePerTestMessages.h"
 #include "results/PagedDocument.h"
 #include "results/PictureFolder.h"
 
 #include <QDate>
 #include <QDialog>
+#include <QSet>
 #include <memory>
 
 class QAction;
@@ -21,6 +21,7 @@ class QToolButton;
 class TResultCharts;
 class TSevrinApplication;
 class TTestResult;
+struct ScoreRefusal;
 
 // The results window ("Результаты тестирования"): the stored tests of one tester, newest first;
 // for the selected test the statistics, the chart pictures and the conclusion document, shown
@@ -101,7 +102,10 @@ private:
     QString m_tempDir;
     std::unique_ptr<TResultCharts> m_charts;
     bool m_showsRefusal = false;
-    TOncePerTestMessages m_calculationMessages;
+    // The list works each test out again on every change of the list, the detail box or the
+    // chart: why a test cannot be scored is shown the first time only.
+    QSet<int> m_refusalsShown;
+    void showRefusalOnce(int testId, const ScoreRefusal& refusal);
     QString m_footerText;
     QDateTime m_shownTestDate;      // of the test on display, for the proposed file name
     QVector<QDateTime> m_testDates; // of every test in the list

@@ -2,7 +2,7 @@
 #include "GroupFixture.h"
 
 #include "groupwork/GroupFilter.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "platform/SettingsStore.h"
 
 namespace {

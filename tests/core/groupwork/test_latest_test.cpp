@@ -3,7 +3,7 @@
 // lists of tests are in date order. Tests reach the database out of date order when a kept
 // pending test is stored later, or when a test's date is changed.
 #include "data/MainDataModule.h"
-#include "groupwork/GroupTests.h"
+#include "data/GroupTests.h"
 #include "results/TestList.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"

@@ -1,11 +1,11 @@
 // A tester's tests over time, read from a real database: every test scored as the calculator
 // scores it, in date order, a refused test kept in its place, two tests compared, the document.
 #include "data/MainDataModule.h"
+#include "data/RecordQueries.h"
 #include "results/ConclusionDocument.h"
 #include "results/DynamicsChart.h"
 #include "results/DynamicsDocument.h"
 #include "results/Rounding.h"
-#include "results/TestList.h"
 #include "results/TestResult.h"
 #include "results/TesterDynamics.h"
 #include "support/RecordingReporter.h"
@@ -79,7 +79,7 @@ protected:
         ASSERT_GT(refused, 0);
     }
 
-    QVector<TDynamicsRow> rows() { return testerDynamics(loadTestList(*Main_DataModule, userId)); }
+    QVector<TDynamicsRow> rows() { return testerDynamics(loadTesterTests(*Main_DataModule, userId)); }
 
     SettingsSandbox sandbox;
     ScopedRecordingReporter reporter;

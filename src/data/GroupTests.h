@@ -1,12 +1,15 @@
 #pragma once
 
 #include "data/Records.h"
-#include "groupwork/GroupFilter.h"
+#include "data/TesterFilter.h"
 
 #include <QVector>
 #include <optional>
 
 class TMain_DataModule;
+namespace fb {
+class Attachment;
+}
 
 // The testers of a logical database with their stored tests, read at once for a group's
 // summary, its research export and its batch conclusions.
@@ -22,6 +25,9 @@ enum class TTestsChoice {
 
 // One statement on the main database, whatever the number of testers: the testers of the
 // logical database dbId that pass the filter, joined with their latest or all tests. Rows come
-// in tester key order. Throws DatabaseError.
+// in tester key order. Runs in a read-only transaction of its own on the attachment (any
+// thread's), or on the data module's main connection. Throws DatabaseError.
+QVector<TGroupTest> loadGroupTests(fb::Attachment& attachment, int dbId, const TGroupFilter& filter,
+                                   TTestsChoice tests);
 QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const TGroupFilter& filter,
                                    TTestsChoice tests);
