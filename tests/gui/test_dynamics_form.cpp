@@ -182,6 +182,26 @@ private Q_SLOTS:
         QVERIFY(reporter->messages.isEmpty());
     }
 
+    // Charts with no line to draw: every test refused, a single test, no test.
+    void chartsWithoutLinesAreStillDrawn()
+    {
+        TTestData empty;
+        empty.DateTest = at(3, 10);
+        TTestData one = empty;
+        one.Result_RightHand = OtherHand;
+        one.Result_LeftHand = WorkedExample;
+        const TDynamicsRow refused = dynamicsRow(empty);
+        QVERIFY(!refused.Scored);
+        for (const QVector<TDynamicsRow>& rows : {QVector<TDynamicsRow>{refused, refused},
+                                                  QVector<TDynamicsRow>{dynamicsRow(one)}, QVector<TDynamicsRow>{}}) {
+            for (const TLineChart& chart : {meanReactionChart(rows), stabilityChart(rows)}) {
+                const QImage image = drawLineChart(chart);
+                QCOMPARE(image.size(), QSize(DynamicsChartWidth, DynamicsChartHeight) * 2);
+                QVERIFY(image.pixelColor(0, 0) == Qt::white);
+            }
+        }
+    }
+
     void exportIsReadBack_data()
     {
         QTest::addColumn<int>("format");
