@@ -2,7 +2,7 @@
 // database, on real database files made from the db/ scripts in a temporary folder.
 //
 //   build/bench/bench_main_window_bench [testers]     (QT_QPA_PLATFORM=offscreen works)
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/DataStartup.h"
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"

@@ -18,7 +18,7 @@
 //
 // Usage: bench_stimulus_timing [rounds (4)] [stimuli per run (12)] [floor trials per round (12)]
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/ThreadPriority.h"
 #include "reaction/FastTimer.h"
 #include "reaction/StimulusSchedule.h"

@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/ProgramInfo.h"
+#include "program/ProgramInfo.h"
 
 #include <QFileInfo>
 #include <QString>

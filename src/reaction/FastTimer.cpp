@@ -30,7 +30,7 @@ long double TFastTimer::Elapsed() const
     return static_cast<long double>(checkedDifference(nStop, nStart)) / s_frequency;
 }
 
-int64_t TFastTimer::ElapsedMicroseconds() const
+int64_t TFastTimer::ElapsedMilliseconds() const
 {
     if (s_frequency <= 0)
         return 0;

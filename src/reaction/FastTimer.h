@@ -17,9 +17,11 @@ public:
 
     // Seconds between Start and Stop (negative when Start came after the last Stop).
     long double Elapsed() const;
-    // Whole milliseconds between Start and Stop, truncated toward zero. (The name is kept
-    // from the stored reaction format's history: the value is in milliseconds.)
-    int64_t ElapsedMicroseconds() const;
+    // Whole milliseconds between Start and Stop, truncated toward zero.
+    int64_t ElapsedMilliseconds() const;
+    // The historic name of ElapsedMilliseconds, kept for the code that knows the stopwatch by
+    // it: the value is in milliseconds, not microseconds.
+    int64_t ElapsedMicroseconds() const { return ElapsedMilliseconds(); }
     // "Seconds: " followed by Elapsed in general number format.
     QString ElapsedTime() const;
 

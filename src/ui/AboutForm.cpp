@@ -1,6 +1,6 @@
 #include "ui/AboutForm.h"
 
-#include "app/ProgramInfo.h"
+#include "program/ProgramInfo.h"
 #include "ui/ActionIcons.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/InputPasswordForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/ListDatabases.h"
 #include "platform/MessageReporter.h"
 #include "platform/gui/DialogKit.h"

@@ -1,8 +1,9 @@
 #include "ui/MainForm.h"
 
-#include "app/ProgramInfo.h"
-#include "app/gui/StartupSteps.h"
-#include "app/SevrinApplication.h"
+#include "program/ProgramInfo.h"
+#include "data/DataStartup.h"
+#include "ui/DBForm.h"
+#include "program/SevrinApplication.h"
 #include "data/FinishedTests.h"
 #include "data/ListDatabases.h"
 #include "data/MainBackup.h"

@@ -1,6 +1,6 @@
 #include "ui/MainFormWindows.h"
 
-#include "app/gui/StartupSteps.h"
+#include "ui/DBForm.h"
 #include "groupwork/gui/BatchConclusionsForm.h"
 #include "groupwork/gui/ClassImportForm.h"
 #include "groupwork/gui/GroupSummaryForm.h"

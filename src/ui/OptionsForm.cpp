@@ -1,6 +1,6 @@
 #include "ui/OptionsForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
 #include "ui/ChangePasswordForm.h"

@@ -1,7 +1,7 @@
 // The main window's backup of the main database on real files: the backup written through the
 // "База данных" menu is restored by telva-mkdb into a new folder, and the program opens the
 // restored files with the same logical databases, groups, testers and tests.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/DataStartup.h"
 #include "data/FbStatement.h"
 #include "platform/gui/ExportFileDialog.h"

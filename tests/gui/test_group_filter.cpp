@@ -1,7 +1,7 @@
 // The group selector above the testers grid on real database files: the grid, its count, the
 // search and the multi-row selection follow it; it is kept per user and logical database; the
 // group actions receive it.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/DBGridModel.h"

@@ -1,7 +1,7 @@
 // The main window on real database files: states of the actions, caption, deleting, running a
 // test, results, the click below the last row, stored layout and placement, help and web site.
-#include "app/ProgramInfo.h"
-#include "app/SevrinApplication.h"
+#include "program/ProgramInfo.h"
+#include "program/SevrinApplication.h"
 #include "data/ListDatabases.h"
 #include "data/MainDataModule.h"
 #include "grid/gui/DBGrid.h"

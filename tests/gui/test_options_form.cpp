@@ -1,6 +1,6 @@
 // The options dialog: pages, ranges, key capture, writing the settings and the psychologist
 // password.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/SettingsStore.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"

@@ -1,5 +1,5 @@
 // The instruction window, the start prompt and the physical key letters.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/gui/PhysicalKey.h"
 #include "reaction/gui/BeginForm.h"
 #include "data/Records.h"

@@ -1,6 +1,6 @@
 // The stimulus window driven with real key events. Most runs use a clock the test moves by
 // hand, so reaction times and onsets are exact; one run uses the real clock.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/gui/InputEventTime.h"
 #include "reaction/FastTimer.h"
 #include "reaction/gui/TestForm.h"

@@ -1,6 +1,6 @@
 // The results window on a real database: list, conclusion view, charts, editing, deleting,
 // export and printing, driven through its widgets and actions.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "platform/FileWriting.h"
 #include "platform/SettingsStore.h"
@@ -292,11 +292,13 @@ private Q_SLOTS:
         timed.LateStimuli = 3;
         QVERIFY(Main_DataModule->UpdateTestData(TypeActionInsert, timed) > old);
 
-        const QString counts = QStringLiteral("Правая рука. Показано стимулов 20, пропущено 0, преждевременных нажатий 0\n"
-                                              "Левая рука. Показано стимулов 20, пропущено 0, преждевременных нажатий 0\n");
+        const QString counts = QStringLiteral(
+            "Правая рука. Показано стимулов 20, пропущено 0, преждевременных нажатий 0\n"
+            "Левая рука. Показано стимулов 20, пропущено 0, преждевременных нажатий 0\n");
         const QString frames = QStringLiteral("Время предъявления стимулов: по кадру экрана (60 Гц)");
         const QString timer = QStringLiteral("Время предъявления стимулов: по программному таймеру");
-        const QString busy = QStringLiteral("Компьютер был занят во время тестирования: 3 стимулов показаны с задержкой");
+        const QString busy = QStringLiteral(
+            "Компьютер был занят во время тестирования: 3 стимулов показаны с задержкой");
         auto form = openForm();
         auto* label = child<QLabel>(form.get(), "RunCounts_Label");
         auto* tests = child<QComboBox>(form.get(), "TestList_ComboBox");

@@ -2,7 +2,7 @@
 // tests/scripts/lib/under_window_manager.sh): the psychologist's password prompt and its
 // "wrong password" message come above the full-screen stimulus window and take the focus, as the
 // window manager's stacking order and active window say. Elsewhere (offscreen) it skips itself.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/MessageReporter.h"
 #include "platform/gui/MessageBoxReporter.h"
 #include "reaction/gui/TestForm.h"

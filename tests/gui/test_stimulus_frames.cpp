@@ -1,7 +1,7 @@
 // The stimulus window on a real X server (the virtual one the tests run under): the squares go
 // through the Present extension and their onsets are the frames the server reports; key presses
 // sent through the X test extension (xdotool) are timed by the server's own stamps.
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/gui/InputEventTime.h"
 #include "reaction/gui/TestForm.h"
 #include "reaction/gui/TestRunHooks.h"

@@ -1,6 +1,6 @@
 // The testers grid on rows held in memory: sorting by header clicks, the header menu, the stored
 // layout, row colours and the tester search.
-#include "app/ApplicationOptions.h"
+#include "program/ApplicationOptions.h"
 #include "data/Dataset.h"
 #include "grid/ColumnSets.h"
 #include "grid/gui/DBGrid.h"
@@ -10,7 +10,7 @@
 #include "platform/gui/SystemColors.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
-#include "app/ProgramInfo.h"
+#include "program/ProgramInfo.h"
 #include "ui/AboutForm.h"
 #include "ui/SearchForm.h"
 

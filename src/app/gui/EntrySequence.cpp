@@ -1,7 +1,7 @@
 #include "app/gui/EntrySequence.h"
 
 #include "app/CommandLine.h"
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "app/StaleLeftovers.h"
 #include "app/gui/GuardedApplication.h"
 #include "app/gui/StartupSteps.h"
@@ -63,7 +63,6 @@ int runTelva(int argc, char* argv[])
         return answer->ExitCode;
     }
     TGuardedApplication application(argc, argv);
-    application.setProperty("helpFile", QStringLiteral("telva.chm"));
     TTerminationSignals terminationSignals;
     connectTerminationExit(terminationSignals);
 

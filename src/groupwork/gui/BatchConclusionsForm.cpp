@@ -1,6 +1,6 @@
 #include "groupwork/gui/BatchConclusionsForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "data/GroupTests.h"
 #include "groupwork/gui/ChartPictures.h"

@@ -2,7 +2,7 @@
 
 #include "groupwork/gui/FrozenNameTable.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ResearchExport.h"

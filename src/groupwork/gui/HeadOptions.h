@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "results/ConclusionHead.h"
 
 // The psychologist's head options from the settings ("Учреждение", "Психолог", "Печатать

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ApplicationOptions.h"
+#include "platform/StoredColor.h"
 
 #include <QColor>
 

@@ -1,6 +1,6 @@
 #include "reaction/gui/BeginForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/gui/PhysicalKey.h"
 
 #include <QCloseEvent>

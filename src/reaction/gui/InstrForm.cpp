@@ -1,6 +1,6 @@
 #include "reaction/gui/InstrForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/Records.h"
 #include "reaction/RtfText.h"
 

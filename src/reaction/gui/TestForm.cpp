@@ -1,6 +1,6 @@
 #include "reaction/gui/TestForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "platform/MessageReporter.h"
 #include "platform/ThreadPriority.h"
 #include "platform/gui/DisplaySync.h"

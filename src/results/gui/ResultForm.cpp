@@ -1,6 +1,6 @@
 #include "results/gui/ResultForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"

@@ -1,7 +1,7 @@
 // "--help" and "--version" are answered before any window: the built program is started
 // without a display, where making the application object would abort.
 #include "app/CommandLine.h"
-#include "app/ProgramInfo.h"
+#include "program/ProgramInfo.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -35,7 +35,8 @@ TEST_F(FastTimerTest, MillisecondsAreTruncatedNeverRounded)
         timer.Start();
         fakeNow += c.nanoseconds;
         timer.Stop();
-        EXPECT_EQ(timer.ElapsedMicroseconds(), c.milliseconds) << c.nanoseconds;
+        EXPECT_EQ(timer.ElapsedMilliseconds(), c.milliseconds) << c.nanoseconds;
+        EXPECT_EQ(timer.ElapsedMicroseconds(), c.milliseconds) << "the historic name gives milliseconds too";
     }
 }
 
@@ -47,12 +48,12 @@ TEST_F(FastTimerTest, SecondStopMovesTheEndAndStartAfterStopIsNegative)
     timer.Stop();
     fakeNow = 420'500'000;
     timer.Stop();
-    EXPECT_EQ(timer.ElapsedMicroseconds(), 420);
+    EXPECT_EQ(timer.ElapsedMilliseconds(), 420);
 
     fakeNow = 1'000'000'000;
     timer.Start();
     EXPECT_LT(timer.Elapsed(), 0);
-    EXPECT_EQ(timer.ElapsedMicroseconds(), -579);
+    EXPECT_EQ(timer.ElapsedMilliseconds(), -579);
 }
 
 TEST_F(FastTimerTest, ElapsedTimeReadsSecondsInTheLocaleNotation)
@@ -73,8 +74,8 @@ TEST_F(FastTimerTest, TwoHandTimersAreIndependent)
     LeftHandTimer.Stop();
     fakeNow = 333'000'000;
     RightHandTimer.Stop();
-    EXPECT_EQ(LeftHandTimer.ElapsedMicroseconds(), 201);
-    EXPECT_EQ(RightHandTimer.ElapsedMicroseconds(), 333);
+    EXPECT_EQ(LeftHandTimer.ElapsedMilliseconds(), 201);
+    EXPECT_EQ(RightHandTimer.ElapsedMilliseconds(), 333);
 }
 
 TEST(FastTimerRealClockTest, MeasuresARealSleepWithinReason)
@@ -83,8 +84,8 @@ TEST(FastTimerRealClockTest, MeasuresARealSleepWithinReason)
     timer.Start();
     QThread::msleep(30);
     timer.Stop();
-    EXPECT_GE(timer.ElapsedMicroseconds(), 30);
-    EXPECT_LT(timer.ElapsedMicroseconds(), 1000);
+    EXPECT_GE(timer.ElapsedMilliseconds(), 30);
+    EXPECT_LT(timer.ElapsedMilliseconds(), 1000);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ApplicationOptions.h"
+#include "program/ApplicationOptions.h"
 #include "data/AdminsSecurity.h"
 
 #include <QString>

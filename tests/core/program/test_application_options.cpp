@@ -1,4 +1,4 @@
-#include "app/ApplicationOptions.h"
+#include "program/ApplicationOptions.h"
 #include "platform/SettingsStore.h"
 #include "support/SettingsSandbox.h"
 

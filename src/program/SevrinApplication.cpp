@@ -1,4 +1,4 @@
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 
 #include "platform/SpecialFolders.h"
 

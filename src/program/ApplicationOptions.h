@@ -1,14 +1,9 @@
 #pragma once
 
+#include "platform/StoredColor.h"
+
 #include <QString>
 #include <cstdint>
-
-// A colour in the 32-bit encoding the settings store: $00BBGGRR, or $FF0000nn for the system
-// colour with index nn. Resolved to a real colour only when painting (see ui/gui helpers).
-using TColor = uint32_t;
-
-inline constexpr TColor clInfoBk = 0xFF000018; // system colour 24: tooltip background
-inline constexpr TColor clWhite = 0x00FFFFFF;
 
 // The settings of the reaction test and of the interface, kept under the program's
 // settings key. Read once at start-up; written only when the options dialog is confirmed.

@@ -1,6 +1,6 @@
 // Program facts the windows show and use: the version, the help document and the web site
 // address.
-#include "app/ProgramInfo.h"
+#include "program/ProgramInfo.h"
 #include "platform/SettingsStore.h"
 #include "support/SettingsSandbox.h"
 

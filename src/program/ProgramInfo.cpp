@@ -1,4 +1,4 @@
-#include "app/ProgramInfo.h"
+#include "program/ProgramInfo.h"
 
 #include "platform/SettingsStore.h"
 

@@ -1,0 +1,3 @@
+#pragma once
+
+#include "data/Record.h" // wrong: the lowest area reaches up

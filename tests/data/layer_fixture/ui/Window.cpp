@@ -1,0 +1,3 @@
+#include "Window.h"
+#include "data/Record.h"
+#include "platform/Clock.h"
