@@ -1,6 +1,6 @@
 #include "results/gui/DynamicsForm.h"
 
-#include "app/SevrinApplication.h"
+#include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "data/RecordQueries.h"
 #include "platform/MessageReporter.h"
