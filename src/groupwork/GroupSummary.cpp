@@ -2,6 +2,7 @@
 
 #include "results/ResultLabels.h"
 #include "results/TestScore.h"
+#include "results/TesterDynamics.h"
 
 namespace {
 
@@ -49,14 +50,7 @@ QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items)
 
 QString conclusionLevelText(int key)
 {
-    switch (key) {
-    case 1: return QStringLiteral("очень низкая");
-    case 2: return QStringLiteral("низкая");
-    case 3: return QStringLiteral("средняя");
-    case 4: return QStringLiteral("высокая");
-    case 5: return QStringLiteral("очень высокая");
-    default: return {};
-    }
+    return stabilityLevelText(key); // the same words wherever a level is shown
 }
 
 QString summaryResultText(const TSummaryRow& row)

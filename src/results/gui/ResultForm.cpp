@@ -19,6 +19,7 @@
 #include "platform/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/DataTestForm.h"
+#include "results/gui/DynamicsForm.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -114,6 +115,8 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     DelTest_Action = newAction(this, QStringLiteral("DelTest_Action"), QString(),
                                QStringLiteral("Удалить результаты тестирования"));
     DelTest_Action->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
+    Dynamics_Action = newAction(this, QStringLiteral("Dynamics_Action"), QStringLiteral("Динамика"),
+                                QStringLiteral("Динамика показателей по всем тестированиям"));
 
     BitBtn1 = actionButton(Save_Action, this, QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
@@ -133,6 +136,7 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
     SpeedButton4->setDefaultAction(DelTest_Action);
     SpeedButton4->setAutoRaise(true);
+    Dynamics_But = actionButton(Dynamics_Action, this, QStringLiteral("Dynamics_But"));
     Close_But = new QPushButton(QStringLiteral("Закрыть"), this);
     Close_But->setObjectName(QStringLiteral("Close_But"));
     Close_But->setAutoDefault(false);
@@ -146,6 +150,7 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     topRow->addWidget(SpeedButton3);
     topRow->addWidget(SpeedButton4);
     topRow->addStretch();
+    topRow->addWidget(Dynamics_But);
     topRow->addWidget(Close_But);
 
     PageControl1 = new QStackedWidget(this);
@@ -193,6 +198,7 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     connect(EditTest_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::EditTest_ActionExecute));
     connect(DelTest_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::DelTest_ActionExecute));
     connect(Close_But, &QPushButton::clicked, this, &TResult_Form::Close_ButClick);
+    connect(Dynamics_Action, &QAction::triggered, this, guardedSlot(this, &TResult_Form::Dynamics_ActionExecute));
 
     m_tempDir = m_pictureFolder.path();
     restorePlacement();
@@ -244,6 +250,7 @@ void TResult_Form::FillList()
     for (QAction* action : {Save_Action, Print_Action, EditTest_Action, DelTest_Action})
         action->setEnabled(any);
     TestList_ComboBox->setEnabled(any);
+    Dynamics_Action->setEnabled(TestList_ComboBox->count() >= 2);
 }
 
 void TResult_Form::ShowSelectedTest()
@@ -452,6 +459,12 @@ void TResult_Form::DelTest_ActionExecute()
 void TResult_Form::Close_ButClick()
 {
     close();
+}
+
+void TResult_Form::Dynamics_ActionExecute()
+{
+    if (TestList_ComboBox->count() >= 2)
+        ShowTesterDynamics(App, User, this);
 }
 
 void TResult_Form::done(int result)

@@ -75,6 +75,7 @@ private:
     void EditTest_ActionExecute();
     void DelTest_ActionExecute();
     void Close_ButClick();
+    void Dynamics_ActionExecute();
 
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
@@ -94,6 +95,8 @@ private:
     QAction* Print_Action = nullptr;
     QAction* EditTest_Action = nullptr;
     QAction* DelTest_Action = nullptr;
+    QAction* Dynamics_Action = nullptr; // the tester's tests over time, with two or more
+    QPushButton* Dynamics_But = nullptr;
 
     TPictureFolder m_pictureFolder;
     QString m_tempDir;
