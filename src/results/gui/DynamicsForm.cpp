@@ -6,11 +6,11 @@
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
-#include "platform/gui/ExportFileDialog.h"
 #include "results/ConclusionFileName.h"
 #include "results/DocumentExport.h"
 #include "results/DynamicsDocument.h"
 #include "results/ExportPlace.h"
+#include "results/gui/DocumentSaving.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,8 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
@@ -29,13 +27,9 @@
 
 namespace {
 
-const QString ErrorCaption = QStringLiteral("Ошибка");
-
 QString programName(const TSevrinApplication* app)
 {
-    if (app && app->Options && !app->Options->programName().isEmpty())
-        return app->Options->programName();
-    return SettingsStore::currentProgramName();
+    return settingsProgramName(app);
 }
 
 TConclusionHead documentHead(const TSevrinApplication* app)
@@ -200,35 +194,17 @@ void TDynamics_Form::Save_ActionExecute()
     const QString proposed = QDir(exportStartFolder(last.Folder))
                                  .filePath(safeFileNamePart(User.Name.simplified() + QStringLiteral("_динамика")) + u'.'
                                            + suffix);
-    const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить динамику показателей"), proposed, exportFilterTexts(), last.Filter);
-    if (answer.FileName.isEmpty())
-        return;
-    const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
-    const QString fileName = withExportSuffix(answer.FileName, format);
-    QString error;
-    if (!exportDocument(*m_document, fileName, format, &error, pageOptions())) {
-        messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
-        return;
-    }
-    rememberExportChoice(programName(App), fileName, exportFilterOf(format));
-    messageReporter().showSavedFile(
-        QStringLiteral("Динамика показателей сохранена в файле %1").arg(QDir::toNativeSeparators(fileName)),
-        QStringLiteral("Сохранение динамики показателей"), fileName);
+    saveDocumentAs(this, programName(App), *m_document, pageOptions(), proposed,
+                   {QStringLiteral("Сохранить динамику показателей"),
+                    QStringLiteral("Динамика показателей сохранена в файле %1"),
+                    QStringLiteral("Сохранение динамики показателей")});
 }
 
 void TDynamics_Form::Print_ActionExecute()
 {
     if (m_rows.isEmpty() || !m_document)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(conclusionPageLayout());
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("DynamicsPrintPreview"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { printDocument(*m_document, *target, pageOptions()); });
-    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
-    preview.exec();
+    previewAndPrint(this, *m_document, pageOptions(), QStringLiteral("DynamicsPrintPreview"));
 }
 
 void ShowTesterDynamics(TSevrinApplication* App, const TUser& User, QWidget* parent)

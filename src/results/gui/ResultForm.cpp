@@ -16,9 +16,9 @@
 #include "results/RunTimingText.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
-#include "platform/gui/ExportFileDialog.h"
 #include "results/gui/ResultCharts.h"
 #include "results/gui/DataTestForm.h"
+#include "results/gui/DocumentSaving.h"
 #include "results/gui/DynamicsForm.h"
 
 #include <QAction>
@@ -27,8 +27,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStyle>
@@ -86,9 +84,7 @@ TConclusionHead conclusionHead(const TSevrinApplication* app)
 
 QString programName(const TSevrinApplication* app)
 {
-    if (app && app->Options && !app->Options->programName().isEmpty())
-        return app->Options->programName();
-    return SettingsStore::currentProgramName();
+    return settingsProgramName(app);
 }
 
 } // namespace
@@ -371,37 +367,16 @@ void TResult_Form::Save_ActionExecute()
                                        [this](const QDateTime& date) { return date.date() == m_shownTestDate.date(); });
     const QString proposed = proposedExportPath(exportStartFolder(last.Folder), User.Name, m_shownTestDate.date(),
                                                 last.Filter, sameDay > 1 ? m_shownTestDate.time() : QTime());
-    const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
-        this, QStringLiteral("Сохранить заключение"), proposed, exportFilterTexts(), last.Filter);
-    if (answer.FileName.isEmpty())
-        return;
-    const TExportFormat format = exportFormatFor(answer.Filter, answer.FileName);
-    const QString fileName = withExportSuffix(answer.FileName, format);
-    QString error;
-    if (!exportDocument(*document(), fileName, format, &error, pageOptions())) {
-        messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
-        return;
-    }
-    // The format written is remembered, also when the typed name chose it over the filter.
-    rememberExportChoice(programName(App), fileName, exportFilterOf(format));
-    messageReporter().showSavedFile(
-        QStringLiteral("Заключение сохранено в файле %1").arg(QDir::toNativeSeparators(fileName)),
-        QStringLiteral("Сохранение заключения"), fileName);
+    saveDocumentAs(this, programName(App), *document(), pageOptions(), proposed,
+                   {QStringLiteral("Сохранить заключение"), QStringLiteral("Заключение сохранено в файле %1"),
+                    QStringLiteral("Сохранение заключения")});
 }
 
 void TResult_Form::Print_ActionExecute()
 {
     if (TestList_ComboBox->count() == 0)
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    // The pages of a PDF export, unless the page set-up of the preview changes them.
-    printer.setPageLayout(conclusionPageLayout());
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setObjectName(QStringLiteral("rvActionPrintPreview1"));
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* target) { printDocument(*document(), *target, pageOptions()); });
-    preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
-    preview.exec();
+    previewAndPrint(this, *document(), pageOptions(), QStringLiteral("rvActionPrintPreview1"));
 }
 
 TPageOptions TResult_Form::pageOptions() const
