@@ -18,6 +18,8 @@
 
 namespace {
 
+const QString UnchangedNote = QStringLiteral("\n\nТекущая база данных не изменена.");
+
 QString native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -169,14 +171,22 @@ PreparedRestore prepareMainRestore(const MainRestorePlan& plan, const QString& b
     }
     QString error;
     if (!restoreMainDatabaseFile(plan.connection, backupFile, target, &error, progress)) {
-        prepared.message = error == cancelledText() ? error : refusedHead + error.trimmed();
+        if (error == cancelledText()) {
+            prepared.message = error;
+            return prepared;
+        }
+        // The engine's words for a copy that ends early, put first in the user's.
+        if (error.contains(QStringLiteral("incomplete"), Qt::CaseInsensitive)
+            || error.contains(QStringLiteral("unexpected end"), Qt::CaseInsensitive))
+            error = QStringLiteral("файл копии неполон или повреждён: ") + error.trimmed();
+        prepared.message = refusedHead + error.trimmed() + UnchangedNote;
         return prepared;
     }
     try {
         prepared.counts = countMainDatabaseFile(target, {plan.connection.user, plan.connection.password});
     } catch (const DatabaseError& failure) {
         QFile::remove(target);
-        prepared.message = refusedHead + failure.text();
+        prepared.message = refusedHead + failure.text() + UnchangedNote;
         return prepared;
     }
     prepared.ok = true;

@@ -353,20 +353,8 @@ void TMain_Form::RestoreDBExecute()
         return;
     const QString backupFile = chooser.selectedFiles().first();
 
-    const MainDatabaseCounts current = countMainDatabaseFile(plan.liveFile,
-                                                             {plan.connection.user, plan.connection.password});
-    const QString question = QStringLiteral("Текущая база данных будет заменена данными из резервной копии.\n\n"
-                                            "Заменяется: %1\n(%2)\n\nКопия: %3\n\n"
-                                            "Текущий файл будет сохранён как %4.\n\n"
-                                            "Восстановить базу данных из копии?")
-                                 .arg(QDir::toNativeSeparators(plan.liveFile), describeCounts(current),
-                                      QDir::toNativeSeparators(backupFile),
-                                      QDir::toNativeSeparators(
-                                          keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime())));
-    if (messageReporter().askYesNo(question, QStringLiteral("Восстановление базы данных"), MessageIcon::Question)
-        != MessageAnswer::Yes)
-        return;
-
+    // The copy is restored beside the live file and counted first, so that the question can say
+    // what the copy holds against what is replaced; a refused copy asks nothing.
     const std::optional<PreparedRestore> prepared = JobRunner::run(
         this, QStringLiteral("Восстановление базы данных"), [&](JobContext& context) {
             const PreparedRestore done = prepareMainRestore(plan, backupFile, serviceJobProgress(context));
@@ -380,6 +368,25 @@ void TMain_Form::RestoreDBExecute()
         messageReporter().showMessage(prepared->message, QStringLiteral("Ошибка"), MessageIcon::Error);
         return;
     }
+    bool goingOn = false; // the restored file is removed unless the user goes on with it
+    ScopeExit discard{[&] {
+        if (!goingOn)
+            discardPreparedRestore(*prepared);
+    }};
+    const MainDatabaseCounts current = countMainDatabaseFile(plan.liveFile,
+                                                             {plan.connection.user, plan.connection.password});
+    const QString question = QStringLiteral("Текущая база данных будет заменена данными из резервной копии.\n\n"
+                                            "Заменяется: %1\n(%2)\n\nКопия: %3\n(%4)\n\n"
+                                            "Текущий файл будет сохранён как %5.\n\n"
+                                            "Восстановить базу данных из копии?")
+                                 .arg(QDir::toNativeSeparators(plan.liveFile), describeCounts(current),
+                                      QDir::toNativeSeparators(backupFile), describeCounts(prepared->counts),
+                                      QDir::toNativeSeparators(
+                                          keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime())));
+    if (messageReporter().askYesNo(question, QStringLiteral("Восстановление базы данных"), MessageIcon::Question)
+        != MessageAnswer::Yes)
+        return;
+    goingOn = true;
     swapInRestoredDatabase(plan, *prepared, backupFile);
 }
 

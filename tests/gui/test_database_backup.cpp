@@ -247,7 +247,7 @@ private Q_SLOTS:
         isql.write(QStringLiteral("set term ^; execute block as declare i int = 0; begin while (i < 60000) do begin "
                                   "insert into testedusers (test_id, user_id, datetest, result_rigthhand, "
                                   "result_lefthand) values (:i + 1000, %1, current_timestamp, "
-                                  "rpad('250/', 400, '260/'), rpad('270/', 400, '280/')); "
+                                  "rpad('250/', 2000, '260/'), rpad('270/', 2000, '280/')); "
                                   "i = i + 1; end end^ set term ;^ commit;\n")
                        .arg(user)
                        .toUtf8());
@@ -259,9 +259,11 @@ private Q_SLOTS:
         const QString backupFile = work->filePath(QStringLiteral("копия.fbk"));
         TExportFileDialog::setNextAnswer(backupFile, QString());
         QString step;
+        // "Отмена" as soon as the engine reports a table: a fast machine finishes soon after.
         DialogDriver::onDialog(JobRunner::progressName(), [&step](QDialog* progress) {
-            QTest::qWait(300);
-            step = progress->findChild<QLabel*>()->text();
+            QLabel* label = progress->findChild<QLabel*>();
+            QTRY_VERIFY_WITH_TIMEOUT(label->text().contains(QStringLiteral("таблица")), 10000);
+            step = label->text();
             DialogDriver::click(progress, QStringLiteral("Cancel_But"));
         });
         backupAction(*form)->trigger();
@@ -307,18 +309,33 @@ private Q_SLOTS:
         chooseBackup(notes);
         (*reporter)->answers = {MessageAnswer::Yes};
         restore->trigger();
-        QCOMPARE((*reporter)->messages.size(), 2);
-        QVERIFY((*reporter)->messages.at(0).question);
-        const RecordingReporter::Message refused = (*reporter)->messages.at(1);
+        // A refused copy asks nothing: the copy is restored and checked before the question.
+        QCOMPARE((*reporter)->messages.size(), 1);
+        const RecordingReporter::Message refused = (*reporter)->messages.at(0);
         QCOMPARE(refused.icon, MessageIcon::Error);
         QVERIFY2(refused.text.startsWith(QStringLiteral("База данных не восстановлена из файла ")
                                          + QDir::toNativeSeparators(notes)),
                  qPrintable(refused.text));
         QCOMPARE(contentsOf(db->mainFile()), before);
         QVERIFY(keptAsideFiles(db->dbFolder()).isEmpty());
+        QVERIFY2(refused.text.endsWith(QStringLiteral("Текущая база данных не изменена.")), qPrintable(refused.text));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
 
-        // The backup itself: the question names what is replaced and where it is kept.
+        // Answered "No": the copy restored for the question goes, and nothing else changes.
+        const QStringList entriesBefore = QDir(db->dbFolder()).entryList(QDir::Files);
+        (*reporter)->messages.clear();
+        answerPsychologistPassword(QStringLiteral("секрет"));
+        chooseBackup(backupFile);
+        (*reporter)->answers = {MessageAnswer::No};
+        restore->trigger();
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QVERIFY((*reporter)->messages.at(0).question);
+        QCOMPARE(contentsOf(db->mainFile()), before);
+        QCOMPARE(QDir(db->dbFolder()).entryList(QDir::Files), entriesBefore);
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
+
+        // The backup itself: the question names what is replaced, what the copy holds and where
+        // the current file is kept.
         (*reporter)->messages.clear();
         answerPsychologistPassword(QStringLiteral("секрет"));
         chooseBackup(backupFile);
@@ -328,6 +345,8 @@ private Q_SLOTS:
         const RecordingReporter::Message question = (*reporter)->messages.at(0);
         QVERIFY(question.question);
         QVERIFY2(question.text.contains(QStringLiteral("баз данных: 1, тестируемых: 3, тестирований: 1")),
+                 qPrintable(question.text));
+        QVERIFY2(question.text.contains(QStringLiteral("(баз данных: 1, тестируемых: 2, тестирований: 1)")),
                  qPrintable(question.text));
         QVERIFY2(question.text.contains(QStringLiteral("Telva_before_restore_")), qPrintable(question.text));
         const RecordingReporter::Message told = (*reporter)->messages.at(1);

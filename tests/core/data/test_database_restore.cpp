@@ -155,7 +155,7 @@ TEST_F(DatabaseRestoreTest, ARefusedBackupLeavesTheLiveFileAsItWas)
         QString backup;
         QString says;
     } refused[] = {
-        {"a backup cut short", cut, QStringLiteral("не дойдя до конца")},
+        {"a backup cut short", cut, QStringLiteral("файл копии неполон или повреждён")},
         {"not a backup at all", text, QStringLiteral("notes.fbk:\n")},
         {"a backup of another database", reference, QStringLiteral("это не резервная копия основной базы данных")},
         {"a backup of a newer program", newer, QStringLiteral("более новой версией программы")},
@@ -167,6 +167,10 @@ TEST_F(DatabaseRestoreTest, ARefusedBackupLeavesTheLiveFileAsItWas)
         EXPECT_TRUE(prepared.message.startsWith(QStringLiteral("База данных не восстановлена из файла")))
             << c.name << ": " << qPrintable(prepared.message);
         EXPECT_TRUE(prepared.message.contains(c.says)) << c.name << ": " << qPrintable(prepared.message);
+        if (QFileInfo::exists(c.backup)) {
+            EXPECT_TRUE(prepared.message.endsWith(QStringLiteral("Текущая база данных не изменена.")))
+                << c.name << ": " << qPrintable(prepared.message);
+        }
         EXPECT_EQ(fileHash(db.mainFile()), liveBefore) << c.name;
         EXPECT_EQ(dbFolderEntries(), entriesBefore) << c.name << ": nothing partial is left";
     }
