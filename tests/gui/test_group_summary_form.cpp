@@ -21,6 +21,7 @@
 #include <QHeaderView>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QtTest>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -179,6 +181,28 @@ private Q_SLOTS:
                           QPoint(names->columnWidth(0) / 2, names->horizontalHeader()->height() / 2));
         QCOMPARE(column(*form, QStringLiteral("Ф.И.О.")).first(), QStringLiteral("Глеб"));
         QVERIFY(grid->horizontalScrollBar()->value() > 0);
+    }
+
+    // "Печать в файл" from the preview: the PDF holds pupils' names and results, so it is private
+    // to the user whatever the umask, as every file the program writes.
+    void aPdfPrintedToAFileIsPrivate()
+    {
+        auto form = openForm(TGroupFilter::group(groupA));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("печать.pdf"));
+        const mode_t previous = ::umask(022);
+        DialogDriver::onModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* preview) {
+            preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+            preview->printer()->setOutputFileName(pdf);
+            preview->findChild<QPrintPreviewWidget*>()->print();
+            preview->reject();
+        });
+        form->findChild<QPushButton*>("Print_But")->click();
+        ::umask(previous);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(QFileInfo(pdf).permissions()
+                     & ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+                 QFileDevice::Permissions());
     }
 
     void printingIsLandscapeAndHoldsTheRows()

@@ -1,5 +1,6 @@
 #include "results/gui/DocumentSaving.h"
 
+#include "platform/FileWriting.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/ExportFileDialog.h"
@@ -8,9 +9,12 @@
 #include "results/ExportPlace.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextDocument>
+
+#include <sys/stat.h>
 
 QString settingsProgramName(const TSevrinApplication* app)
 {
@@ -41,15 +45,19 @@ void saveDocumentAs(QWidget* parent, const QString& settingsName, const QTextDoc
 }
 
 void previewAndPrint(QWidget* parent, const QTextDocument& document, const TPageOptions& options,
-                     const QString& previewName)
+                     const QString& previewName, const QPageLayout& layout)
 {
     QPrinter printer(QPrinter::HighResolution);
     // The pages of a PDF export, unless the page set-up of the preview changes them.
-    printer.setPageLayout(conclusionPageLayout());
+    printer.setPageLayout(layout);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setObjectName(previewName);
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, parent,
-                     [&document, options](QPrinter* target) { printDocument(document, *target, options); });
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview, [&document, options](QPrinter* target) {
+        printDocument(document, *target, options);
+        // "Печать в файл" writes with the umask's mode; names and results stay private.
+        if (target->outputFormat() == QPrinter::PdfFormat && !target->outputFileName().isEmpty())
+            ::chmod(QFile::encodeName(target->outputFileName()).constData(), privateFileMode());
+    });
     preview.setWindowState(preview.windowState() | Qt::WindowMaximized);
     preview.exec();
 }

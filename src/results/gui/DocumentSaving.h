@@ -24,6 +24,8 @@ struct DocumentSaveTexts {
 void saveDocumentAs(QWidget* parent, const QString& settingsName, const QTextDocument& document,
                     const TPageOptions& options, const QString& proposedPath, const DocumentSaveTexts& texts);
 
-// The print preview of document on the pages of a PDF export (maximised; previewName is its object name).
+// The print preview of document with printing and page set-up, on the given pages (those of a
+// conclusion's PDF export unless told), maximised; previewName is its object name. A PDF printed
+// to a file is made private to the user, as every file the program writes.
 void previewAndPrint(QWidget* parent, const QTextDocument& document, const TPageOptions& options,
-                     const QString& previewName);
+                     const QString& previewName, const QPageLayout& layout = conclusionPageLayout());
