@@ -211,9 +211,15 @@ QString batchReport(const TBatchOutcome& outcome, const TBatchOptions& options)
             text += QStringLiteral("\nПапка: ") + QDir::toNativeSeparators(options.Folder);
     }
     if (!outcome.Skipped.isEmpty()) {
-        text += QStringLiteral("\n\nБез заключения:");
-        for (const TBatchSkip& skip : outcome.Skipped)
-            text += QStringLiteral("\n— %1: %2").arg(skip.User.Name, skip.Reason);
+        // A class may have dozens without a test: the message must stay smaller than the screen.
+        constexpr qsizetype MostNamed = 12;
+        const qsizetype skipped = outcome.Skipped.size();
+        const qsizetype named = skipped > MostNamed + 1 ? MostNamed : skipped;
+        text += QStringLiteral("\n\nБез заключения (%1):").arg(skipped);
+        for (qsizetype i = 0; i < named; ++i)
+            text += QStringLiteral("\n— %1: %2").arg(outcome.Skipped[i].User.Name, outcome.Skipped[i].Reason);
+        if (named < skipped)
+            text += QStringLiteral("\n… и ещё %1 (все они видны в сводке по группе).").arg(skipped - named);
     }
     return text;
 }

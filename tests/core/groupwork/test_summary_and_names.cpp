@@ -287,3 +287,33 @@ TEST_F(GroupFixture, ThePlanSkipsTestersWithoutATestOrWithARefusedOne)
     EXPECT_EQ(plan.Skipped[0].Reason, QStringLiteral("Нет тестирований"));
     EXPECT_TRUE(plan.Skipped[1].Reason.startsWith(QStringLiteral("Расчёт не выполнен: ")));
 }
+
+// A class with many pupils not yet tested: the closing message names a dozen and counts the rest,
+// so that it stays smaller than the screen; one more than a dozen is simply named.
+TEST(BatchReport, ManyWithoutAConclusionAreCountedNotAllNamed)
+{
+    TBatchOptions options;
+    options.Output = TBatchOutput::FilePerTester;
+    options.Folder = QStringLiteral("/tmp/класс");
+    const struct {
+        int skipped;
+        int namedLines;
+        const char* rest;
+    } cases[] = {{1, 1, nullptr}, {13, 13, nullptr}, {30, 12, "… и ещё 18 (все они видны в сводке по группе)."}};
+    for (const auto& c : cases) {
+        TBatchOutcome outcome;
+        for (int i = 0; i < c.skipped; ++i) {
+            TBatchSkip skip;
+            skip.User.Name = QStringLiteral("Ученик %1").arg(i + 1);
+            skip.Reason = QStringLiteral("Нет тестирований");
+            outcome.Skipped.append(skip);
+        }
+        const QString report = batchReport(outcome, options);
+        EXPECT_TRUE(report.contains(QStringLiteral("Без заключения (%1):").arg(c.skipped))) << qPrintable(report);
+        EXPECT_EQ(report.count(QStringLiteral("\n— ")), c.namedLines) << c.skipped;
+        if (c.rest)
+            EXPECT_TRUE(report.endsWith(QString::fromUtf8(c.rest))) << qPrintable(report);
+        else
+            EXPECT_FALSE(report.contains(QStringLiteral("и ещё"))) << qPrintable(report);
+    }
+}
