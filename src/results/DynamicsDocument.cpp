@@ -164,7 +164,13 @@ QString dynamicsDocumentHtml(const TUser& user, const QVector<TDynamicsRow>& row
     html += QStringLiteral("<p><b>Устойчивость реакции (УР) правой и левой руки</b></p>\n")
         + picture(StabilityPictureName, QStringLiteral("Устойчивость реакции"));
 
-    if (comparison.Earlier >= 0 && comparison.Later >= 0 && comparison.Later < rows.size()) {
+    if (comparison.Earlier >= 0 && comparison.Earlier == comparison.Later && comparison.Later < rows.size()) {
+        // A table of zeros would read as "nothing changed".
+        html += QStringLiteral("<h3>Сравнение двух тестирований</h3>\n");
+        html += QStringLiteral("<p>Для сравнения выбрано одно и то же тестирование (%1): выберите два разных "
+                               "тестирования.</p>\n")
+                    .arg(shortTestDate(rows[comparison.Earlier].Test.DateTest).toHtmlEscaped());
+    } else if (comparison.Earlier >= 0 && comparison.Later >= 0 && comparison.Later < rows.size()) {
         html += QStringLiteral("<h3>Сравнение двух тестирований</h3>\n");
         html += QStringLiteral("<p><b>Показатели тестирований %1 и %2</b> (разность — более позднее минус более "
                                "раннее)</p>\n")

@@ -193,6 +193,21 @@ TEST_F(TesterDynamicsTest, DocumentHasEveryTestTheRefusalAndTheComparison)
     EXPECT_FALSE(document->toHtml().contains(MeanReactionPictureName));
 }
 
+// The same test in both choosers: said in words, no table of zeros that reads as "no change".
+TEST_F(TesterDynamicsTest, OneTestComparedWithItselfIsSaidNotTabulated)
+{
+    const QVector<TDynamicsRow> r = rows();
+    ASSERT_EQ(r.size(), 3);
+    TUser user;
+    user.Name = QStringLiteral("Орлов Пётр");
+    const auto document = dynamicsDocument(user, r, compareTests(r, 2, 2), QImage(), QImage());
+    EXPECT_TRUE(document->toPlainText().contains(QStringLiteral("Для сравнения выбрано одно и то же тестирование")));
+    int tables = 0;
+    for (auto it = document->rootFrame()->begin(); !it.atEnd(); ++it)
+        tables += qobject_cast<QTextTable*>(it.currentFrame()) ? 1 : 0;
+    EXPECT_EQ(tables, 2); // the tester and the tests
+}
+
 // Calculated, but no reaction of either hand in 121-500 ms: numbers where there are some, no level.
 TEST(TesterDynamics, TestWithoutLevelKeepsItsNumbers)
 {
