@@ -193,9 +193,11 @@ int main(int argc, char* argv[])
     heartbeat.start();
     QElapsedTimer opening;
     opening.start();
-    TMain_Form form(&app, database);
-    std::printf("main window set up with its first reload: %.1f ms\n", opening.nsecsElapsed() / 1e6);
+    // As the program's start does: the window shown first, the testers read with it live.
+    TMain_Form form(&app, database, nullptr, false);
     form.show();
+    form.loadFirstTesters();
+    std::printf("main window set up with its first reload: %.1f ms\n", opening.nsecsElapsed() / 1e6);
     QApplication::processEvents();
     const double openingStall = heartbeat.stop();
 
