@@ -1,5 +1,7 @@
 // Reload and sort times of the main window's testers list with 10,000 testers in one logical
-// database, on real database files made from the db/ scripts in a temporary folder.
+// database, on real database files made from the db/ scripts in a temporary folder, where a
+// reload's time goes, and the longest stall of the window's event loop (a 5 ms heartbeat timer)
+// while the window opens the database and while it reloads (target: none above 100 ms).
 //
 //   build/bench/bench_main_window_bench [testers]     (QT_QPA_PLATFORM=offscreen works)
 #include "program/SevrinApplication.h"
@@ -7,8 +9,11 @@
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"
 #include "data/MainDataModule.h"
+#include "data/WorkerAttachment.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/GridFunctions.h"
+#include "groupwork/GroupFilter.h"
+#include "grid/ColumnSets.h"
 #include "platform/CNumericLocale.h"
 #include "ui/MainForm.h"
 
@@ -17,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -80,6 +86,59 @@ void fill(const QString& mainFile, int testers)
     transaction.commit();
 }
 
+// The longest gap between the ticks of a 5 ms timer on the window's thread, less the 5 ms: how
+// long the event loop stood still at worst while it ran.
+class Heartbeat {
+public:
+    Heartbeat()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(TickMs);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - TickMs);
+            m_clock.restart();
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_clock.start();
+        m_timer.start();
+    }
+    // Stops; the longest stall, counting the time since the last tick as well.
+    double stop()
+    {
+        m_longest = std::max(m_longest, m_clock.nsecsElapsed() / 1e6 - TickMs);
+        m_timer.stop();
+        return std::max(0.0, m_longest);
+    }
+
+private:
+    static constexpr int TickMs = 5;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    double m_longest = 0;
+};
+
+// Runs the event loop until done() holds or the time is up; false when the time ran out.
+template <typename F>
+bool spinUntil(F done, int timeoutMs = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void reportStall(const char* what, double stallMs)
+{
+    std::printf("  %-44s %8.1f ms%s\n", what, stallMs, stallMs > 100 ? "   above 100 ms" : "");
+}
+
 void report(const char* what, const std::vector<double>& times)
 {
     std::printf("%-46s median %8.1f ms   min %8.1f ms   max %8.1f ms   (%zu runs)\n", what, median(times),
@@ -130,12 +189,17 @@ int main(int argc, char* argv[])
     TDatabase database;
     database.DB_ID = dbId;
     database.DB_Name = QStringLiteral("Большая");
+    Heartbeat heartbeat;
+    heartbeat.start();
     QElapsedTimer opening;
     opening.start();
-    TMain_Form form(&app, database);
-    std::printf("main window set up with its first reload: %.1f ms\n", opening.nsecsElapsed() / 1e6);
+    // As the program's start does: the window shown first, the testers read with it live.
+    TMain_Form form(&app, database, nullptr, false);
     form.show();
+    form.loadFirstTesters();
+    std::printf("main window set up with its first reload: %.1f ms\n", opening.nsecsElapsed() / 1e6);
     QApplication::processEvents();
+    const double openingStall = heartbeat.stop();
 
     report("RefreshUsersGrid (focus the first row)", timeRuns(7, [&](int) { form.RefreshUsersGrid(-1); }));
     report("RefreshUsersGrid (focus the last tester)", timeRuns(7, [&](int) { form.RefreshUsersGrid(lastUser); }));
@@ -143,8 +207,34 @@ int main(int argc, char* argv[])
                form.RefreshUsersGrid(lastUser);
                form.repaint();
            }));
+    heartbeat.start();
+    for (int run = 0; run < 7; ++run) {
+        form.RefreshUsersGrid(run % 2 ? lastUser : -1);
+        // The event loop runs between reloads, as between a user's actions.
+        QApplication::processEvents();
+    }
+    const double refreshStall = heartbeat.stop();
+
+    // Where a reload's time goes, piece by piece.
     report("  of which RefreshUsers (data module)",
            timeRuns(7, [&](int) { Main_DataModule->RefreshUsers(-1, dbId, QString()); }));
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    report("  a worker's own attachments (open + close)", timeRuns(7, [&](int) { openWorkerDataModule(target); }));
+    report("  group choices of the testers", timeRuns(7, [&](int) { groupChoices(Main_DataModule->Users_IBQuery); }));
+    report("  the shown group's testers (all groups)",
+           timeRuns(7, [&](int) { filteredUsers(Main_DataModule->Users_IBQuery, TGroupFilter::allGroups()); }));
+    TDataset shown = filteredUsers(Main_DataModule->Users_IBQuery, TGroupFilter::allGroups());
+    report("  grid rows from the dataset (nodes, no sort)", timeRuns(7, [&](int) {
+               form.usersGrid()->setSortState({-1, Qt::AscendingOrder});
+               form.usersGrid()->fillFromDataset(shown, lastUser, Users_PK_Def);
+           }));
+    report("  grid rows from the dataset, sorted by name", timeRuns(7, [&](int) {
+               form.usersGrid()->setSortState({1, Qt::AscendingOrder});
+               form.usersGrid()->fillFromDataset(shown, lastUser, Users_PK_Def);
+           }));
+    report("  focus the last tester's row",
+           timeRuns(7, [&](int run) { form.usersGrid()->focusRow(run % 2 ? 0 : testers - 1); }));
+    form.RefreshUsersGrid(-1);
     TDBGrid* grid = form.usersGrid();
     for (int column : {1, 3, 5, 6}) {
         const QByteArray label = QStringLiteral("header click sort, column %1").arg(column).toUtf8();
@@ -153,6 +243,9 @@ int main(int argc, char* argv[])
                    grid->repaint();
                }));
     }
+    std::printf("\nlongest event-loop stall (target: none above 100 ms):\n");
+    reportStall("opening the database (window, first reload)", openingStall);
+    reportStall("RefreshUsersGrid, 7 reloads", refreshStall);
     form.close();
     DestroyDataModule();
     return 0;

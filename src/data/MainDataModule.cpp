@@ -190,6 +190,12 @@ bool TMain_DataModule::RefreshUsers(int AUser_ID, int ADB_ID, const QString& Ord
     return position(Users_IBQuery, QStringLiteral("USER_ID"), AUser_ID);
 }
 
+bool TMain_DataModule::TakeUsers(TDataset users, int AUser_ID)
+{
+    Users_IBQuery = std::move(users);
+    return position(Users_IBQuery, QStringLiteral("USER_ID"), AUser_ID);
+}
+
 bool TMain_DataModule::GetUser(TUser& AUser)
 {
     bool found = false;

@@ -64,6 +64,9 @@ public:
     };
     std::optional<TesterDatabase> FindTesterDatabase(int AUser_ID);
     bool RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr);
+    // Takes testers read by RefreshUsers on a worker's own attachment (one logical database) as
+    // Users_IBQuery, positioned as RefreshUsers positions.
+    bool TakeUsers(TDataset users, int AUser_ID);
     bool GetUser(TUser& AUser);
     int UpdateUser(int TypeAction, TUser AUser);
     // A class list: the groups named in newGroups, then the testers, in one transaction, all or

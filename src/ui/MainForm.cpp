@@ -11,6 +11,7 @@
 #include "data/MainBackup.h"
 #include "data/AdminsSecurity.h"
 #include "data/MainDataModule.h"
+#include "data/WorkerAttachment.h"
 #include "grid/ColumnSets.h"
 #include "grid/gui/DBGrid.h"
 #include "grid/gui/DBGridModel.h"
@@ -18,6 +19,7 @@
 #include "platform/FormPlacement.h"
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
+#include "platform/SlotGuard.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "platform/gui/SystemColors.h"
 #include "platform/gui/ExportFileDialog.h"
@@ -38,6 +40,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -78,7 +81,7 @@ ServiceProgress serviceJobProgress(JobContext& context)
 
 } // namespace
 
-TMain_Form::TMain_Form(TSevrinApplication* App_, const TDatabase& ADatabase, QWidget* parent)
+TMain_Form::TMain_Form(TSevrinApplication* App_, const TDatabase& ADatabase, QWidget* parent, bool loadTesters)
     : QMainWindow(parent)
     , Windows(TMainFormWindows::programWindows())
     , App(App_)
@@ -122,7 +125,14 @@ TMain_Form::TMain_Form(TSevrinApplication* App_, const TDatabase& ADatabase, QWi
     restorePlacement();
     applyRowColors();
     CurrentDatabase = ADatabase;
-    RefreshUsersGrid(0);
+    if (loadTesters) {
+        RefreshUsersGrid(0);
+    } else {
+        // Nothing to act on until the testers are in.
+        Main_DataModule->TakeUsers(TDataset(), NoKey);
+        syncGroupFilter(NoKey);
+        showUsers(NoKey);
+    }
     SetWindowCaption();
 }
 
@@ -153,9 +163,42 @@ void TMain_Form::InitUsersGrid()
 
 void TMain_Form::RefreshUsersGrid(int AUser_ID)
 {
-    Main_DataModule->RefreshUsers(AUser_ID, CurrentDatabase.DB_ID, QString());
-    syncGroupFilter(AUser_ID);
-    showUsers(AUser_ID);
+    if (m_reloading) {
+        m_pendingReload = AUser_ID;
+        return;
+    }
+    m_reloading = true;
+    ScopeExit endReload{[this] {
+        m_reloading = false;
+        m_pendingReload.reset();
+    }};
+    for (std::optional<int> next = AUser_ID; next; next = std::exchange(m_pendingReload, std::nullopt)) {
+        readUsers(*next);
+        syncGroupFilter(*next);
+        showUsers(*next);
+    }
+}
+
+void TMain_Form::loadFirstTesters()
+{
+    RefreshUsersGrid(0);
+}
+
+void TMain_Form::readUsers(int AUser_ID)
+{
+    // Ten thousand testers take longer to read than the window may stand still: the read runs on
+    // a worker with attachments of its own, and the rows replace the data module's at once.
+    const WorkerTarget target = workerTargetOf(*Main_DataModule);
+    const int dbId = CurrentDatabase.DB_ID;
+    std::optional<TDataset> users = JobRunner::run(
+        this, QStringLiteral("Загрузка списка тестируемых"), [target, dbId](JobContext&) {
+            const std::unique_ptr<TMain_DataModule> own = openWorkerDataModule(target);
+            own->RefreshUsers(NoKey, dbId, QString());
+            return std::move(own->Users_IBQuery);
+        });
+    // The read does not stop halfway. Should it bring nothing, the list is left empty rather than
+    // showing the testers of the logical database open before.
+    Main_DataModule->TakeUsers(users ? std::move(*users) : TDataset(), AUser_ID);
 }
 
 void TMain_Form::showUsers(int AUser_ID)
@@ -666,8 +709,10 @@ void ShowMainForm(TSevrinApplication* App, const TDatabase& ADatabase)
     const bool quitOnLastWindow = QApplication::quitOnLastWindowClosed();
     QApplication::setQuitOnLastWindowClosed(false);
     ScopeExit restore{[quitOnLastWindow] { QApplication::setQuitOnLastWindowClosed(quitOnLastWindow); }};
-    TMain_Form form(App, ADatabase);
+    TMain_Form form(App, ADatabase, nullptr, false);
     QObject::connect(&form, &TMain_Form::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     form.show();
+    // Read once the loop runs, the window shown and live (a close meanwhile still ends the loop).
+    QTimer::singleShot(0, &form, guardedSlot(&form, &TMain_Form::loadFirstTesters));
     QApplication::exec();
 }

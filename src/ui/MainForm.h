@@ -6,6 +6,7 @@
 #include "groupwork/GroupFilter.h"
 #include "ui/MainFormWindows.h"
 
+#include <optional>
 #include <QMainWindow>
 
 struct MainRestorePlan;
@@ -29,7 +30,9 @@ class TMain_Form final : public QMainWindow {
 public:
     // Sets the window up for App and ADatabase: grid columns, stored layout and placement,
     // the testers list with the first row focused, and the caption.
-    TMain_Form(TSevrinApplication* App, const TDatabase& ADatabase, QWidget* parent = nullptr);
+    // The testers are read at once, before the window shows, unless loadTesters is false: the
+    // program's start shows the window first and reads them with RefreshUsersGrid, the window live.
+    TMain_Form(TSevrinApplication* App, const TDatabase& ADatabase, QWidget* parent = nullptr, bool loadTesters = true);
     ~TMain_Form() override;
 
     void SetWindowCaption();
@@ -65,8 +68,12 @@ public:
     void GroupSummaryExecute();
     void GroupConclusionsExecute();
 
-    // Reloads the testers and focuses the one with key AUser_ID (the first row when none).
+    // Reloads the testers and focuses the one with key AUser_ID (the first row when none). The
+    // read runs on a worker while the window's event loop goes on (the user's input held); the
+    // grid changes only once every row is in.
     void RefreshUsersGrid(int AUser_ID);
+    // The first reading of a window made without it.
+    void loadFirstTesters();
 
 Q_SIGNALS:
     // The window was closed: the program ends.
@@ -145,6 +152,11 @@ private:
     QVector<TGroupChoice> m_groupChoices;
     TGroupFilter m_groupFilter;
     int m_groupFilterDbId = NoKey; // the logical database m_groupFilter was read for
+
+    // A reload asked for while one reads (by a timer or a queued call) runs after it.
+    bool m_reloading = false;
+    std::optional<int> m_pendingReload;
+    void readUsers(int AUser_ID);
 };
 
 // Creates the main window for the chosen logical database and runs the message loop until it
