@@ -571,7 +571,11 @@ void TMain_Form::DelTestExecute()
 
 void TMain_Form::SeekTestExecute()
 {
-    Windows.Search(Users_Grid);
+    // A search in a narrowed list says so when it finds nothing: the tester may be in another group.
+    const QString shownGroup = m_groupFilter.kind == TGroupFilter::Kind::AllGroups
+        ? QString()
+        : groupFilterCaption(m_groupChoices, m_groupFilter);
+    Windows.Search(Users_Grid, shownGroup);
 }
 
 void TMain_Form::BeginTestExecute()

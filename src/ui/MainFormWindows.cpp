@@ -27,7 +27,7 @@ TMainFormWindows TMainFormWindows::programWindows()
     windows.BeginTest = ShowBeginTest;
     windows.RunTest = ::RunTest;
     windows.TestResults = ShowTestResults;
-    windows.Search = ShowSearchForm;
+    windows.Search = [](TDBGrid* grid, const QString& shownGroup) { ShowSearchForm(grid, shownGroup); };
     windows.About = ShowAboutForm;
     windows.GroupSummary = ShowGroupSummary;
     windows.GroupConclusions = ShowBatchConclusions;

@@ -21,7 +21,7 @@ struct TMainFormWindows {
     std::function<void(TSevrinApplication*, const QString&)> BeginTest;
     std::function<bool(TSevrinApplication*, TTestData&)> RunTest;
     std::function<bool(TSevrinApplication*, const TUser&)> TestResults;
-    std::function<void(TDBGrid*)> Search;
+    std::function<void(TDBGrid*, const QString& shownGroup)> Search;
     std::function<void()> About;
     // The group summary and the group's conclusions: the logical database, the group
     // selector's entries and the group chosen in the main window (and its selected testers).

@@ -129,16 +129,21 @@ void TSearch_Form::OK_ButtonClick()
         cells.append(VTGetText(model->record(row), column));
     const int found = findMatchingRow(cells, startRow, searchText, WordFull_CheckBox->isChecked());
     if (found < 0) {
-        messageReporter().showMessage(QStringLiteral("Тестируемый по заданному критерию не найден!"),
-                                      QStringLiteral("Информация"), MessageIcon::Information);
+        QString text = QStringLiteral("Тестируемый по заданному критерию не найден!");
+        if (!m_shownGroup.isEmpty())
+            text += QStringLiteral("\n\nПоиск шёл только среди тестируемых, показанных в списке (группа «%1»). "
+                                   "Чтобы искать во всех, выберите «Все группы» над списком.")
+                        .arg(m_shownGroup);
+        messageReporter().showMessage(text, QStringLiteral("Информация"), MessageIcon::Information);
         return;
     }
     Grid->focusRow(found);
     FromCursor_Radio->setChecked(true);
 }
 
-void ShowSearchForm(TDBGrid* Grid)
+void ShowSearchForm(TDBGrid* Grid, const QString& shownGroup)
 {
     TSearch_Form form(Grid, Grid->window());
+    form.setShownGroup(shownGroup);
     form.exec();
 }

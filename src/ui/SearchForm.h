@@ -23,6 +23,9 @@ public:
 
     int typeSearch() const;
     void OK_ButtonClick();
+    // The group the grid is narrowed to ("5Б", "Без группы"); a search that finds nothing says it
+    // looked there only. Empty: every tester is shown.
+    void setShownGroup(const QString& group) { m_shownGroup = group; }
 
 private:
     void InitSearchForm();
@@ -35,6 +38,7 @@ private:
     QRadioButton* FromCursor_Radio;
     QPushButton* OK_Button;
     QPushButton* Cancel_Button;
+    QString m_shownGroup;
 };
 
-void ShowSearchForm(TDBGrid* Grid);
+void ShowSearchForm(TDBGrid* Grid, const QString& shownGroup = QString());

@@ -102,6 +102,29 @@ private Q_SLOTS:
         sandbox.reset();
     }
 
+    // "Найти..." in a list narrowed to one group: finding nothing, the message names that group (the
+    // tester may be in another one).
+    void aSearchThatFindsNothingNamesTheGroupShown()
+    {
+        auto form = openForm();
+        QComboBox* filter = form->groupFilterBox();
+        filter->setCurrentIndex(2);
+        // Through the main window's "Найти...": the message names the group the list is narrowed to.
+        DialogDriver::onDialog(QStringLiteral("Search_Form"), [](QDialog* dialog) {
+            dialog->findChild<QComboBox*>("SourceField_ComboBox")->setCurrentIndex(0);
+            DialogDriver::typeText(dialog->findChild<QLineEdit*>("Source_Edit"), QStringLiteral("Ал"));
+            dialog->findChild<QPushButton*>("OK_Button")->click();
+            dialog->reject();
+        });
+        form->findChild<QAction*>(QStringLiteral("FindUser_SmallAction"))->trigger();
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QVERIFY2(
+            (*reporter)->messages[0].text.startsWith(QStringLiteral("Тестируемый по заданному критерию не найден!")),
+            qPrintable((*reporter)->messages[0].text));
+        QVERIFY2((*reporter)->messages[0].text.contains(QStringLiteral("(группа «%1»)").arg(filter->currentText())),
+                 qPrintable((*reporter)->messages[0].text));
+    }
+
     void gridCountSearchAndSelectionFollowTheGroup()
     {
         auto form = openForm();
