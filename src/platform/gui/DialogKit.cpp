@@ -1,5 +1,6 @@
 #include "platform/gui/DialogKit.h"
 
+#include <QAction>
 #include <QHBoxLayout>
 
 #include "platform/MessageReporter.h"
@@ -72,6 +73,17 @@ QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage)
             note->hide();
     });
     return note;
+}
+
+QPushButton* actionButton(QAction* action, QWidget* parent, const QString& name)
+{
+    auto* button = new QPushButton(action->text(), parent);
+    button->setObjectName(name);
+    button->setToolTip(action->toolTip());
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
+    return button;
 }
 
 } // namespace DialogKit

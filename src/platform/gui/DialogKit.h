@@ -11,6 +11,7 @@ class QDialog;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QAction;
 class QPushButton;
 class QWidget;
 
@@ -46,5 +47,9 @@ QLabel* makeFieldNote(QWidget* parent, const QString& objectName);
 QLabel* limitLength(QLineEdit* edit, int maxLength, const QString& limitMessage);
 
 using ::InputErrorCaption;
+
+// A push button that stands for an action: its click triggers the action and it is enabled
+// exactly when the action is.
+QPushButton* actionButton(QAction* action, QWidget* parent, const QString& name);
 
 } // namespace DialogKit

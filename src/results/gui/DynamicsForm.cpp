@@ -6,6 +6,7 @@
 #include "platform/MessageReporter.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
+#include "platform/gui/DialogKit.h"
 #include "results/ConclusionFileName.h"
 #include "results/DocumentExport.h"
 #include "results/DynamicsDocument.h"
@@ -53,17 +54,6 @@ QString chooserText(const TDynamicsRow& row)
     return text;
 }
 
-QPushButton* actionButton(QAction* action, QWidget* parent, const QString& name)
-{
-    auto* button = new QPushButton(action->text(), parent);
-    button->setObjectName(name);
-    button->setToolTip(action->toolTip());
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-    return button;
-}
-
 QAction* newAction(QWidget* parent, const QString& name, const QString& text, const QKeySequence& shortcut)
 {
     auto* action = new QAction(text, parent);
@@ -92,9 +82,9 @@ TDynamics_Form::TDynamics_Form(TSevrinApplication* app, const TUser& user, QWidg
                             QKeySequence(Qt::CTRL | Qt::Key_S));
     Print_Action = newAction(this, QStringLiteral("Print_Action"), QStringLiteral("Печать..."),
                              QKeySequence(Qt::CTRL | Qt::Key_P));
-    Save_But = actionButton(Save_Action, this, QStringLiteral("Save_But"));
+    Save_But = DialogKit::actionButton(Save_Action, this, QStringLiteral("Save_But"));
     Save_But->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    Print_But = actionButton(Print_Action, this, QStringLiteral("Print_But"));
+    Print_But = DialogKit::actionButton(Print_Action, this, QStringLiteral("Print_But"));
     Compare_Label = new QLabel(QStringLiteral("Сравнить:"), this);
     First_ComboBox = new QComboBox(this);
     First_ComboBox->setObjectName(QStringLiteral("First_ComboBox"));

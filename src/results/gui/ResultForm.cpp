@@ -4,6 +4,7 @@
 #include "data/MainDataModule.h"
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
+#include "platform/gui/DialogKit.h"
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "results/ChartData.h"
@@ -41,19 +42,6 @@ namespace {
 const QString PlacementKey = QStringLiteral("ResForm");
 const QString PlacementValue = QStringLiteral("Placement");
 const QString ErrorCaption = QStringLiteral("Ошибка");
-
-// A push button that stands for an action: its click triggers the action and it is enabled
-// exactly when the action is.
-QPushButton* actionButton(QAction* action, QWidget* parent, const QString& name)
-{
-    auto* button = new QPushButton(action->text(), parent);
-    button->setObjectName(name);
-    button->setToolTip(action->toolTip());
-    button->setAutoDefault(false);
-    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
-    QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-    return button;
-}
 
 QAction* newAction(QWidget* parent, const QString& name, const QString& text, const QString& hint,
                    const QKeySequence& shortcut = {})
@@ -114,9 +102,9 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     Dynamics_Action = newAction(this, QStringLiteral("Dynamics_Action"), QStringLiteral("Динамика"),
                                 QStringLiteral("Динамика показателей по всем тестированиям"));
 
-    BitBtn1 = actionButton(Save_Action, this, QStringLiteral("BitBtn1"));
+    BitBtn1 = DialogKit::actionButton(Save_Action, this, QStringLiteral("BitBtn1"));
     BitBtn1->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    BitBtn2 = actionButton(Print_Action, this, QStringLiteral("BitBtn2"));
+    BitBtn2 = DialogKit::actionButton(Print_Action, this, QStringLiteral("BitBtn2"));
     Label10 = new QLabel(QStringLiteral("Тестирование:"), this);
     Label10->setObjectName(QStringLiteral("Label10"));
     TestList_ComboBox = new QComboBox(this);
@@ -132,7 +120,7 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     SpeedButton4->setObjectName(QStringLiteral("SpeedButton4"));
     SpeedButton4->setDefaultAction(DelTest_Action);
     SpeedButton4->setAutoRaise(true);
-    Dynamics_But = actionButton(Dynamics_Action, this, QStringLiteral("Dynamics_But"));
+    Dynamics_But = DialogKit::actionButton(Dynamics_Action, this, QStringLiteral("Dynamics_But"));
     Close_But = new QPushButton(QStringLiteral("Закрыть"), this);
     Close_But->setObjectName(QStringLiteral("Close_But"));
     Close_But->setAutoDefault(false);
