@@ -3,8 +3,11 @@
 #include "data/LocalDrive.h"
 #include "data/MainDataModuleConnections.h"
 #include "data/RecordRows.h"
+#include "platform/RussianCollation.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <numeric>
 #include <ibase.h>
 
 TMain_DataModule* Main_DataModule = nullptr;
@@ -37,6 +40,31 @@ bool position(TDataset& dataset, const QString& keyField, int key)
     if (key == NoKey)
         return false;
     return dataset.Locate(keyField, key);
+}
+
+// The rows in the order of one text field as a Russian reader looks names up (the first row
+// current): lists of groups and logical databases are few rows, read as a person reads them.
+void sortByName(TDataset& dataset, const QString& field)
+{
+    const int column = dataset.FieldIndex(field);
+    if (column < 0 || dataset.RecordCount() < 2)
+        return;
+    QVector<int> order(dataset.RecordCount());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareNames(dataset.value(a, column).toString(), dataset.value(b, column).toString()) < 0;
+    });
+    QVector<QVector<QVariant>> rows;
+    rows.reserve(order.size());
+    const int columns = dataset.FieldNames().size();
+    for (int from : order) {
+        QVector<QVariant> values;
+        values.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            values.append(dataset.value(from, c));
+        rows.append(std::move(values));
+    }
+    dataset.open(dataset.FieldNames(), std::move(rows));
 }
 
 } // namespace
@@ -159,6 +187,7 @@ bool TMain_DataModule::RefreshDatabases(int ADB_ID)
 {
     DB_IBQuery.close();
     m_connections->select(DB_IBQuery, m_connections->main, DatabasesSql);
+    sortByName(DB_IBQuery, QStringLiteral("DB_NAME"));
     return position(DB_IBQuery, QStringLiteral("DB_ID"), ADB_ID);
 }
 
@@ -252,6 +281,7 @@ bool TMain_DataModule::RefreshGroup(int AGroup_ID)
 {
     Groups_IBQuery.close();
     m_connections->select(Groups_IBQuery, m_connections->main, GroupsSql);
+    sortByName(Groups_IBQuery, QStringLiteral("GROUP_NAME"));
     return position(Groups_IBQuery, QStringLiteral("GROUP_ID"), AGroup_ID);
 }
 

@@ -1,6 +1,7 @@
 #include "grid/GridNodes.h"
 
 #include "data/Dataset.h"
+#include "platform/RussianCollation.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -132,8 +133,7 @@ int VTCompareNodes(const TVTDBColumns& Columns, const TRecord& Node1, const TRec
     }
     if ((isIntegerValue(a) || isFloatValue(a)) && (isIntegerValue(b) || isFloatValue(b)))
         return threeWay(a.toDouble(), b.toDouble());
-    const int order = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return compareNames(a.toString(), b.toString());
 }
 
 void VTAddHeaderPopupItem(int Column, const TVTDBColumns& Columns, TAddPopupItemKind& Kind)

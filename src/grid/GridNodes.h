@@ -26,7 +26,8 @@ QString cellText(const QVariant& value);
 
 // Ascending order of two rows by one header column: negative, 0 or positive. Nulls come first;
 // date-times less than 1 ms apart are equal; integers and other numbers compare by value;
-// anything else by its text, case-sensitive, by UTF-16 code unit. Column 0 compares equal.
+// anything else by its text in the Russian reader's order (compareNames: Ё beside Е, letter case
+// ignored). Column 0 compares equal.
 int VTCompareNodes(const TVTDBColumns& Columns, const TRecord& Node1, const TRecord& Node2, int Column);
 
 // How a header column appears in the header pop-up menu.

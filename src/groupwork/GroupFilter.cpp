@@ -1,9 +1,9 @@
 #include "groupwork/GroupFilter.h"
 
 #include "data/Dataset.h"
+#include "platform/RussianCollation.h"
 #include "platform/SettingsStore.h"
 
-#include <QCollator>
 #include <QMap>
 #include <algorithm>
 
@@ -33,11 +33,8 @@ QVector<TGroupChoice> groupChoices(const TDataset& users)
     QVector<TGroupChoice> named;
     for (auto it = groups.cbegin(); it != groups.cend(); ++it)
         named.append({TGroupFilter::group(it.key()), it.value()});
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(named.begin(), named.end(), [&collator](const TGroupChoice& a, const TGroupChoice& b) {
-        return collator.compare(a.Caption, b.Caption) < 0;
+    std::stable_sort(named.begin(), named.end(), [](const TGroupChoice& a, const TGroupChoice& b) {
+        return compareNames(a.Caption, b.Caption) < 0;
     });
 
     QVector<TGroupChoice> choices{{TGroupFilter::allGroups(), AllGroupsCaption}};

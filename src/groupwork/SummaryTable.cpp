@@ -1,6 +1,7 @@
 #include "groupwork/SummaryTable.h"
 
 #include "results/ConclusionDocument.h"
+#include "platform/RussianCollation.h"
 #include "results/ResultLabels.h"
 
 #include <QCollator>
@@ -199,8 +200,6 @@ TSummarySortRanks summarySortRanks(const QVector<TSummaryRow>& rows)
 {
     const QVector<TSummaryColumn>& columns = summaryColumns();
     TSummarySortRanks ranks(columns.size());
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
     for (int c = 0; c < columns.size(); ++c) {
         QVector<int> order;
         QVector<QCollatorSortKey> keys;
@@ -209,7 +208,7 @@ TSummarySortRanks summarySortRanks(const QVector<TSummaryRow>& rows)
         for (int r = 0; r < rows.size(); ++r) {
             const QVariant value = columns[c].SortValue(rows[r]);
             text = text || value.typeId() == QMetaType::QString;
-            keys.append(collator.sortKey(value.typeId() == QMetaType::QString ? value.toString() : QString()));
+            keys.append(nameSortKey(value.typeId() == QMetaType::QString ? value.toString() : QString()));
             if (!value.isNull())
                 order.append(r);
         }

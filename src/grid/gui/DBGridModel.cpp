@@ -2,9 +2,12 @@
 
 #include "data/Dataset.h"
 #include "grid/GridNodes.h"
+#include "platform/RussianCollation.h"
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -65,6 +68,38 @@ QVector<int> TDBGridModel::sortedOrder(int column, Qt::SortOrder order) const
 {
     QVector<int> indexes(m_rows.size());
     std::iota(indexes.begin(), indexes.end(), 0);
+    if (column <= 0 || column > m_columns.Count())
+        return indexes;
+    // A column of texts (names, groups) sorts by collation keys made once per row: a collator's
+    // comparison of two texts costs far more than comparing their keys, and a sort of 100,000
+    // rows makes about two million comparisons.
+    bool texts = true;
+    for (const TRecord& record : m_rows) {
+        const QVariant& value = record.Values.value(column - 1);
+        if (!value.isNull() && value.typeId() != QMetaType::QString) {
+            texts = false;
+            break;
+        }
+    }
+    if (texts) {
+        std::vector<std::optional<QCollatorSortKey>> keys(m_rows.size());
+        for (int row = 0; row < m_rows.size(); ++row) {
+            const QVariant& value = m_rows.at(row).Values.value(column - 1);
+            if (!value.isNull())
+                keys[row] = nameSortKey(value.toString());
+        }
+        // Nulls first, as VTCompareNodes orders them.
+        const auto compare = [&keys](int a, int b) {
+            if (!keys[a] || !keys[b])
+                return keys[a] ? 1 : (keys[b] ? -1 : 0);
+            return keys[a]->compare(*keys[b]);
+        };
+        std::stable_sort(indexes.begin(), indexes.end(), [&](int a, int b) {
+            const int result = compare(a, b);
+            return order == Qt::AscendingOrder ? result < 0 : result > 0;
+        });
+        return indexes;
+    }
     std::stable_sort(indexes.begin(), indexes.end(), [&](int a, int b) {
         const int result = VTCompareNodes(m_columns, m_rows.at(a), m_rows.at(b), column);
         return order == Qt::AscendingOrder ? result < 0 : result > 0;

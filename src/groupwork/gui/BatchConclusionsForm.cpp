@@ -16,7 +16,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -61,10 +60,8 @@ const FormatChoice FormatChoices[] = {
 
 void sortByName(QVector<TSummaryRow>& rows)
 {
-    QCollator collator(QLocale(QLocale::Russian, QLocale::Russia));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(rows.begin(), rows.end(), [&collator](const TSummaryRow& a, const TSummaryRow& b) {
-        return collator.compare(a.User.Name, b.User.Name) < 0;
+    std::stable_sort(rows.begin(), rows.end(), [](const TSummaryRow& a, const TSummaryRow& b) {
+        return compareNames(a.User.Name, b.User.Name) < 0;
     });
 }
 

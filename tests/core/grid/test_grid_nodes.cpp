@@ -104,8 +104,10 @@ TEST_F(GridNodesTest, CompareNodesOrdersByValueKind)
         {"a millisecond apart", moment, moment.addMSecs(1), -1},
         {"later date-time", moment.addDays(1), moment, 1},
         {"Б after А", QStringLiteral("Б"), QStringLiteral("А"), 1},
-        {"small letters after every capital", QStringLiteral("а"), QStringLiteral("Я"), 1},
-        {"case-sensitive", QStringLiteral("иванов"), QStringLiteral("Иванов"), 1},
+        {"letter case ignored", QStringLiteral("а"), QStringLiteral("Я"), -1},
+        {"same name in another case", QStringLiteral("иванов"), QStringLiteral("Иванов"), 0},
+        {"Ё with Е, not before А", QStringLiteral("Ёлкин"), QStringLiteral("Андреев"), 1},
+        {"Ё within the Е names", QStringLiteral("Ёлкин"), QStringLiteral("Елисеев"), 1},
         {"text prefix first", QStringLiteral("Иван"), QStringLiteral("Иванов"), -1},
     };
     for (const Case& c : cases) {
