@@ -34,3 +34,15 @@ int findMatchingRow(const QStringList& cellTexts, int startRow, const QString& s
     }
     return -1;
 }
+
+SearchHit findMatchingRowAround(const QStringList& cellTexts, int startRow, const QString& searchText, bool wholeWord)
+{
+    const int start = startRow < 0 || startRow > cellTexts.size() ? 0 : startRow;
+    if (const int row = findMatchingRow(cellTexts, start, searchText, wholeWord); row >= 0)
+        return {row, false};
+    for (int row = 0; row < start; ++row) {
+        if (cellMatches(cellTexts.at(row), searchText, wholeWord))
+            return {row, true};
+    }
+    return {};
+}

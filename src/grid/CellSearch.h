@@ -11,3 +11,14 @@ bool cellMatches(const QString& cellText, const QString& searchText, bool wholeW
 
 // The first row from startRow on (display order) whose cell matches; -1 when none. No wrap.
 int findMatchingRow(const QStringList& cellTexts, int startRow, const QString& searchText, bool wholeWord);
+
+// Where a search that goes round the list stopped: the row found (-1 when no row of the whole
+// list matches) and whether it lies before the starting row, found after going on from the top.
+struct SearchHit {
+    int Row = -1;
+    bool Wrapped = false;
+};
+
+// The first matching row from startRow to the end; when there is none, the first from the top
+// up to the row before startRow. startRow 0 (or below) searches the list once from the top.
+SearchHit findMatchingRowAround(const QStringList& cellTexts, int startRow, const QString& searchText, bool wholeWord);

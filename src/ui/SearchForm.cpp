@@ -37,6 +37,7 @@ TSearch_Form::TSearch_Form(TDBGrid* Grid_, QWidget* parent)
     , FromCursor_Radio(new QRadioButton(QStringLiteral("Курсора")))
     , OK_Button(new QPushButton(QStringLiteral("&Искать")))
     , Cancel_Button(new QPushButton(QStringLiteral("&Отмена")))
+    , Wrap_Label(new QLabel)
 {
     setObjectName(QStringLiteral("Search_Form"));
     setWindowTitle(QStringLiteral("Поиск тестируемого"));
@@ -47,6 +48,8 @@ TSearch_Form::TSearch_Form(TDBGrid* Grid_, QWidget* parent)
     FromCursor_Radio->setObjectName(QStringLiteral("FromCursor_Radio"));
     OK_Button->setObjectName(QStringLiteral("OK_Button"));
     Cancel_Button->setObjectName(QStringLiteral("Cancel_Button"));
+    Wrap_Label->setObjectName(QStringLiteral("Wrap_Label"));
+    Wrap_Label->setWordWrap(true);
 
     auto* panel = new QFrame;
     panel->setFrameShape(QFrame::Panel);
@@ -79,12 +82,20 @@ TSearch_Form::TSearch_Form(TDBGrid* Grid_, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(panel);
+    layout->addWidget(Wrap_Label);
     layout->addLayout(buttons);
     setMinimumWidth(380);
 
     connect(OK_Button, &QPushButton::clicked, this, &TSearch_Form::OK_ButtonClick);
     connect(Cancel_Button, &QPushButton::clicked, this, &QDialog::reject);
+    connect(Source_Edit, &QLineEdit::textEdited, this, &TSearch_Form::startAnew);
+    connect(SourceField_ComboBox, &QComboBox::currentIndexChanged, this, &TSearch_Form::startAnew);
+    connect(WordFull_CheckBox, &QCheckBox::toggled, this, &TSearch_Form::startAnew);
+    // A click, not a change: a click on the choice already made also starts anew from there.
+    connect(FromBeginning_Radio, &QRadioButton::clicked, this, &TSearch_Form::startAnew);
+    connect(FromCursor_Radio, &QRadioButton::clicked, this, &TSearch_Form::startAnew);
     InitSearchForm();
+    startAnew();
 }
 
 void TSearch_Form::InitSearchForm()
@@ -102,6 +113,13 @@ void TSearch_Form::InitSearchForm()
     SourceField_ComboBox->setCurrentIndex(SourceField_ComboBox->findData(FioColumn));
 }
 
+void TSearch_Form::startAnew()
+{
+    m_goOnAfterHit = false;
+    Wrap_Label->clear();
+    Wrap_Label->hide();
+}
+
 int TSearch_Form::typeSearch() const
 {
     return FromCursor_Radio->isChecked() ? FromCursor : FromBeginning;
@@ -117,18 +135,20 @@ void TSearch_Form::OK_ButtonClick()
     }
     const QString searchText = Source_Edit->text();
     const int column = SourceField_ComboBox->currentData().toInt();
-    int startRow = 0;
-    if (typeSearch() == FromCursor) {
-        const int focused = Grid->focusedRow();
-        startRow = focused >= 0 ? focused + 1 : -1;
-    }
+    // From the row after the focused one (or from the top when no row is focused), unless a new
+    // search starts from the top.
+    const int focused = Grid->focusedRow();
+    const bool fromCursor = m_goOnAfterHit || typeSearch() == FromCursor;
+    const int startRow = fromCursor && focused >= 0 ? focused + 1 : 0;
     const TDBGridModel* model = Grid->dbModel();
     QStringList cells;
     cells.reserve(model->rowCount());
     for (int row = 0; row < model->rowCount(); ++row)
         cells.append(VTGetText(model->record(row), column));
-    const int found = findMatchingRow(cells, startRow, searchText, WordFull_CheckBox->isChecked());
-    if (found < 0) {
+    const SearchHit hit = findMatchingRowAround(cells, startRow, searchText, WordFull_CheckBox->isChecked());
+    Wrap_Label->clear();
+    Wrap_Label->hide();
+    if (hit.Row < 0) {
         QString text = QStringLiteral("Тестируемый по заданному критерию не найден!");
         if (!m_shownGroup.isEmpty())
             text += QStringLiteral("\n\nПоиск шёл только среди тестируемых, показанных в списке (группа «%1»). "
@@ -137,8 +157,15 @@ void TSearch_Form::OK_ButtonClick()
         messageReporter().showMessage(text, QStringLiteral("Информация"), MessageIcon::Information);
         return;
     }
-    Grid->focusRow(found);
-    FromCursor_Radio->setChecked(true);
+    Grid->focusRow(hit.Row);
+    m_goOnAfterHit = true;
+    if (hit.Wrapped) {
+        Wrap_Label->setText(hit.Row == focused
+                                ? QStringLiteral("Поиск дошёл до конца списка и продолжен с начала: других "
+                                                 "тестируемых по заданному критерию нет.")
+                                : QStringLiteral("Поиск дошёл до конца списка и продолжен с начала."));
+        Wrap_Label->show();
+    }
 }
 
 void ShowSearchForm(TDBGrid* Grid, const QString& shownGroup)

@@ -5,6 +5,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -12,7 +13,10 @@ class TDBGrid;
 
 // Finds a tester in the testers grid by the beginning or the whole text of one visible column,
 // as the grid shows it, and moves the grid's focus and selection to the row found. It stays
-// open after a hit so that the next press goes on from there.
+// open after a hit so that the next press goes on after the row found, whatever "Искать от" says
+// (the user's choice there is left as it is); a search that reaches the end of the list goes on
+// from the top and says so under the fields. Changing what is sought, or a click on "Начала" or
+// "Курсора", starts the next search where that choice says.
 class TSearch_Form final : public QDialog {
     Q_OBJECT
 
@@ -29,6 +33,7 @@ public:
 
 private:
     void InitSearchForm();
+    void startAnew();
 
     TDBGrid* Grid;
     QLineEdit* Source_Edit;
@@ -38,7 +43,9 @@ private:
     QRadioButton* FromCursor_Radio;
     QPushButton* OK_Button;
     QPushButton* Cancel_Button;
+    QLabel* Wrap_Label;
     QString m_shownGroup;
+    bool m_goOnAfterHit = false; // the last press found a row: the next goes on after it
 };
 
 void ShowSearchForm(TDBGrid* Grid, const QString& shownGroup = QString());

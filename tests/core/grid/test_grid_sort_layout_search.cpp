@@ -118,4 +118,29 @@ TEST(CellSearchTest, FindsFromTheStartRowWithoutWrapping)
     EXPECT_EQ(findMatchingRow(names, -1, "аб", false), -1);
 }
 
+TEST(CellSearchTest, GoesOnFromTheTopWhenNothingFollows)
+{
+    const QStringList names{"Абрамов", "Иванов", "Петров", "Ивлев"};
+    struct Case {
+        int startRow;
+        const char* text;
+        int row;
+        bool wrapped;
+    };
+    const Case cases[] = {
+        {0, "ив", 1, false},                         // from the top: once through the list
+        {2, "ив", 3, false},                         // a match below the start
+        {2, "аб", 0, true},                          // only above the start: from the top
+        {4, "ив", 1, true},                          // started after the last row
+        {2, "пет", 2, false},                        // the start row itself
+        {3, "пет", 2, true},                         // the row before the start is the last one looked at
+        {2, "сид", -1, false}, {-1, "ив", 1, false}, // no start row: from the top
+    };
+    for (const Case& c : cases) {
+        const SearchHit hit = findMatchingRowAround(names, c.startRow, QString::fromUtf8(c.text), false);
+        EXPECT_EQ(hit.Row, c.row) << c.startRow << " " << c.text;
+        EXPECT_EQ(hit.Wrapped, c.wrapped) << c.startRow << " " << c.text;
+    }
+}
+
 } // namespace
