@@ -1,6 +1,9 @@
 #include "ui/AddTesterForm.h"
 
 #include "data/ListGroups.h"
+#include "data/MainDataModule.h"
+#include "data/SameName.h"
+#include "platform/RussianCollation.h"
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
 #include "ui/AgeSpinEdit.h"
@@ -173,6 +176,10 @@ private:
             FIO_Edit->setFocus();
             return;
         }
+        if (!sameNameAccepted(name)) {
+            FIO_Edit->setFocus();
+            return;
+        }
         User.Name = name;
         switch (Sex_ComboBox->currentIndex()) {
         case 0: User.Sex = SexMale; break;
@@ -184,6 +191,35 @@ private:
         User.Group_ID = hasGroup ? Group_ComboBox->currentData().toInt() : NoKey;
         User.Group_Name = hasGroup ? Group_ComboBox->currentText() : QString();
         accept();
+    }
+
+    // A name that a tester of this logical database already has (blanks, letter case and Ё/Е set
+    // aside) is named, and stored only when the user says so: two pupils may share a name, but
+    // more often the same pupil is about to be added twice and his tests would part.
+    bool sameNameAccepted(const QString& name)
+    {
+        if (!Main_DataModule || (User.User_ID != NoKey && sameNameKey(name) == sameNameKey(User.Name)))
+            return true;
+        const QVector<TUser> same = sameNamedTesters(Main_DataModule->Users_IBQuery, name, User.User_ID);
+        if (same.isEmpty())
+            return true;
+        constexpr int Listed = 5;
+        QStringList lines;
+        for (int i = 0; i < same.size() && i < Listed; ++i) {
+            const TUser& user = same.at(i);
+            lines.append(QStringLiteral("«%1» (%2)")
+                             .arg(user.Name,
+                                  user.Group_Name.isEmpty() ? QStringLiteral("без группы")
+                                                            : QStringLiteral("группа «%1»").arg(user.Group_Name)));
+        }
+        if (same.size() > Listed)
+            lines.append(QStringLiteral("и ещё %1 с таким же Ф.И.О.").arg(same.size() - Listed));
+        const QString text = QStringLiteral(
+                                 "В этой базе данных уже есть тестируемый с таким Ф.И.О.:\n%1\n\n"
+                                 "Сохранить «%2» всё равно? Двое тестируемых могут носить одно имя; если это тот же "
+                                 "человек, ответьте «Нет»: его тестирования не должны разойтись по двум записям.")
+                                 .arg(lines.join(QLatin1Char('\n')), name);
+        return messageReporter().askYesNo(text, QStringLiteral("Такой тестируемый уже есть")) == MessageAnswer::Yes;
     }
 
     void Groups_ButtonClick()

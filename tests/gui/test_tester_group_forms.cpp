@@ -176,6 +176,67 @@ private Q_SLOTS:
             QCOMPARE(stored("AGE", id).toInt(), age);
     }
 
+    // A name a tester of this logical database already has, with other blanks, letter case or
+    // е for ё, is named before it is stored; "Нет" keeps the dialog open to mend the name, "Да"
+    // stores it (two pupils may share a name). Testers of another logical database do not count,
+    // and neither does keeping one's own name.
+    void aNameAlreadyThereIsNamedWithTheChoiceToStoreIt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("editing"); // whose dialog: empty for a new tester
+        QTest::addColumn<bool>("asked");
+        // clang-format off
+        QTest::newRow("new, е for ё, other case and blanks") << "  белова  Алена игоревна" << "" << true;
+        QTest::newRow("new, another name") << "Белова Алина Игоревна" << "" << false;
+        QTest::newRow("new, a name of another logical database only") << "Чужой Иван" << "" << false;
+        QTest::newRow("renamed to a name already there") << "БЕЛОВА АЛЁНА ИГОРЕВНА" << "Петров Пётр" << true;
+        QTest::newRow("own name kept, other case") << "белова алёна игоревна" << "Белова Алёна Игоревна" << false;
+        // clang-format on
+    }
+
+    void aNameAlreadyThereIsNamedWithTheChoiceToStoreIt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, editing);
+        QFETCH(bool, asked);
+        const int group = db->addGroup("5А");
+        const int belova = db->addUser(dbId, "Белова Алёна Игоревна", "Ж", 11, group);
+        const int petrov = db->addUser(dbId, "Петров Пётр");
+        db->addUser(db->addDatabase("Другая"), "Чужой Иван");
+        Main_DataModule->RefreshUsers(NoKey, dbId, QString()); // the testers list, as the main window holds it
+
+        TUser user;
+        user.DB_ID = dbId;
+        if (!editing.isEmpty()) {
+            user.User_ID = editing == "Петров Пётр" ? petrov : belova;
+            QVERIFY(Main_DataModule->GetUser(user));
+        }
+        (*reporter)->answers = {MessageAnswer::No, MessageAnswer::Yes};
+        bool openAfterNo = false;
+        onDialog("AddTester_Form", [&](QDialog* dialog) {
+            retype(child(dialog, "FIO_Edit"), typed);
+            QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
+            if (!asked)
+                return;
+            openAfterNo = dialog->isVisible() && dialog->result() != QDialog::Accepted;
+            QTest::mouseClick(child(dialog, "Ok_But"), Qt::LeftButton);
+        });
+        bool groupsChanged = false;
+        QVERIFY(ShowAddTesterForm(nullptr, user, groupsChanged));
+        QCOMPARE(user.Name, typed);
+        if (!asked) {
+            QVERIFY((*reporter)->messages.isEmpty());
+            return;
+        }
+        QVERIFY(openAfterNo);
+        QCOMPARE((*reporter)->messages.size(), 2);
+        const auto& question = (*reporter)->messages.at(0);
+        QVERIFY(question.question);
+        QCOMPARE(question.caption, QString("Такой тестируемый уже есть"));
+        QVERIFY2(question.text.contains(QString("«Белова Алёна Игоревна» (группа «5А»)")), qPrintable(question.text));
+        QVERIFY2(!question.text.contains(QString("Петров")), qPrintable(question.text));
+    }
+
     void editingATesterWithAnAgeShowsIt()
     {
         const int id = db->addUser(dbId, "Сидоров Пётр", "М", 35);
