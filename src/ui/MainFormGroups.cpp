@@ -51,9 +51,13 @@ void TMain_Form::syncGroupFilter(int AUser_ID)
         if (m_groupChoices[i].Filter == m_groupFilter)
             current = i;
     if (current < 0) {
-        // The group is gone from this logical database.
+        // The group is not among the testers: gone from this logical database, or the testers are
+        // not read yet (the window opens before they are in). Every tester is shown meanwhile;
+        // until testers are there, the stored choice is read again with them.
         m_groupFilter = TGroupFilter::allGroups();
         current = 0;
+        if (users.RecordCount() == 0)
+            m_groupFilterDbId = NoKey;
     }
     const QSignalBlocker blocker(Users_GroupFilter);
     Users_GroupFilter->clear();

@@ -34,15 +34,19 @@ private:
     std::unique_ptr<ScopedRecordingReporter> reporter;
     int dbId = -1, otherDbId = -1, groupA = -1, groupB = -1;
 
-    std::unique_ptr<TMain_Form> openForm(int databaseId = -1)
+    // asAtStart: as the program's start opens it, the window shown first and the testers read
+    // once it is up.
+    std::unique_ptr<TMain_Form> openForm(int databaseId = -1, bool asAtStart = false)
     {
         TDatabase database;
         database.DB_ID = databaseId < 0 ? dbId : databaseId;
         database.DB_Name = QStringLiteral("Школа");
-        auto form = std::make_unique<TMain_Form>(app.get(), database);
+        auto form = std::make_unique<TMain_Form>(app.get(), database, nullptr, !asAtStart);
         form->show();
         if (!QTest::qWaitForWindowExposed(form.get()))
             qWarning("window not exposed");
+        if (asAtStart)
+            form->loadFirstTesters();
         return form;
     }
 
@@ -178,6 +182,29 @@ private Q_SLOTS:
     {
         {
             auto form = openForm();
+            form->groupFilterBox()->setCurrentIndex(2);
+            form->close();
+        }
+        // A restart: the window opens before its testers are read, and the choice comes back with them.
+        {
+            auto form = openForm(dbId, true);
+            QCOMPARE(form->groupFilterBox()->currentText(), QStringLiteral("5Б"));
+            QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 2"));
+            // Another logical database's choice is its own; this one's is still there after it.
+            form->groupFilterBox()->setCurrentIndex(1);
+            form->close();
+        }
+        {
+            auto other = openForm(otherDbId, true);
+            QCOMPARE(other->groupFilterBox()->currentText(), QStringLiteral("Все группы"));
+            other->groupFilterBox()->setCurrentIndex(1);
+            QCOMPARE(other->groupFilterBox()->currentText(), QStringLiteral("5А"));
+            other->close();
+        }
+        {
+            auto form = openForm(dbId, true);
+            QCOMPARE(form->groupFilterBox()->currentText(), QStringLiteral("5А"));
+            QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 3"));
             form->groupFilterBox()->setCurrentIndex(2);
             form->close();
         }
