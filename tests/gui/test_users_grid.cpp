@@ -88,7 +88,7 @@ private:
     TDataset dataset;
 
     // A testers grid as the main window sets it up, filled from the rows above.
-    void makeGrid()
+    void makeGrid(const QVector<QVector<QVariant>>& rows = testers())
     {
         grid = std::make_unique<TDBGrid>();
         grid->setObjectName("Users_Grid");
@@ -101,7 +101,7 @@ private:
         grid->resize(900, 300);
         grid->show();
         QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
-        dataset.open(Fields, testers());
+        dataset.open(Fields, rows);
         const int row = grid->fillFromDataset(dataset, 0, Users_PK_Def);
         grid->focusRow(row >= 0 ? row : 0);
     }
@@ -132,9 +132,9 @@ private Q_SLOTS:
     {
         makeGrid();
         QCOMPARE(grid->sortState(), (TSortState{1, Qt::AscendingOrder}));
-        // By UTF-16 code unit: capitals first, then the small letter.
+        // As a Russian reader looks names up: letter case ignored.
         QCOMPARE(names(*grid),
-                 QStringList({"Абрамов Олег", "Иваненко Юрий", "Иванов Иван", "Петров Пётр", "иванова Анна"}));
+                 QStringList({"Абрамов Олег", "Иваненко Юрий", "Иванов Иван", "иванова Анна", "Петров Пётр"}));
         QCOMPARE(grid->horizontalHeader()->sectionSize(0), TDBGrid::IndicatorWidth);
         QCOMPARE(grid->horizontalHeader()->sectionSize(1), 210);
         QCOMPARE(grid->focusedRow(), 0);
@@ -172,6 +172,40 @@ private Q_SLOTS:
         QStringList descending = ascending;
         std::reverse(descending.begin(), descending.end());
         QCOMPARE(columnTexts(*grid, column), descending);
+    }
+
+    // Names and group names through real header clicks, in the order of the Russian alphabet with
+    // Ё among the Е names (never before А, where its character code would put it), case ignored,
+    // numbers in group names by value. The expected orders are written out by hand.
+    void namesAndGroupsSortInRussianOrderByHeaderClicks()
+    {
+        const QVariant none;
+        QVector<QVector<QVariant>> rows;
+        const char* const table[][2] = {
+            {"Ёлкин Пётр", "10А"}, {"Елисеев Иван", "5Б"},  {"Андреев Олег", "5А"},  {"ёжиков Юрий", "11"},
+            {"Яковлев Ян", "10А"}, {"Ежов Олег", nullptr}, {"Елкин Пётр", "1 класс"}, {"борисов Борис", "5А"},
+        };
+        int id = 1;
+        for (const auto& row : table)
+            rows.append({id++, 1, QString::fromUtf8(row[0]), "М", 30, row[1] ? QVariant(id) : none,
+                         row[1] ? QVariant(QString::fromUtf8(row[1])) : none, qlonglong(1), at(1, 10)});
+        makeGrid(rows);
+        const QStringList byName{"Андреев Олег", "борисов Борис", "ёжиков Юрий", "Ежов Олег",
+                                 "Елисеев Иван", "Елкин Пётр",    "Ёлкин Пётр",  "Яковлев Ян"};
+        QCOMPARE(names(*grid), byName);
+
+        clickHeader(4);
+        QCOMPARE(columnTexts(*grid, 4), QStringList({"", "1 класс", "5А", "5А", "5Б", "10А", "10А", "11"}));
+        // Equal groups keep the order they had: by name.
+        QCOMPARE(names(*grid).mid(2, 2), QStringList({"Андреев Олег", "борисов Борис"}));
+
+        clickHeader(1);
+        QCOMPARE(grid->sortState(), (TSortState{1, Qt::AscendingOrder}));
+        QCOMPARE(names(*grid), byName);
+        clickHeader(1);
+        QStringList descending = byName;
+        std::reverse(descending.begin(), descending.end());
+        QCOMPARE(names(*grid), descending);
     }
 
     void rightClickAndIndicatorClickDoNotSort()
@@ -375,7 +409,7 @@ private Q_SLOTS:
         QCOMPARE(grid->dbModel()->record(grid->focusedRow()).Values.at(3).toString(), QStringLiteral("Спортсмены"));
     }
 
-    void searchFindsPrefixesInAnyCaseAndGoesOnFromTheHit()
+    void searchFindsPrefixesInAnyCaseGoesOnFromTheHitAndFromTheTop()
     {
         makeGrid();
         ScopedRecordingReporter reporter;
@@ -393,21 +427,78 @@ private Q_SLOTS:
                 ok->click();
             found.append(names(*grid).at(grid->focusedRow()));
             QCOMPARE(grid->selectedRowNumbers(), QList<int>{grid->focusedRow()});
-            QVERIFY(form.findChild<QRadioButton*>("FromCursor_Radio")->isChecked());
+            // The user's choice of where a search starts stays as it was.
+            QVERIFY(form.findChild<QRadioButton*>("FromBeginning_Radio")->isChecked());
+            QVERIFY(!form.findChild<QLabel*>("Wrap_Label")->isVisible());
         }
         QCOMPARE(found, QStringList({"Иваненко Юрий", "Иванов Иван", "иванова Анна"}));
         QVERIFY(reporter->messages.isEmpty());
 
-        // After the last match: the message, and the last hit stays selected (no wrap).
-        const int lastHit = grid->focusedRow();
+        // After the last match the search goes on from the top and says so beside the fields.
         ok->click();
-        QCOMPARE(reporter->messages.size(), 1);
-        QCOMPARE(reporter->messages.at(0).text, QStringLiteral("Тестируемый по заданному критерию не найден!"));
-        QCOMPARE(reporter->messages.at(0).caption, QStringLiteral("Информация"));
-        QCOMPARE(reporter->messages.at(0).icon, MessageIcon::Information);
-        QCOMPARE(grid->focusedRow(), lastHit);
-        QCOMPARE(grid->selectedRowNumbers(), QList<int>{lastHit});
+        QCOMPARE(names(*grid).at(grid->focusedRow()), QStringLiteral("Иваненко Юрий"));
+        QCOMPARE(grid->selectedRowNumbers(), QList<int>{grid->focusedRow()});
+        auto* wrap = form.findChild<QLabel*>("Wrap_Label");
+        QVERIFY(wrap->isVisible());
+        QCOMPARE(wrap->text(), QStringLiteral("Поиск дошёл до конца списка и продолжен с начала."));
+        QVERIFY(reporter->messages.isEmpty());
+        ok->click();
+        QCOMPARE(names(*grid).at(grid->focusedRow()), QStringLiteral("Иванов Иван"));
+        QVERIFY(!wrap->isVisible());
+
+        // A click on "Начала" starts the next search from the top again.
+        QTest::mouseClick(form.findChild<QRadioButton*>("FromBeginning_Radio"), Qt::LeftButton);
+        ok->click();
+        QCOMPARE(names(*grid).at(grid->focusedRow()), QStringLiteral("Иваненко Юрий"));
+        QVERIFY(!wrap->isVisible());
+    }
+
+    // "Курсора": a tester below the focused row and one above it (found by going on from the top)
+    // are both found; the choice stays "Курсора"; the only match is found again and said to be the
+    // only one; a text nobody has brings the not-found message and moves nothing.
+    void searchFromTheCursorFindsBelowAndAbove_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("note");
+        const QString wrapped = QStringLiteral("Поиск дошёл до конца списка и продолжен с начала.");
+        // clang-format off
+        QTest::newRow("below the cursor") << "пе" << "Петров Пётр" << "";
+        QTest::newRow("above the cursor") << "аб" << "Абрамов Олег" << wrapped;
+        QTest::newRow("the cursor's own row only") << "иванов и" << "Иванов Иван" << QStringLiteral("Поиск дошёл до конца списка и продолжен с начала: других тестируемых по заданному критерию нет.");
+        QTest::newRow("nobody") << "сид" << "" << "";
+        // clang-format on
+    }
+
+    void searchFromTheCursorFindsBelowAndAbove()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, found);
+        QFETCH(QString, note);
+        makeGrid();
+        grid->focusRow(names(*grid).indexOf(QStringLiteral("Иванов Иван")));
+        ScopedRecordingReporter reporter;
+        TSearch_Form form(grid.get());
+        form.show();
+        QTest::mouseClick(form.findChild<QRadioButton*>("FromCursor_Radio"), Qt::LeftButton);
+        typeText(form.findChild<QLineEdit*>("Source_Edit"), text);
+        form.findChild<QPushButton*>("OK_Button")->click();
         QVERIFY(form.findChild<QRadioButton*>("FromCursor_Radio")->isChecked());
+        auto* wrap = form.findChild<QLabel*>("Wrap_Label");
+        if (found.isEmpty()) {
+            QCOMPARE(reporter->messages.size(), 1);
+            QCOMPARE(reporter->messages.at(0).text, QStringLiteral("Тестируемый по заданному критерию не найден!"));
+            QCOMPARE(reporter->messages.at(0).caption, QStringLiteral("Информация"));
+            QCOMPARE(reporter->messages.at(0).icon, MessageIcon::Information);
+            QCOMPARE(names(*grid).at(grid->focusedRow()), QStringLiteral("Иванов Иван"));
+            QVERIFY(!wrap->isVisible());
+            return;
+        }
+        QVERIFY(reporter->messages.isEmpty());
+        QCOMPARE(names(*grid).at(grid->focusedRow()), found);
+        QCOMPARE(wrap->isVisible(), !note.isEmpty());
+        if (!note.isEmpty())
+            QCOMPARE(wrap->text(), note);
     }
 
     void searchAgeByPrefixOrWholeWord_data()
@@ -448,7 +539,7 @@ private Q_SLOTS:
         }
     }
 
-    void searchFromTheCursorOnTheLastRowFindsNothing()
+    void searchFromTheCursorOnTheLastRowGoesOnFromTheTop()
     {
         makeGrid();
         grid->focusRow(grid->rowCount() - 1);
@@ -458,8 +549,10 @@ private Q_SLOTS:
         form.findChild<QRadioButton*>("FromCursor_Radio")->setChecked(true);
         typeText(form.findChild<QLineEdit*>("Source_Edit"), "и");
         form.findChild<QPushButton*>("OK_Button")->click();
-        QCOMPARE(reporter->messages.size(), 1);
-        QCOMPARE(grid->focusedRow(), grid->rowCount() - 1);
+        QVERIFY(reporter->messages.isEmpty());
+        QCOMPARE(names(*grid).at(grid->focusedRow()), QStringLiteral("Иваненко Юрий"));
+        QVERIFY(!form.findChild<QLabel*>("Wrap_Label")->text().isEmpty());
+        grid->focusRow(grid->rowCount() - 1);
 
         // Without a chosen field (a grid without the name column) Enter says so and moves nothing.
         TSearch_Form unchosen(grid.get());
@@ -467,8 +560,8 @@ private Q_SLOTS:
         unchosen.findChild<QComboBox*>("SourceField_ComboBox")->setCurrentIndex(-1);
         typeText(unchosen.findChild<QLineEdit*>("Source_Edit"), "и");
         QTest::keyClick(unchosen.findChild<QLineEdit*>("Source_Edit"), Qt::Key_Return);
-        QCOMPARE(reporter->messages.size(), 2);
-        QCOMPARE(reporter->messages.at(1).text, QStringLiteral("Выберите поле для поиска."));
+        QCOMPARE(reporter->messages.size(), 1);
+        QCOMPARE(reporter->messages.at(0).text, QStringLiteral("Выберите поле для поиска."));
         QCOMPARE(grid->focusedRow(), grid->rowCount() - 1);
     }
 };
