@@ -7,6 +7,7 @@
 #include "groupwork/PaintedChartPictures.h"
 #include "groupwork/gui/HeadOptions.h"
 #include "platform/MessageReporter.h"
+#include "platform/RussianCollation.h"
 #include "platform/SettingsStore.h"
 #include "platform/SlotGuard.h"
 #include "platform/gui/JobRunner.h"
