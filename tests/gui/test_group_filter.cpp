@@ -217,8 +217,9 @@ private Q_SLOTS:
             chosen.DB_Name = QStringLiteral("Другая");
             return true;
         };
+        // Opening the other logical database from the window brings its own choice.
         action(form.get(), "OpenDB_SmallAction")->trigger();
-        QCOMPARE(form->groupFilterBox()->currentText(), QStringLiteral("Все группы"));
+        QCOMPARE(form->groupFilterBox()->currentText(), QStringLiteral("5А"));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 1"));
     }
 
