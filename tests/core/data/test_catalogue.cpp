@@ -109,8 +109,9 @@ TEST_F(CatalogueTest, groupListCarriesNamesWithTheirKeys)
     second.Group_Name = QStringLiteral("Вторая");
     second.Group_ID = groups.Insert(second);
     groups.GetListGroups(items);
-    const QList<QPair<QString, int>> expected{{QStringLiteral("Первая"), first.Group_ID},
-                                              {QStringLiteral("Вторая"), second.Group_ID}};
+    // By name, as the lists of groups show them, not in the order they were made.
+    const QList<QPair<QString, int>> expected{{QStringLiteral("Вторая"), second.Group_ID},
+                                              {QStringLiteral("Первая"), first.Group_ID}};
     EXPECT_EQ(items, expected);
 
     TGroup read;
