@@ -244,8 +244,8 @@ QString decodedText(const QByteArray& data, const QString& name, JobContext* job
         const QByteArray& line = lines[i];
         if (std::all_of(line.cbegin(), line.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
             continue;
-        QStringDecoder probe(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)probe.decode(line);
+        QStringDecoder probe(QStringDecoder::Utf8);
+        const QString probed = probe.decode(line);
         isUtf8[i] = probe.hasError() ? 2 : 1;
         ++(probe.hasError() ? otherLines : utf8Lines);
         if (job && i % 256 == 0)
