@@ -196,7 +196,7 @@ int main(int argc, char* argv[])
     for (int i = 1; i <= testers; ++i)
         names << QStringLiteral("Тестируемый %1").arg(i);
     std::printf("the check of a list (parse, layout, plan) against %d names:\n", testers);
-    for (const int rows : {10000, 20000, 50000}) {
+    for (const int rows : {10000, 20000, 49000}) {
         for (const bool own : {false, true}) {
             const QString text = classList(rows, own);
             ListRows list;

@@ -461,15 +461,29 @@ TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout&
                             const QStringList& existingNames, const QList<QPair<QString, int>>& groups,
                             const QString& defaultGroup, const QVector<int>& lines)
 {
+    return planClassImport(rows, layout, knownNames(existingNames), groups, defaultGroup, lines);
+}
+
+KnownNames knownNames(const QStringList& names)
+{
+    KnownNames known;
+    known.Keys.reserve(names.size());
+    for (const QString& name : names)
+        known.Keys.insert(nameKey(name));
+    return known;
+}
+
+TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout& layout, const KnownNames& known,
+                            const QList<QPair<QString, int>>& groups, const QString& defaultGroup,
+                            const QVector<int>& lines)
+{
     const auto columnOf = [&layout](TListField field) { return static_cast<int>(layout.Columns.indexOf(field)); };
     const int nameColumn = columnOf(TListField::Name);
     const int sexColumn = columnOf(TListField::Sex);
     const int ageColumn = columnOf(TListField::Age);
     const int groupColumn = columnOf(TListField::Group);
 
-    QSet<QString> present;
-    for (const QString& name : existingNames)
-        present.insert(nameKey(name));
+    const QSet<QString>& present = known.Keys;
     QHash<QString, QPair<QString, int>> knownGroups;
     for (const auto& group : groups)
         knownGroups.insert(group.first.trimmed().toLower(), group);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -101,6 +102,16 @@ TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout&
 
 // The new groups named for the user: «7А», «7Б»; past ten of them, how many more.
 QString newGroupsText(const QStringList& groups);
+
+// The names of a logical database as the check compares them, made once for many checks (a
+// district's 100,000 names take longer to fold than a list to check).
+struct KnownNames {
+    QSet<QString> Keys;
+};
+KnownNames knownNames(const QStringList& names);
+TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout& layout, const KnownNames& known,
+                            const QList<QPair<QString, int>>& groups, const QString& defaultGroup = QString(),
+                            const QVector<int>& lines = {});
 
 // A one-line account of the plan for the dialog: "Будет добавлено: 28. ..."
 QString importPlanSummary(const TImportPlan& plan);

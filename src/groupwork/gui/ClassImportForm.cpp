@@ -271,20 +271,22 @@ private:
     {
         const WorkerTarget target = Target;
         const int dbId = Database.DB_ID;
-        const std::optional<QStringList> known = NamesRead ? std::optional<QStringList>(ExistingNames) : std::nullopt;
+        const std::optional<KnownNames> known = NamesRead ? std::optional<KnownNames>(ExistingNames) : std::nullopt;
         const QList<QPair<QString, int>> groups = Groups;
         const QString defaultGroup = DefaultGroup_ComboBox->currentText();
-        std::optional<std::pair<ShownList, QStringList>> loaded;
+        std::optional<std::pair<ShownList, KnownNames>> loaded;
         try {
             loaded = JobRunner::run(this, Caption, [=](JobContext& job) {
-                QStringList names;
+                KnownNames names;
                 if (known) {
                     names = *known;
                 } else {
                     job.setStep(QStringLiteral("Чтение списка тестируемых базы данных..."));
                     fb::Attachment attachment = openWorkerAttachment(target);
+                    QStringList read;
                     for (const TUser& user : loadTesters(attachment, dbId))
-                        names << user.Name;
+                        read << user.Name;
+                    names = knownNames(read);
                 }
                 job.checkCancelled();
                 job.setStep(step);
@@ -419,7 +421,7 @@ private:
     TDatabase Database;
     WorkerTarget Target;
     bool NamesRead = false;
-    QStringList ExistingNames;
+    KnownNames ExistingNames;
     QList<QPair<QString, int>> Groups;
     ShownList List;
     QTimer Recheck_Timer;

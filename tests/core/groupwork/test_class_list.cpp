@@ -167,7 +167,7 @@ TEST_F(ClassListTest, PastedListsAreReadAndChecked)
     }
     // The refusals say why, in the user's words.
     const QVector<QStringList> refused = parseListText(QString::fromUtf8(cases[4].text)).Cells;
-    const TImportPlan plan = planClassImport(refused, guessListLayout(refused), {}, {});
+    const TImportPlan plan = planClassImport(refused, guessListLayout(refused), QStringList(), {});
     EXPECT_EQ(plan.Rows[0].Note, QStringLiteral("нет Ф.И.О."));
     EXPECT_EQ(plan.Rows[1].Note, QStringLiteral("возраст «6» не принят: допустимо от 7 до 120"));
     EXPECT_EQ(plan.Rows[2].Note, QStringLiteral("пол «X» не распознан (нужно М или Ж)"));
@@ -330,7 +330,8 @@ struct PlannedRow {
 void expectPlan(const ListRows& rows, const QVector<PlannedRow>& expected)
 {
     ASSERT_EQ(rows.Cells.size(), rows.Lines.size());
-    const TImportPlan plan = planClassImport(rows.Cells, guessListLayout(rows.Cells), {}, {}, {}, rows.Lines);
+    const TImportPlan plan = planClassImport(rows.Cells, guessListLayout(rows.Cells), QStringList(), {}, {},
+                                             rows.Lines);
     ASSERT_EQ(plan.Rows.size(), expected.size());
     for (int i = 0; i < plan.Rows.size(); ++i) {
         const TImportRow& row = plan.Rows[i];
@@ -485,7 +486,7 @@ TEST(ClassListFiles, RefusedRowsAreNamedAndCopiedToPasteAgain)
     const ListRows rows = parseListText(
         QStringLiteral("Ф.И.О.;Возраст;Группа\n\nИванов Иван;150;7А\nПетрова Ольга;12;7А\n;12;7Б\n"));
     const TListLayout layout = guessListLayout(rows.Cells);
-    const TImportPlan plan = planClassImport(rows.Cells, layout, {}, {}, {}, rows.Lines);
+    const TImportPlan plan = planClassImport(rows.Cells, layout, QStringList(), {}, {}, rows.Lines);
     EXPECT_EQ(refusedRowsText(plan, 20),
               QStringLiteral("строка 3 Иванов Иван — возраст «150» не принят: допустимо "
                              "от 7 до 120\nстрока 5 — нет Ф.И.О."));
@@ -495,7 +496,7 @@ TEST(ClassListFiles, RefusedRowsAreNamedAndCopiedToPasteAgain)
     const ListRows again = parseListText(copy.replace(QStringLiteral("150"), QStringLiteral("15")));
     const TListLayout againLayout = guessListLayout(again.Cells);
     EXPECT_EQ(againLayout.Columns, (QVector<Field>{Field::Name, Field::Age, Field::Group, Field::Skip}));
-    const TImportPlan mended = planClassImport(again.Cells, againLayout, {}, {}, {}, again.Lines);
+    const TImportPlan mended = planClassImport(again.Cells, againLayout, QStringList(), {}, {}, again.Lines);
     ASSERT_EQ(mended.Rows.size(), 2);
     EXPECT_EQ(mended.Rows[0].Status, Status::Ready);
     EXPECT_EQ(mended.Rows[0].User.Age, 15);
