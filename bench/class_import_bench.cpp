@@ -213,5 +213,6 @@ int main(int argc, char* argv[])
                         static_cast<int>(plan.NewGroups.size()));
         }
     }
+    DestroyDataModule();
     return 0;
 }
