@@ -2,9 +2,12 @@
 
 #include "data/StorableText.h"
 #include "groupwork/XlsxSheet.h"
+#include "platform/JobContext.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringDecoder>
@@ -19,12 +22,22 @@ constexpr int GroupNameLength = 50;
 constexpr int MinAge = 7;
 constexpr int MaxAge = 120;
 
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
 // Text for comparing captions and values: lower case, ё as е, without blanks, dots and commas.
 QString folded(const QString& text)
 {
-    QString result = text.toLower();
-    result.replace(u'ё', u'е');
-    result.remove(QRegularExpression(QStringLiteral("[\\s.,_\\-]")));
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'.' || c == u',' || c == u'_' || c == u'-')
+            continue;
+        const QChar lower = c.toLower();
+        result += lower == u'ё' ? QChar(u'е') : lower;
+    }
     return result;
 }
 
@@ -109,24 +122,47 @@ int widthOf(const QVector<QStringList>& rows)
     return width;
 }
 
-// Splits text at the separator, honouring quotes.
-QVector<QStringList> splitCells(const QString& text, QChar separator)
+[[noreturn]] void failRows()
 {
-    QVector<QStringList> rows;
+    fail(QStringLiteral("В списке больше %1 строк: для списка тестируемых это слишком много. "
+                        "Разделите список на части.")
+             .arg(QLocale(QLocale::Russian).toString(ListLimits::Rows)));
+}
+
+[[noreturn]] void failColumns()
+{
+    fail(QStringLiteral("В списке больше %1 столбцов: это не список тестируемых (или он повреждён).")
+             .arg(ListLimits::Columns));
+}
+
+// Splits text at the separator, honouring quotes; each row with the line it begins on.
+ListRows splitCells(const QString& text, QChar separator, JobContext* job)
+{
+    ListRows rows;
     QStringList row;
     QString current;
     bool quoted = false;
     bool cellStarted = false;
+    int line = 1;
+    int rowLine = 1;
     const auto endCell = [&] {
+        if (row.size() >= ListLimits::Columns)
+            failColumns();
         row.append(current);
         current.clear();
         cellStarted = false;
     };
     const auto endRow = [&] {
         endCell();
-        if (!isEmptyRow(row))
-            rows.append(row);
+        if (!isEmptyRow(row)) {
+            if (rows.Cells.size() >= ListLimits::Rows)
+                failRows();
+            rows.Cells.append(row);
+            rows.Lines.append(rowLine);
+        }
         row.clear();
+        if (job && rows.Cells.size() % 256 == 0)
+            job->checkCancelled();
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -139,6 +175,8 @@ QVector<QStringList> splitCells(const QString& text, QChar separator)
                     quoted = false;
                 }
             } else {
+                if (c == u'\n' || (c == u'\r' && (i + 1 == text.size() || text.at(i + 1) != u'\n')))
+                    ++line;
                 current += c;
             }
         } else if (c == u'"' && !cellStarted && current.trimmed().isEmpty()) {
@@ -151,6 +189,7 @@ QVector<QStringList> splitCells(const QString& text, QChar separator)
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
             endRow();
+            rowLine = ++line;
         } else {
             current += c;
             if (!c.isSpace())
@@ -160,6 +199,96 @@ QVector<QStringList> splitCells(const QString& text, QChar separator)
     if (!current.isEmpty() || !row.isEmpty())
         endRow();
     return rows;
+}
+
+// A file's bytes as text (see readListFile).
+QString decodedText(const QByteArray& data, const QString& name, JobContext* job)
+{
+    // Byte-order marks: UTF-8, UTF-16 ("Текст Юникод" of Excel and Notepad).
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return decodedText(data.mid(3), name, job);
+    if (data.startsWith("\xFF\xFE") || data.startsWith("\xFE\xFF")) {
+        QStringDecoder utf16(data.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16.decode(data.mid(2));
+    }
+    // UTF-16 without a mark: beside every Latin letter, digit and separator a zero byte, beside
+    // every Cyrillic letter a 4, all on one side of the pairs.
+    qsizetype high[2] = {0, 0};
+    qsizetype controls = 0;
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte == 0 || byte == 4)
+            ++high[i % 2];
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f') || byte == 0x7F)
+            ++controls;
+    }
+    const qsizetype pairs = data.size() / 2;
+    if (data.size() % 2 == 0 && pairs >= 2 && std::max(high[0], high[1]) * 10 >= pairs * 8
+        && std::min(high[0], high[1]) * 20 < pairs) {
+        QStringDecoder utf16(high[1] > high[0] ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return utf16.decode(data);
+    }
+    // Binary data (a picture, a program, a database): not offered as names.
+    if (controls > 8 && controls * 20 > data.size())
+        fail(QStringLiteral("Файл «%1» не похож на список: в нём двоичные данные, а не текст CSV или книга "
+                            "Excel (XLSX).")
+                 .arg(name));
+
+    // The encoding of the file: UTF-8 or Windows-1251, by most of the lines that hold letters
+    // beyond ASCII; a line in the other one keeps its ASCII and reads U+FFFD for the rest.
+    QVector<QByteArray> lines = data.split('\n');
+    QVector<char> isUtf8(lines.size(), 0); // 1 valid UTF-8 beyond ASCII, 2 not UTF-8, 0 ASCII only
+    qsizetype utf8Lines = 0;
+    qsizetype otherLines = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (std::all_of(line.cbegin(), line.cend(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+            continue;
+        QStringDecoder probe(QStringDecoder::Utf8);
+        const QString probed = probe.decode(line);
+        isUtf8[i] = probe.hasError() ? 2 : 1;
+        ++(probe.hasError() ? otherLines : utf8Lines);
+        if (job && i % 256 == 0)
+            job->checkCancelled();
+    }
+    const bool utf8File = utf8Lines >= otherLines;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder cp1251("windows-1251", QStringDecoder::Flag::Stateless);
+    QString text;
+    text.reserve(data.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            text += u'\n';
+        const QByteArray& line = lines[i];
+        if (isUtf8[i] == 0) {
+            text += QString::fromLatin1(line);
+        } else if ((isUtf8[i] == 1) == utf8File) {
+            text += utf8File ? utf8.decode(line) : cp1251.decode(line);
+        } else {
+            for (const char c : line)
+                text += static_cast<unsigned char>(c) < 0x80 ? QChar(QLatin1Char(c))
+                                                             : QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return text;
+}
+
+// Characters no name holds: C0 and C1 controls (NUL among them); the first, for the refusal.
+std::optional<QChar> controlCharacter(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            return c;
+    return std::nullopt;
+}
+
+QString quotedCell(const QString& text)
+{
+    if (!text.contains(u'\t') && !text.contains(u'\n') && !text.contains(u'\r') && !text.contains(u'"'))
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
 }
 
 } // namespace
@@ -176,8 +305,12 @@ QString listFieldCaption(TListField field)
     return QStringLiteral("Не загружать");
 }
 
-QVector<QStringList> parseListText(const QString& text)
+ListRows parseListText(const QString& text, JobContext* job)
 {
+    if (text.size() > ListLimits::FileBytes)
+        fail(QStringLiteral("Список длиннее %1 МБ текста: для списка тестируемых это слишком много. "
+                            "Разделите список на части.")
+                 .arg(ListLimits::FileBytes / (1024 * 1024)));
     QChar separator = u',';
     if (text.contains(u'\t'))
         separator = u'\t';
@@ -185,29 +318,56 @@ QVector<QStringList> parseListText(const QString& text)
         separator = u';';
     else if (!text.contains(u','))
         separator = u'\t'; // one column: names only
-    return splitCells(text, separator);
+    return splitCells(text, separator, job);
 }
 
-QVector<QStringList> readListFile(const QString& path)
+ListRows readListFile(const QString& path, JobContext* job)
 {
+    const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Не удалось открыть файл %1: %2.").arg(path, file.errorString()).toStdString());
-    const QByteArray data = file.readAll();
-    file.close();
+        fail(QStringLiteral("Не удалось открыть файл %1: %2.").arg(path, file.errorString()));
+    const QByteArray head = file.peek(8);
     // A ZIP package: an Excel workbook, whatever the file is called.
-    if (data.startsWith("PK\x03\x04"))
-        return readXlsxFirstSheet(path);
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(data);
-    if (utf8.hasError()) {
-        QStringDecoder cp1251("windows-1251");
-        text = cp1251.decode(data);
+    if (head.startsWith("PK\x03\x04") || head.startsWith("PK\x05\x06")) {
+        if (file.size() > ListLimits::WorkbookBytes)
+            fail(QStringLiteral("Файл «%1» больше %2 МБ: для книги со списком тестируемых это слишком много.")
+                     .arg(name)
+                     .arg(ListLimits::WorkbookBytes / (1024 * 1024)));
+        file.close();
+        ListRows rows;
+        rows.Cells = readXlsxFirstSheet(path, job);
+        if (rows.Cells.size() > ListLimits::Rows)
+            failRows();
+        for (int r = 0; r < rows.Cells.size(); ++r) {
+            if (rows.Cells[r].size() > ListLimits::Columns)
+                failColumns();
+            rows.Lines.append(r + 1);
+        }
+        return rows;
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    return parseListText(text);
+    if (head.startsWith("%PDF"))
+        fail(QStringLiteral("Файл «%1» — документ PDF, а не список. Откройте список, сохранённый как книга Excel "
+                            "(XLSX) или текст CSV.")
+                 .arg(name));
+    if (head.startsWith("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
+        fail(QStringLiteral("Файл «%1» — книга Excel старого формата (XLS) или другой документ Office. Сохраните "
+                            "список как книгу Excel (XLSX) или как текст CSV и откройте снова.")
+                 .arg(name));
+    if (file.size() > ListLimits::FileBytes)
+        fail(QStringLiteral("Файл «%1» больше %2 МБ: для списка тестируемых это слишком много. "
+                            "Разделите список на части.")
+                 .arg(name)
+                 .arg(ListLimits::FileBytes / (1024 * 1024)));
+    const QByteArray data = file.read(ListLimits::FileBytes + 1);
+    if (data.size() > ListLimits::FileBytes) // grew while read
+        fail(QStringLiteral("Файл «%1» больше %2 МБ: для списка тестируемых это слишком много.")
+                 .arg(name)
+                 .arg(ListLimits::FileBytes / (1024 * 1024)));
+    file.close();
+    if (job)
+        job->checkCancelled();
+    return parseListText(decodedText(data, name, job), job);
 }
 
 TListLayout guessListLayout(const QVector<QStringList>& rows)
@@ -299,7 +459,23 @@ QVector<TUser> TImportPlan::readyUsers(int dbId) const
 
 TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout& layout,
                             const QStringList& existingNames, const QList<QPair<QString, int>>& groups,
-                            const QString& defaultGroup)
+                            const QString& defaultGroup, const QVector<int>& lines)
+{
+    return planClassImport(rows, layout, knownNames(existingNames), groups, defaultGroup, lines);
+}
+
+KnownNames knownNames(const QStringList& names)
+{
+    KnownNames known;
+    known.Keys.reserve(names.size());
+    for (const QString& name : names)
+        known.Keys.insert(nameKey(name));
+    return known;
+}
+
+TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout& layout, const KnownNames& known,
+                            const QList<QPair<QString, int>>& groups, const QString& defaultGroup,
+                            const QVector<int>& lines)
 {
     const auto columnOf = [&layout](TListField field) { return static_cast<int>(layout.Columns.indexOf(field)); };
     const int nameColumn = columnOf(TListField::Name);
@@ -307,27 +483,42 @@ TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout&
     const int ageColumn = columnOf(TListField::Age);
     const int groupColumn = columnOf(TListField::Group);
 
-    QSet<QString> present;
-    for (const QString& name : existingNames)
-        present.insert(nameKey(name));
+    const QSet<QString>& present = known.Keys;
     QHash<QString, QPair<QString, int>> knownGroups;
     for (const auto& group : groups)
         knownGroups.insert(group.first.trimmed().toLower(), group);
     QHash<QString, int> seen; // name key -> source row
 
     TImportPlan plan;
-    QSet<QString> newGroupKeys;
+    plan.PlanRowOf.fill(-1, rows.size());
+    plan.Rows.reserve(rows.size());
+    QHash<QString, QString> newGroupSpelling; // lower case -> the spelling that is created
     for (int r = layout.HasHeader ? 1 : 0; r < rows.size(); ++r) {
         const QStringList& source = rows.at(r);
         if (isEmptyRow(source))
             continue;
         TImportRow row;
-        row.SourceRow = r + 1;
+        row.SourceRow = r < lines.size() ? lines.at(r) : r + 1;
         QStringList refusals;
         const auto refuse = [&refusals](const QString& why) { refusals.append(why); };
+        // Text that was not read in the file's encoding, or control characters where a name or a
+        // group is taken from: never offered as a tester.
+        if (std::any_of(source.cbegin(), source.cend(),
+                        [](const QString& c) { return c.contains(QChar(QChar::ReplacementCharacter)); }))
+            refuse(QStringLiteral("строка записана не в той кодировке, что остальной файл: её текст не прочитан"));
+        for (const auto& [column, caption] :
+             {std::pair{nameColumn, QStringLiteral("Ф.И.О.")}, std::pair{groupColumn, QStringLiteral("группе")}})
+            if (column >= 0)
+                if (const std::optional<QChar> control = controlCharacter(cell(source, column).simplified()))
+                    refuse(
+                        QStringLiteral("в %1 есть управляющий символ (код %2)").arg(caption).arg(control->unicode()));
+
+        const bool unreadable = !refusals.isEmpty(); // the name and group are not checked further
 
         row.User.Name = nameColumn >= 0 ? cell(source, nameColumn).simplified() : QString();
-        if (row.User.Name.isEmpty())
+        if (unreadable)
+            row.Note.clear();
+        else if (row.User.Name.isEmpty())
             refuse(QStringLiteral("нет Ф.И.О."));
         else if (row.User.Name.size() > NameLength)
             refuse(QStringLiteral("Ф.И.О. длиннее %1 символов").arg(NameLength));
@@ -360,6 +551,8 @@ TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout&
             if (known != knownGroups.cend()) {
                 row.User.Group_Name = known->first;
                 row.User.Group_ID = known->second;
+            } else if (unreadable) {
+                row.User.Group_Name = groupName;
             } else if (groupName.size() > GroupNameLength) {
                 refuse(QStringLiteral("название группы длиннее %1 символов").arg(GroupNameLength));
             } else if (const QString bad = storableTextRefusal(groupName, QStringLiteral("Группа")); !bad.isEmpty()) {
@@ -381,20 +574,33 @@ TImportPlan planClassImport(const QVector<QStringList>& rows, const TListLayout&
             row.Note = QStringLiteral("повторяет строку %1").arg(seen.value(key));
         } else {
             seen.insert(key, row.SourceRow);
-            if (row.User.Group_ID == NoKey && !row.User.Group_Name.isEmpty()
-                && !newGroupKeys.contains(row.User.Group_Name.toLower())) {
-                newGroupKeys.insert(row.User.Group_Name.toLower());
-                plan.NewGroups.append(row.User.Group_Name);
+            if (row.User.Group_ID == NoKey && !row.User.Group_Name.isEmpty()) {
+                const QString groupKey = row.User.Group_Name.toLower();
+                if (!newGroupSpelling.contains(groupKey)) {
+                    newGroupSpelling.insert(groupKey, row.User.Group_Name);
+                    plan.NewGroups.append(row.User.Group_Name);
+                }
             }
         }
+        plan.PlanRowOf[r] = static_cast<int>(plan.Rows.size());
         plan.Rows.append(row);
     }
     // Rows naming a new group in other letter cases join the one spelling that is created.
     for (TImportRow& row : plan.Rows)
-        for (const QString& group : plan.NewGroups)
-            if (row.User.Group_ID == NoKey && row.User.Group_Name.compare(group, Qt::CaseInsensitive) == 0)
-                row.User.Group_Name = group;
+        if (row.User.Group_ID == NoKey && !row.User.Group_Name.isEmpty())
+            if (const auto spelling = newGroupSpelling.constFind(row.User.Group_Name.toLower());
+                spelling != newGroupSpelling.cend())
+                row.User.Group_Name = *spelling;
     return plan;
+}
+
+QString newGroupsText(const QStringList& groups)
+{
+    constexpr int Named = 10;
+    QString text = QStringLiteral("«") + groups.mid(0, Named).join(QStringLiteral("», «")) + QStringLiteral("»");
+    if (groups.size() > Named)
+        text += QStringLiteral(" и ещё %1").arg(groups.size() - Named);
+    return text;
 }
 
 QString importPlanSummary(const TImportPlan& plan)
@@ -407,7 +613,51 @@ QString importPlanSummary(const TImportPlan& plan)
     if (const int repeated = plan.count(TImportStatus::Repeated))
         parts << QStringLiteral("Повторы в списке: %1.").arg(repeated);
     if (!plan.NewGroups.isEmpty())
-        parts << QStringLiteral("Новые группы: %1.")
-                     .arg(QStringLiteral("«") + plan.NewGroups.join(QStringLiteral("», «")) + QStringLiteral("»"));
+        parts << QStringLiteral("Новые группы: %1.").arg(newGroupsText(plan.NewGroups));
     return parts.join(u' ');
+}
+
+QString refusedRowsText(const TImportPlan& plan, int maxLines)
+{
+    QStringList lines;
+    int more = 0;
+    for (const TImportRow& row : plan.Rows) {
+        if (row.Status != TImportStatus::Refused)
+            continue;
+        if (lines.size() >= maxLines) {
+            ++more;
+            continue;
+        }
+        const QString name = row.User.Name.isEmpty() || row.User.Name.contains(QChar(QChar::ReplacementCharacter))
+                || controlCharacter(row.User.Name)
+            ? QString()
+            : QStringLiteral(" ") + row.User.Name;
+        lines << QStringLiteral("строка %1%2 — %3").arg(row.SourceRow).arg(name, row.Note);
+    }
+    if (more > 0)
+        lines << QStringLiteral("и ещё строк: %1").arg(more);
+    return lines.join(u'\n');
+}
+
+QString refusedRowsForCopy(const TImportPlan& plan, const QVector<QStringList>& rows, const TListLayout& layout)
+{
+    QStringList lines;
+    for (int r = 0; r < rows.size(); ++r) {
+        const int index = r < plan.PlanRowOf.size() ? plan.PlanRowOf[r] : -1;
+        if (index < 0 || plan.Rows[index].Status != TImportStatus::Refused)
+            continue;
+        if (lines.isEmpty()) {
+            QStringList header;
+            for (const TListField field : layout.Columns)
+                header << listFieldCaption(field);
+            header << QStringLiteral("Причина");
+            lines << header.join(u'\t');
+        }
+        QStringList cells;
+        for (int c = 0; c < layout.Columns.size(); ++c)
+            cells << quotedCell(rows[r].value(c));
+        cells << quotedCell(plan.Rows[index].Note);
+        lines << cells.join(u'\t');
+    }
+    return lines.isEmpty() ? QString() : lines.join(u'\n') + u'\n';
 }

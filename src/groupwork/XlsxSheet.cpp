@@ -1,6 +1,10 @@
 #include "groupwork/XlsxSheet.h"
 
+#include "groupwork/ClassList.h"
+#include "platform/JobContext.h"
+
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -45,7 +49,7 @@ QString unescaped(QStringView cell)
 
 } // namespace
 
-QVector<QStringList> readXlsxFirstSheet(const QString& path)
+QVector<QStringList> readXlsxFirstSheet(const QString& path, JobContext* job)
 {
     const QString program = readerProgram();
     if (program.isEmpty())
@@ -54,17 +58,42 @@ QVector<QStringList> readXlsxFirstSheet(const QString& path)
     reader.setProgram(program);
     reader.setArguments({path}); // no shell: the file's name is only an argument
     reader.start(QIODevice::ReadOnly);
-    if (!reader.waitForStarted(10000) || !reader.waitForFinished(60000)) {
+    const auto stop = [&reader] {
         reader.kill();
         reader.waitForFinished(1000);
-        fail(QStringLiteral("Не удалось прочитать файл XLSX: программа чтения (%1) не ответила.").arg(ProgramName));
+    };
+    if (!reader.waitForStarted(10000)) {
+        stop();
+        fail(QStringLiteral("Не удалось запустить программу чтения файлов XLSX (%1).").arg(ProgramName));
     }
+    // Its output as it comes, at most a list's worth; a cancel ends it at once.
+    QByteArray output;
+    const QDeadlineTimer deadline(120000);
+    while (reader.state() != QProcess::NotRunning) {
+        reader.waitForFinished(50);
+        output += reader.readAllStandardOutput();
+        if (output.size() > ListLimits::FileBytes) {
+            stop();
+            fail(QStringLiteral("В книге XLSX больше %1 МБ текста: для списка тестируемых это слишком много.")
+                     .arg(ListLimits::FileBytes / (1024 * 1024)));
+        }
+        if (job && job->isCancelled()) {
+            stop();
+            job->checkCancelled();
+        }
+        if (deadline.hasExpired()) {
+            stop();
+            fail(QStringLiteral("Не удалось прочитать файл XLSX: программа чтения (%1) не ответила.").arg(ProgramName));
+        }
+    }
+    output += reader.readAllStandardOutput();
     if (reader.exitStatus() != QProcess::NormalExit || reader.exitCode() != 0) {
         const QString reason = QString::fromUtf8(reader.readAllStandardError()).trimmed();
         fail(reason.isEmpty() ? QStringLiteral("Не удалось прочитать файл XLSX %1.").arg(path) : reason);
     }
     QVector<QStringList> rows;
-    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const QString text = QString::fromUtf8(output);
+    output.clear();
     for (const QStringView line : QStringView(text).split(u'\n')) {
         QStringList row;
         if (!line.isEmpty())

@@ -1,7 +1,10 @@
 // The class list import on real database files: a pasted class of thirty pupils in one dialog,
-// the preview's marks and the user's choice of columns, cancelling, and the picture for docs/.
+// the preview's marks and the user's choice of columns, cancelling, the refused rows named and
+// copied, files that are no list, a large list read while the window stays live, and the
+// picture for docs/.
 #include "data/MainDataModule.h"
 #include "groupwork/gui/ClassImportForm.h"
+#include "support/ListFixtures.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
 #include "support/TestDatabase.h"
@@ -11,9 +14,14 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QStringEncoder>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
 
@@ -36,10 +44,25 @@ QString classList(int pupils)
     return text;
 }
 
-QString statusOf(QTableWidget* grid, int row)
+QString statusOf(QTableView* grid, int row)
 {
-    QTableWidgetItem* item = grid->item(row, 0);
-    return item ? item->text() : QString();
+    return grid->model()->index(row, 0).data().toString();
+}
+
+QComboBox* fieldChoice(QTableView* grid, int column)
+{
+    return qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(0, column)));
+}
+
+// Answers the dialog's file chooser with path, as the user types it.
+void chooseFile(const QString& path)
+{
+    onDialog(QStringLiteral("ClassListFile_Dialog"), [path](QDialog* dialog) {
+        auto* chooser = static_cast<QFileDialog*>(dialog);
+        chooser->setDirectory(QFileInfo(path).absolutePath());
+        child<QLineEdit>(chooser, QStringLiteral("fileNameEdit"))->setText(QFileInfo(path).fileName());
+        dialog->accept();
+    });
 }
 
 } // namespace
@@ -85,9 +108,9 @@ private Q_SLOTS:
         QStringList layout;
         onDialog("ClassImport_Form", [&](QDialog* dialog) {
             click(dialog, "Paste_But");
-            auto* grid = child<QTableWidget>(dialog, "Preview_Grid");
-            for (int c = 1; c < grid->columnCount(); ++c)
-                layout << qobject_cast<QComboBox*>(grid->cellWidget(0, c))->currentText();
+            auto* grid = child<QTableView>(dialog, "Preview_Grid");
+            for (int c = 1; c < grid->model()->columnCount(); ++c)
+                layout << fieldChoice(grid, c)->currentText();
             summary = child<QLabel>(dialog, "Summary_Label")->text();
             QVERIFY(child<QCheckBox>(dialog, "Header_CheckBox")->isChecked());
             QCOMPARE(statusOf(grid, 1), QStringLiteral("заголовки"));
@@ -118,11 +141,11 @@ private Q_SLOTS:
         QString summary;
         onDialog("ClassImport_Form", [&](QDialog* dialog) {
             QTest::keyClick(dialog, Qt::Key_V, Qt::ControlModifier);
-            auto* grid = child<QTableWidget>(dialog, "Preview_Grid");
-            for (int r = 1; r < grid->rowCount(); ++r)
+            auto* grid = child<QTableView>(dialog, "Preview_Grid");
+            for (int r = 1; r < grid->model()->rowCount(); ++r)
                 before << statusOf(grid, r);
             // The second column is not a group here: left out.
-            auto* second = qobject_cast<QComboBox*>(grid->cellWidget(0, 2));
+            auto* second = fieldChoice(grid, 2);
             QCOMPARE(second->currentText(), QStringLiteral("Группа"));
             second->setCurrentIndex(second->findText(QStringLiteral("Не загружать")));
             summary = child<QLabel>(dialog, "Summary_Label")->text();
@@ -156,6 +179,133 @@ private Q_SLOTS:
         QVERIFY(ShowClassImport(nullptr, school, QStringLiteral("7Д")).isEmpty());
         QCOMPARE(count(QStringLiteral("1 = 1")), 0);
         QCOMPARE(db->mainValue(QStringLiteral("select count(*) from groups")).toInt(), 0);
+    }
+
+    // A pupil refused (age 150) is named in the last message with his line and reason, and the
+    // refused rows are copied to mend and paste again; the preview numbers rows by the lines of
+    // the list, empty lines counted.
+    void refusedRowsAreNamedAndCopied()
+    {
+        QApplication::clipboard()->setText(
+            QStringLiteral("Ф.И.О.\tВозраст\n\nИванов Иван\t150\nПетрова Ольга\t12\n\nСидоров Олег\t13\n"));
+        QStringList numbers;
+        onDialog("ClassImport_Form", [&](QDialog* dialog) {
+            click(dialog, "Paste_But");
+            auto* grid = child<QTableView>(dialog, "Preview_Grid");
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                numbers << grid->model()->headerData(r, Qt::Vertical).toString();
+            click(dialog, "Ok_But");
+        });
+        (*reporter)->answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        QCOMPARE(ShowClassImport(nullptr, school, QString()).size(), 2);
+        QCOMPARE(numbers, QStringList({"Что", "1", "3", "4", "6"}));
+        const auto& messages = (*reporter)->messages;
+        QCOMPARE(messages.size(), 2);
+        QCOMPARE(messages[1].text,
+                 QStringLiteral("Добавлено тестируемых: 2.\n\nНе приняты строки (1):\nстрока 3 Иванов Иван — возраст "
+                                "«150» не принят: допустимо от 7 до 120\n\nСкопировать их в буфер обмена, чтобы "
+                                "исправить и вставить снова?"));
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("Ф.И.О.\tВозраст\tПричина\nИванов Иван\t150\tвозраст «150» не принят: допустимо "
+                                "от 7 до 120\n"));
+    }
+
+    // Files that are no list, or larger than a list can be, are refused with their reason while
+    // the list shown stays; a UTF-16 file ("Текст Юникод") is read.
+    void filesAreReadOrRefusedInTheWindow_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("rows");
+        // clang-format off
+        QTest::newRow("XLSX bomb")     << "bomb.xlsx"  << "распаковывается больше чем в 64 МБ" << 2;
+        QTest::newRow("column ZZZZZ")  << "far.xlsx"   << "Ячейка ZZZZZ1"                      << 2;
+        QTest::newRow("PDF renamed")   << "pdf.xlsx"   << "документ PDF"                       << 2;
+        QTest::newRow("DOCX renamed")  << "docx.xlsx"  << "документ Word (DOCX)"               << 2;
+        QTest::newRow("UTF-16 text")   << "utf16.txt"  << ""                                   << 3;
+        // clang-format on
+    }
+
+    void filesAreReadOrRefusedInTheWindow()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        QFETCH(int, rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(file);
+        if (file == QStringLiteral("bomb.xlsx"))
+            QVERIFY(ListFixtures::writeZip(path, ListFixtures::workbookParts(QByteArray(65 * 1024 * 1024, ' '))));
+        else if (file == QStringLiteral("far.xlsx"))
+            QVERIFY(ListFixtures::writeZip(
+                path, ListFixtures::workbookParts(ListFixtures::inlineRow(1, {{"ZZZZZ", QStringLiteral("Иванов")}}))));
+        else if (file == QStringLiteral("docx.xlsx"))
+            QVERIFY(ListFixtures::writeZip(path, {{QStringLiteral("word/document.xml"), "<w:document/>"}}));
+        else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            if (file == QStringLiteral("pdf.xlsx")) {
+                out.write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+            } else {
+                QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+                out.write(utf16.encode(QStringLiteral("Ф.И.О.\tПол\r\nАбрамов Олег\tм\r\nБелова Анна\tж\r\n")));
+            }
+        }
+        QApplication::clipboard()->setText(QStringLiteral("Ф.И.О.\nВолков Ян\n"));
+        QStringList names;
+        onDialog("ClassImport_Form", [&](QDialog* dialog) {
+            click(dialog, "Paste_But");
+            chooseFile(path);
+            click(dialog, "Open_But");
+            auto* grid = child<QTableView>(dialog, "Preview_Grid");
+            for (int r = 1; r < grid->model()->rowCount(); ++r)
+                names << grid->model()->index(r, 1).data().toString();
+            click(dialog, "Cancel_But");
+        });
+        ShowClassImport(nullptr, school, QString());
+        QCOMPARE(names.size(), rows);
+        if (message.isEmpty()) {
+            QCOMPARE(names, QStringList({"Ф.И.О.", "Абрамов Олег", "Белова Анна"}));
+            QCOMPARE((*reporter)->messages.size(), 0);
+        } else {
+            QCOMPARE(names, QStringList({"Ф.И.О.", "Волков Ян"}));
+            QCOMPARE((*reporter)->messages.size(), 1);
+            QVERIFY2((*reporter)->messages[0].text.contains(message), qPrintable((*reporter)->messages[0].text));
+        }
+    }
+
+    // A year of a district at once, each pupil with a group of his own: the list is read and
+    // checked on a worker while the window's event loop keeps running (a timer on it ticks
+    // meanwhile), and every row is planned, with every group named once.
+    void aLargeListIsReadWhileTheWindowStaysLive()
+    {
+        constexpr int Pupils = 20000;
+        QString text = QStringLiteral("Ф.И.О.\tГруппа\n");
+        for (int i = 0; i < Pupils; ++i)
+            text += QStringLiteral("Ученик %1\tГруппа %1\n").arg(i);
+        QApplication::clipboard()->setText(text);
+        int ticks = 0;
+        QTimer heartbeat;
+        heartbeat.setInterval(5);
+        connect(&heartbeat, &QTimer::timeout, [&ticks] { ++ticks; });
+        int ticksWhileRead = -1;
+        QString summary;
+        int shown = 0;
+        onDialog("ClassImport_Form", [&](QDialog* dialog) {
+            heartbeat.start();
+            ticks = 0;
+            click(dialog, "Paste_But");
+            ticksWhileRead = ticks;
+            heartbeat.stop();
+            summary = child<QLabel>(dialog, "Summary_Label")->text();
+            shown = child<QTableView>(dialog, "Preview_Grid")->model()->rowCount();
+            click(dialog, "Cancel_But");
+        });
+        ShowClassImport(nullptr, school, QString());
+        QVERIFY2(ticksWhileRead > 0, "the window's event loop stood still while the list was read");
+        QCOMPARE(shown, Pupils + 2);
+        QVERIFY2(summary.startsWith(QStringLiteral("Будет добавлено: 20000. Новые группы: «Группа 0», «Группа 1», ")),
+                 qPrintable(summary));
+        QVERIFY2(summary.endsWith(QStringLiteral("«Группа 9» и ещё 19990.")), qPrintable(summary));
     }
 
     // Saves the dialog with a pasted class when TELVA_SCREENSHOT names a file (docs/class_import.png).

@@ -3,11 +3,15 @@
 #include "data/DatabaseError.h"
 #include "data/ListGroups.h"
 #include "data/MainDataModule.h"
+#include "data/RecordQueries.h"
+#include "data/WorkerAttachment.h"
 #include "groupwork/ClassList.h"
 #include "platform/MessageReporter.h"
 #include "platform/SlotGuard.h"
+#include "platform/gui/JobRunner.h"
 #include "results/ExportPlace.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -24,8 +28,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableWidget>
+#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <optional>
 
 namespace {
 
@@ -34,6 +40,104 @@ const TListField FieldChoices[] = {TListField::Skip, TListField::Name, TListFiel
                                    TListField::Group};
 const QColor RefusedColor(0xF8, 0xD0, 0xD0);
 const QColor SkippedColor(0xF8, 0xEC, 0xC0);
+// Refused rows named in the last message; the rest are counted (all of them can be copied).
+constexpr int RefusedRowsShown = 20;
+// Typing in the group field checks the rows again once the user pauses.
+constexpr int RecheckAfterMs = 200;
+
+// What is shown of a list: the rows as read, their layout and their plan.
+struct ShownList {
+    ListRows Rows;
+    TListLayout Layout;
+    TImportPlan Plan;
+};
+
+// The preview over the rows of the list: row 0 holds the field choices (widgets over it), then
+// come the list's rows, numbered by their lines in the file; column 0 says what becomes of each
+// row. Nothing is made per cell: a list of ten thousand rows costs what its visible rows cost.
+class PreviewModel final : public QAbstractTableModel {
+public:
+    PreviewModel(const ShownList& list, QObject* parent)
+        : QAbstractTableModel(parent)
+        , List(list)
+    {
+    }
+
+    void reset()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    void statusesChanged()
+    {
+        if (rowCount() > 1)
+            Q_EMIT dataChanged(index(1, 0), index(rowCount() - 1, columnCount() - 1),
+                               {Qt::DisplayRole, Qt::BackgroundRole, Qt::ToolTipRole});
+    }
+
+    // The first column's text for list row r.
+    QString statusText(int r) const
+    {
+        const int planned = r < List.Plan.PlanRowOf.size() ? List.Plan.PlanRowOf[r] : -1;
+        if (List.Layout.HasHeader && r == 0)
+            return QStringLiteral("заголовки");
+        if (planned < 0)
+            return QStringLiteral("пустая строка");
+        const TImportRow& row = List.Plan.Rows[planned];
+        if (row.Status == TImportStatus::Ready)
+            return QStringLiteral("будет добавлен");
+        return (row.Status == TImportStatus::Refused ? QStringLiteral("не добавлен: ") : QString()) + row.Note;
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(List.Rows.Cells.size()) + 1;
+    }
+
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(List.Layout.Columns.size()) + 1;
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const int r = index.row() - 1;
+        if (r < 0 || r >= List.Rows.Cells.size())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole: return index.column() == 0 ? statusText(r) : List.Rows.Cells[r].value(index.column() - 1);
+        case Qt::ToolTipRole: return index.column() == 0 ? QVariant(statusText(r)) : QVariant();
+        case Qt::BackgroundRole: {
+            if (List.Layout.HasHeader && r == 0)
+                return QBrush(QApplication::palette().color(QPalette::AlternateBase));
+            const int planned = r < List.Plan.PlanRowOf.size() ? List.Plan.PlanRowOf[r] : -1;
+            if (planned < 0)
+                return {};
+            const TImportStatus status = List.Plan.Rows[planned].Status;
+            if (status == TImportStatus::Ready)
+                return {};
+            return QBrush(status == TImportStatus::Refused ? RefusedColor : SkippedColor);
+        }
+        default: return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return section == 0 ? QStringLiteral("Итог") : QStringLiteral("Столбец %1").arg(section);
+        if (section == 0)
+            return QStringLiteral("Что");
+        const int r = section - 1;
+        return r < List.Rows.Lines.size() ? List.Rows.Lines[r] : section;
+    }
+
+private:
+    const ShownList& List;
+};
 
 class TClassImport_Form final : public QDialog {
 public:
@@ -66,22 +170,25 @@ public:
         DefaultGroup_ComboBox->lineEdit()->setPlaceholderText(QStringLiteral("без группы"));
         DefaultGroup_ComboBox->addItem(QString());
         TListGroups().GetListGroups(Groups);
-        // The testers of the logical database, as the main window has just loaded them.
-        Main_DataModule->RefreshUsers(NoKey, Database.DB_ID, QString());
-        TDataset& users = Main_DataModule->Users_IBQuery;
-        for (users.First(); !users.Eof(); users.Next())
-            ExistingNames << users.FieldByName(QStringLiteral("FIO")).toString();
+        // The testers of the logical database are read with the first list, on the worker that
+        // reads it: a district's database takes seconds, and the window stays live meanwhile.
+        Target = workerTargetOf(*Main_DataModule);
         for (const auto& group : Groups)
             DefaultGroup_ComboBox->addItem(group.first);
         DefaultGroup_ComboBox->setCurrentText(shownGroup);
         auto* groupLabel = new QLabel(QStringLiteral("&Группа для строк без группы:"), this);
         groupLabel->setBuddy(DefaultGroup_ComboBox);
 
-        Preview_Grid = new QTableWidget(this);
+        Preview_Grid = new QTableView(this);
         Preview_Grid->setObjectName(QStringLiteral("Preview_Grid"));
+        Preview = new PreviewModel(List, Preview_Grid);
+        Preview_Grid->setModel(Preview);
         Preview_Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
         Preview_Grid->setSelectionMode(QAbstractItemView::NoSelection);
+        Preview_Grid->setWordWrap(false);
+        Preview_Grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         Preview_Grid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 8);
+        Preview_Grid->horizontalHeader()->setResizeContentsPrecision(200);
         Preview_Grid->setMinimumSize(680, 300);
         Summary_Label = new QLabel(this);
         Summary_Label->setObjectName(QStringLiteral("Summary_Label"));
@@ -113,90 +220,126 @@ public:
         layout->addWidget(buttons);
         resize(960, 540);
 
+        Recheck_Timer.setSingleShot(true);
+        Recheck_Timer.setInterval(RecheckAfterMs);
+        connect(&Recheck_Timer, &QTimer::timeout, this, guardedSlot([this] { showStatuses(); }));
         connect(Paste_But, &QPushButton::clicked, this, guardedSlot([this] { pasteClipboard(); }));
         connect(Open_But, &QPushButton::clicked, this, guardedSlot([this] { openFile(); }));
         auto* paste = new QShortcut(QKeySequence::Paste, this);
         connect(paste, &QShortcut::activated, this, guardedSlot([this] { pasteClipboard(); }));
-        connect(Header_CheckBox, &QCheckBox::toggled, this, [this](bool checked) {
-            Layout.HasHeader = checked;
-            showRows();
-        });
-        connect(DefaultGroup_ComboBox, &QComboBox::currentTextChanged, this, [this] { showStatuses(); });
-        setRows({});
+        connect(Header_CheckBox, &QCheckBox::toggled, this, guardedSlot([this](bool checked) {
+                    List.Layout.HasHeader = checked;
+                    showStatuses();
+                }));
+        connect(DefaultGroup_ComboBox, &QComboBox::currentTextChanged, this, [this] { Recheck_Timer.start(); });
+        showRows();
     }
 
-    // The list to show, as read; its layout is guessed afresh.
-    void setRows(const QVector<QStringList>& rows)
+    // Opens the list in the file at path, as "Открыть файл..." does once the file is chosen.
+    void openPath(const QString& path)
     {
-        Rows = rows;
-        Layout = guessListLayout(rows);
-        const QSignalBlocker quiet(Header_CheckBox);
-        Header_CheckBox->setChecked(Layout.HasHeader);
-        showRows();
+        loadList(QStringLiteral("Чтение файла..."), [path](JobContext& job) { return readListFile(path, &job); });
     }
 
     QVector<int> AddedIds;
 
 private:
-    void pasteClipboard() { setRows(parseListText(QApplication::clipboard()->text())); }
+    void pasteClipboard()
+    {
+        const QString text = QApplication::clipboard()->text();
+        loadList(QStringLiteral("Чтение списка..."), [text](JobContext& job) { return parseListText(text, &job); });
+    }
 
     void openFile()
     {
-        const QString path = QFileDialog::getOpenFileName(
+        QFileDialog chooser(
             this, QStringLiteral("Открыть список тестируемых"), exportStartFolder(QString()),
             QStringLiteral(
                 "Списки (*.xlsx *.csv *.txt);;Книга Excel (*.xlsx);;Текст CSV (*.csv *.txt);;Все файлы (*)"));
-        if (path.isEmpty())
-            return;
-        try {
-            setRows(readListFile(path));
-        } catch (const std::exception& error) {
-            messageReporter().showMessage(QString::fromUtf8(error.what()), Caption, MessageIcon::Warning);
-        }
+        chooser.setObjectName(QStringLiteral("ClassListFile_Dialog"));
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+        chooser.setFileMode(QFileDialog::ExistingFile);
+        if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty())
+            openPath(chooser.selectedFiles().first());
     }
 
-    // The grid: the first column says what becomes of each row; row 0 holds a field choice over
-    // each column of the list, then come the list's rows.
+    // Reads a list, guesses its layout and checks its rows on a worker (with the testers of the
+    // logical database, the first time), then shows it; a list that cannot be read is refused
+    // with its reason and the one shown before stays.
+    template <typename Read>
+    void loadList(const QString& step, Read read)
+    {
+        const WorkerTarget target = Target;
+        const int dbId = Database.DB_ID;
+        const std::optional<KnownNames> known = NamesRead ? std::optional<KnownNames>(ExistingNames) : std::nullopt;
+        const QList<QPair<QString, int>> groups = Groups;
+        const QString defaultGroup = DefaultGroup_ComboBox->currentText();
+        std::optional<std::pair<ShownList, KnownNames>> loaded;
+        try {
+            loaded = JobRunner::run(this, Caption, [=](JobContext& job) {
+                KnownNames names;
+                if (known) {
+                    names = *known;
+                } else {
+                    job.setStep(QStringLiteral("Чтение списка тестируемых базы данных..."));
+                    fb::Attachment attachment = openWorkerAttachment(target);
+                    QStringList read;
+                    for (const TUser& user : loadTesters(attachment, dbId))
+                        read << user.Name;
+                    names = knownNames(read);
+                }
+                job.checkCancelled();
+                job.setStep(step);
+                ShownList list;
+                list.Rows = read(job);
+                job.setStep(QStringLiteral("Проверка строк..."));
+                list.Layout = guessListLayout(list.Rows.Cells);
+                list.Plan = planClassImport(list.Rows.Cells, list.Layout, names, groups, defaultGroup, list.Rows.Lines);
+                return std::pair{std::move(list), std::move(names)};
+            });
+        } catch (const std::runtime_error& error) {
+            messageReporter().showMessage(QString::fromUtf8(error.what()), Caption, MessageIcon::Warning);
+            return;
+        }
+        if (!loaded)
+            return; // cancelled: the list shown before stays
+        ExistingNames = std::move(loaded->second);
+        NamesRead = true;
+        List = std::move(loaded->first);
+        const QSignalBlocker quiet(Header_CheckBox);
+        Header_CheckBox->setChecked(List.Layout.HasHeader);
+        showRows();
+    }
+
+    // The preview afresh: the rows, a field choice over each column of the list.
     void showRows()
     {
-        const int width = static_cast<int>(Layout.Columns.size());
-        Preview_Grid->clear();
-        Preview_Grid->setColumnCount(width + 1);
-        Preview_Grid->setRowCount(static_cast<int>(Rows.size()) + 1);
-        QStringList captions{QStringLiteral("Итог")};
-        for (int c = 0; c < width; ++c)
-            captions << QStringLiteral("Столбец %1").arg(c + 1);
-        Preview_Grid->setHorizontalHeaderLabels(captions);
-        QStringList rowCaptions{QStringLiteral("Что")};
-        for (int r = 0; r < Rows.size(); ++r)
-            rowCaptions << QString::number(r + 1);
-        Preview_Grid->setVerticalHeaderLabels(rowCaptions);
+        Preview->reset();
+        const int width = static_cast<int>(List.Layout.Columns.size());
         for (int c = 0; c < width; ++c) {
             auto* choice = new QComboBox(Preview_Grid);
             choice->setObjectName(QStringLiteral("Field_ComboBox_%1").arg(c + 1));
             for (TListField field : FieldChoices)
                 choice->addItem(listFieldCaption(field), static_cast<int>(field));
-            choice->setCurrentIndex(choice->findData(static_cast<int>(Layout.Columns[c])));
-            connect(choice, &QComboBox::currentIndexChanged, this, [this, c, choice] {
-                const auto field = static_cast<TListField>(choice->currentData().toInt());
-                // A field is held by one column: the one it was in before lets it go.
-                for (int other = 0; other < Layout.Columns.size(); ++other)
-                    if (other != c && field != TListField::Skip && Layout.Columns[other] == field) {
-                        Layout.Columns[other] = TListField::Skip;
-                        if (auto* box = qobject_cast<QComboBox*>(Preview_Grid->cellWidget(0, other + 1))) {
-                            const QSignalBlocker quiet(box);
-                            box->setCurrentIndex(0);
-                        }
-                    }
-                Layout.Columns[c] = field;
-                showStatuses();
-            });
-            Preview_Grid->setCellWidget(0, c + 1, choice);
+            choice->setCurrentIndex(choice->findData(static_cast<int>(List.Layout.Columns[c])));
+            connect(choice, &QComboBox::currentIndexChanged, this, guardedSlot([this, c, choice] {
+                        const auto field = static_cast<TListField>(choice->currentData().toInt());
+                        // A field is held by one column: the one it was in before lets it go.
+                        for (int other = 0; other < List.Layout.Columns.size(); ++other)
+                            if (other != c && field != TListField::Skip && List.Layout.Columns[other] == field) {
+                                List.Layout.Columns[other] = TListField::Skip;
+                                if (auto* box = qobject_cast<QComboBox*>(
+                                        Preview_Grid->indexWidget(Preview->index(0, other + 1)))) {
+                                    const QSignalBlocker quiet(box);
+                                    box->setCurrentIndex(0);
+                                }
+                            }
+                        List.Layout.Columns[c] = field;
+                        showStatuses();
+                    }));
+            Preview_Grid->setIndexWidget(Preview->index(0, c + 1), choice);
         }
-        for (int r = 0; r < Rows.size(); ++r)
-            for (int c = 0; c < width; ++c)
-                Preview_Grid->setItem(r + 1, c + 1, new QTableWidgetItem(Rows[r].value(c)));
-        showStatuses();
+        showSummary();
         Preview_Grid->resizeColumnsToContents();
         // The list's own columns in full; a long reason is cut (its whole text is the tooltip).
         Preview_Grid->setColumnWidth(0, std::min(Preview_Grid->columnWidth(0), 280));
@@ -205,54 +348,35 @@ private:
         Preview_Grid->horizontalHeader()->setStretchLastSection(true);
     }
 
+    // The rows checked again (the layout or the group for rows without one changed).
     void showStatuses()
     {
-        Plan = planClassImport(Rows, Layout, ExistingNames, Groups, DefaultGroup_ComboBox->currentText());
+        Recheck_Timer.stop();
+        List.Plan = planClassImport(List.Rows.Cells, List.Layout, ExistingNames, Groups,
+                                    DefaultGroup_ComboBox->currentText(), List.Rows.Lines);
+        Preview->statusesChanged();
+        showSummary();
+    }
 
-        const int width = static_cast<int>(Layout.Columns.size());
-        QVector<const TImportRow*> bySource(Rows.size() + 1, nullptr);
-        for (const TImportRow& row : Plan.Rows)
-            bySource[row.SourceRow] = &row;
-        for (int r = 0; r < Rows.size(); ++r) {
-            const TImportRow* row = bySource[r + 1];
-            QString text;
-            QColor colour;
-            if (Layout.HasHeader && r == 0) {
-                text = QStringLiteral("заголовки");
-                colour = Preview_Grid->palette().color(QPalette::AlternateBase);
-            } else if (!row) {
-                text = QStringLiteral("пустая строка");
-            } else if (row->Status == TImportStatus::Ready) {
-                text = QStringLiteral("будет добавлен");
-            } else {
-                text = (row->Status == TImportStatus::Refused ? QStringLiteral("не добавлен: ") : QString())
-                    + row->Note;
-                colour = row->Status == TImportStatus::Refused ? RefusedColor : SkippedColor;
-            }
-            auto* note = new QTableWidgetItem(text);
-            note->setToolTip(text);
-            Preview_Grid->setItem(r + 1, 0, note);
-            for (int c = 0; c <= width; ++c)
-                if (QTableWidgetItem* item = Preview_Grid->item(r + 1, c))
-                    item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
-        }
-        Summary_Label->setText(Rows.isEmpty()                     ? QStringLiteral("Список пуст.")
-                                   : Layout.has(TListField::Name) ? importPlanSummary(Plan)
-                                                                  : QStringLiteral("Выберите столбец с Ф.И.О."));
-        Ok_But->setEnabled(Plan.count(TImportStatus::Ready) > 0);
+    void showSummary()
+    {
+        Summary_Label->setText(List.Rows.Cells.isEmpty()               ? QStringLiteral("Список пуст.")
+                                   : List.Layout.has(TListField::Name) ? importPlanSummary(List.Plan)
+                                                                       : QStringLiteral("Выберите столбец с Ф.И.О."));
+        Ok_But->setEnabled(List.Plan.count(TImportStatus::Ready) > 0);
     }
 
     void Ok_ButClick()
     {
         showStatuses();
-        const QVector<TUser> users = Plan.readyUsers(Database.DB_ID);
+        const TImportPlan& plan = List.Plan;
+        const QVector<TUser> users = plan.readyUsers(Database.DB_ID);
         if (users.isEmpty())
             return;
         QString question = QStringLiteral("Добавить тестируемых: %1?").arg(users.size());
-        if (!Plan.NewGroups.isEmpty())
-            question += QStringLiteral("\n\nБудут созданы новые группы: «%1».")
-                            .arg(Plan.NewGroups.join(QStringLiteral("», «")));
-        const int notAdded = static_cast<int>(Plan.Rows.size()) - static_cast<int>(users.size());
+        if (!plan.NewGroups.isEmpty())
+            question += QStringLiteral("\n\nБудут созданы новые группы: %1.").arg(newGroupsText(plan.NewGroups));
+        const int notAdded = static_cast<int>(plan.Rows.size()) - static_cast<int>(users.size());
         if (notAdded > 0)
             question += QStringLiteral("\n\nНе будут добавлены строки, отмеченные в списке: %1.").arg(notAdded);
         if (messageReporter().askYesNo(question, Caption, MessageIcon::Question) != MessageAnswer::Yes)
@@ -265,7 +389,7 @@ private:
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(800);
         try {
-            AddedIds = Main_DataModule->InsertTesters(Database.DB_ID, Plan.NewGroups, users, [&progress](int done) {
+            AddedIds = Main_DataModule->InsertTesters(Database.DB_ID, plan.NewGroups, users, [&progress](int done) {
                 progress.setValue(done);
                 return !progress.wasCanceled();
             });
@@ -279,23 +403,35 @@ private:
             return;
         }
         progress.reset();
-        messageReporter().showMessage(QStringLiteral("Добавлено тестируемых: %1.").arg(AddedIds.size()), Caption,
-                                      MessageIcon::Information);
+        QString done = QStringLiteral("Добавлено тестируемых: %1.").arg(AddedIds.size());
+        if (const int refused = plan.count(TImportStatus::Refused); refused > 0) {
+            // Who is missing, and why; the rows can be mended in a spreadsheet and pasted again.
+            done += QStringLiteral("\n\nНе приняты строки (%1):\n%2\n\nСкопировать их в буфер обмена, чтобы "
+                                   "исправить и вставить снова?")
+                        .arg(refused)
+                        .arg(refusedRowsText(plan, RefusedRowsShown));
+            if (messageReporter().askYesNo(done, Caption, MessageIcon::Information) == MessageAnswer::Yes)
+                QApplication::clipboard()->setText(refusedRowsForCopy(plan, List.Rows.Cells, List.Layout));
+        } else {
+            messageReporter().showMessage(done, Caption, MessageIcon::Information);
+        }
         accept();
     }
 
     TDatabase Database;
-    QStringList ExistingNames;
+    WorkerTarget Target;
+    bool NamesRead = false;
+    KnownNames ExistingNames;
     QList<QPair<QString, int>> Groups;
-    QVector<QStringList> Rows;
-    TListLayout Layout;
-    TImportPlan Plan;
+    ShownList List;
+    QTimer Recheck_Timer;
 
     QPushButton* Paste_But;
     QPushButton* Open_But;
     QCheckBox* Header_CheckBox;
     QComboBox* DefaultGroup_ComboBox;
-    QTableWidget* Preview_Grid;
+    QTableView* Preview_Grid;
+    PreviewModel* Preview;
     QLabel* Summary_Label;
     QPushButton* Ok_But;
     QPushButton* Cancel_But;

@@ -3,8 +3,11 @@
 #include <quazip.h>
 #include <quazipfile.h>
 
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -14,6 +17,31 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
+QString fileName(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// Names what a ZIP package without a workbook is, for the refusal.
+[[noreturn]] void failNotWorkbook(QuaZip& zip, const QString& path)
+{
+    const auto has = [&zip](const char* part) { return zip.setCurrentFile(QString::fromLatin1(part)); };
+    QString kind;
+    if (has("word/document.xml"))
+        kind = QStringLiteral("документ Word (DOCX)");
+    else if (has("ppt/presentation.xml"))
+        kind = QStringLiteral("презентация PowerPoint (PPTX)");
+    else if (has("mimetype") || has("content.xml"))
+        kind = QStringLiteral("документ OpenDocument (ODS или ODT)");
+    else
+        kind = QStringLiteral("архив ZIP");
+    fail(QStringLiteral("Файл «%1» — %2, а не книга Excel (XLSX). Сохраните список как книгу Excel (XLSX) "
+                        "или как текст CSV и откройте снова.")
+             .arg(fileName(path), kind));
+}
+
+// The part's unpacked bytes, at most PartBytes of them whatever its header says (a small file
+// can unpack to gigabytes).
 QByteArray readPart(QuaZip& zip, const QString& name, bool required)
 {
     if (!zip.setCurrentFile(name, QuaZip::csInsensitive)) {
@@ -21,10 +49,30 @@ QByteArray readPart(QuaZip& zip, const QString& name, bool required)
             fail(QStringLiteral("В файле нет части «%1»: это не книга Excel (XLSX).").arg(name));
         return {};
     }
+    const auto tooLarge = [&name] {
+        fail(QStringLiteral("Часть «%1» файла XLSX распаковывается больше чем в %2 МБ: для списка тестируемых "
+                            "это слишком много (файл повреждён или это не список).")
+                 .arg(name)
+                 .arg(XlsxLimits::PartBytes / (1024 * 1024)));
+    };
+    QuaZipFileInfo64 info;
+    if (zip.getCurrentFileInfo(&info) && info.uncompressedSize > quint64(XlsxLimits::PartBytes))
+        tooLarge();
     QuaZipFile part(&zip);
     if (!part.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Не удалось прочитать часть «%1» файла XLSX (код %2).").arg(name).arg(part.getZipError()));
-    const QByteArray data = part.readAll();
+    QByteArray data;
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 got = part.read(chunk, sizeof chunk);
+        if (got < 0)
+            fail(QStringLiteral("Не удалось прочитать часть «%1» файла XLSX: файл повреждён.").arg(name));
+        if (got == 0)
+            break;
+        if (data.size() + got > XlsxLimits::PartBytes)
+            tooLarge();
+        data.append(chunk, got);
+    }
     part.close();
     return data;
 }
@@ -61,13 +109,21 @@ QString collectText(QXmlStreamReader& xml)
     return text;
 }
 
+// The workbook's shared strings; none when it has no such part (a workbook of inline strings and
+// numbers only, as libxlsxwriter writes in its constant-memory mode).
 QStringList sharedStrings(const QByteArray& data)
 {
     QStringList strings;
+    if (data.isEmpty())
+        return strings;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si")
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"si") {
+            if (strings.size() >= XlsxLimits::Cells)
+                fail(QStringLiteral("В книге XLSX больше %1 строк текста: для списка тестируемых это слишком много.")
+                         .arg(QLocale(QLocale::Russian).toString(XlsxLimits::Cells)));
             strings.append(collectText(xml));
+        }
     }
     checkXml(xml, QStringLiteral("xl/sharedStrings.xml"));
     return strings;
@@ -102,7 +158,8 @@ QString firstSheetPath(QuaZip& zip)
     fail(QStringLiteral("Не найден первый лист книги XLSX."));
 }
 
-// Column number (0 for A) of a cell reference such as "C12"; -1 when there is none.
+// Column number (0 for A) of a cell reference such as "C12"; -1 when there is none; Columns or
+// more for a column beyond the limit, however far.
 int columnOf(QStringView reference)
 {
     int column = 0;
@@ -110,10 +167,17 @@ int columnOf(QStringView reference)
     for (const QChar c : reference) {
         if (c < u'A' || c > u'Z')
             break;
-        column = column * 26 + (c.unicode() - u'A' + 1);
+        column = std::min(column * 26 + (c.unicode() - u'A' + 1), XlsxLimits::Columns + 1);
         ++letters;
     }
     return letters == 0 ? -1 : column - 1;
+}
+
+[[noreturn]] void failRows()
+{
+    fail(QStringLiteral("На листе книги XLSX больше %1 строк: для списка тестируемых это слишком много. "
+                        "Разделите список на части.")
+             .arg(QLocale(QLocale::Russian).toString(XlsxLimits::Rows)));
 }
 
 } // namespace
@@ -123,6 +187,8 @@ QVector<QStringList> readFirstSheet(const QString& path)
     QuaZip zip(path);
     if (!zip.open(QuaZip::mdUnzip))
         fail(QStringLiteral("Не удалось открыть файл как книгу Excel (XLSX): %1.").arg(path));
+    if (!zip.setCurrentFile(QStringLiteral("xl/workbook.xml"), QuaZip::csInsensitive))
+        failNotWorkbook(zip, path);
     const QStringList strings = sharedStrings(readPart(zip, QStringLiteral("xl/sharedStrings.xml"), false));
     const QString sheetPath = firstSheetPath(zip);
     QXmlStreamReader xml(readPart(zip, sheetPath, true));
@@ -131,12 +197,15 @@ QVector<QStringList> readFirstSheet(const QString& path)
     QStringList row;
     int rowNumber = 0;
     int nextColumn = 0;
+    qint64 cells = 0;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement && xml.name() == u"row") {
             // Rows left out of the file are empty rows.
             const int number = xml.attributes().value(QStringLiteral("r")).toInt();
             const int target = number > 0 ? number : rowNumber + 1;
+            if (target > XlsxLimits::Rows)
+                failRows();
             while (rowNumber + 1 < target) {
                 rows.append(QStringList());
                 ++rowNumber;
@@ -149,7 +218,8 @@ QVector<QStringList> readFirstSheet(const QString& path)
             rows.append(row);
             ++rowNumber;
         } else if (token == QXmlStreamReader::StartElement && xml.name() == u"c") {
-            const int column = columnOf(xml.attributes().value(QStringLiteral("r")));
+            const QString reference = xml.attributes().value(QStringLiteral("r")).toString();
+            const int column = columnOf(reference);
             const QString type = xml.attributes().value(QStringLiteral("t")).toString();
             QString value;
             QString inlineText;
@@ -183,10 +253,21 @@ QVector<QStringList> readFirstSheet(const QString& path)
                 text = value; // numbers, formula strings, error codes: as written
             }
             const int at = column >= 0 ? column : nextColumn;
+            nextColumn = std::min(at + 1, XlsxLimits::Columns);
+            if (text.isEmpty())
+                continue;
+            if (at >= XlsxLimits::Columns)
+                fail(QStringLiteral("Ячейка %1 книги XLSX лежит дальше %2-го столбца: такого широкого списка "
+                                    "тестируемых не бывает (файл повреждён или это не список).")
+                         .arg(reference.isEmpty() ? QStringLiteral("без адреса") : reference.left(20))
+                         .arg(XlsxLimits::Columns));
+            if (++cells > XlsxLimits::Cells)
+                fail(QStringLiteral("На листе книги XLSX больше %1 заполненных ячеек: для списка тестируемых это "
+                                    "слишком много.")
+                         .arg(QLocale(QLocale::Russian).toString(XlsxLimits::Cells)));
             while (row.size() <= at)
                 row.append(QString());
             row[at] = text;
-            nextColumn = at + 1;
         }
     }
     checkXml(xml, sheetPath);

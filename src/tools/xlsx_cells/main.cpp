@@ -1,7 +1,8 @@
 // telva-xlsx-cells <file.xlsx>: writes the cells of the workbook's first sheet to standard output
 // in UTF-8, one line per row, cells separated by tabs; a tab, a line break or a backslash inside
 // a cell is written as \t, \n (\r) or \\. A file that cannot be read: the reason (in Russian) on
-// standard error and exit code 1.
+// standard error and exit code 1. What a workbook may hold is limited (XlsxLimits), and the
+// process's own memory as well, so that no file can take the machine's.
 //
 // A program of its own because QuaZip carries its own copy of minizip's functions under the
 // names the system's minizip uses, which libxlsxwriter (the research export) needs: in one
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <cstdio>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace {
 
@@ -38,6 +40,9 @@ QString escaped(const QString& cell)
 
 int main(int argc, char* argv[])
 {
+    // A list of testers needs a few megabytes; a gigabyte is beyond any the limits let through.
+    const rlimit memory{rlim_t(1) << 30, rlim_t(1) << 30};
+    setrlimit(RLIMIT_DATA, &memory);
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() != 2) {
@@ -56,6 +61,9 @@ int main(int argc, char* argv[])
             out.write(cells.join(u'\t').toUtf8() + '\n');
         }
         return 0;
+    } catch (const std::bad_alloc&) {
+        std::fputs("Файл XLSX слишком велик для списка тестируемых: не хватило памяти.", stderr);
+        return 1;
     } catch (const std::exception& error) {
         std::fputs(error.what(), stderr);
         return 1;

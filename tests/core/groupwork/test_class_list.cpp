@@ -3,9 +3,12 @@
 #include "data/ListGroups.h"
 #include "data/MainDataModule.h"
 #include "groupwork/ClassList.h"
+#include "platform/JobContext.h"
+#include "support/ListFixtures.h"
 #include "support/RecordingReporter.h"
 #include "support/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -140,7 +143,7 @@ TEST_F(ClassListTest, PastedListsAreReadAndChecked)
     };
     for (const PastedCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const QVector<QStringList> rows = parseListText(QString::fromUtf8(c.text));
+        const QVector<QStringList> rows = parseListText(QString::fromUtf8(c.text)).Cells;
         const TListLayout layout = guessListLayout(rows);
         EXPECT_EQ(layout.HasHeader, c.header);
         EXPECT_EQ(layout.Columns, c.layout);
@@ -163,8 +166,8 @@ TEST_F(ClassListTest, PastedListsAreReadAndChecked)
         }
     }
     // The refusals say why, in the user's words.
-    const QVector<QStringList> refused = parseListText(QString::fromUtf8(cases[4].text));
-    const TImportPlan plan = planClassImport(refused, guessListLayout(refused), {}, {});
+    const QVector<QStringList> refused = parseListText(QString::fromUtf8(cases[4].text)).Cells;
+    const TImportPlan plan = planClassImport(refused, guessListLayout(refused), QStringList(), {});
     EXPECT_EQ(plan.Rows[0].Note, QStringLiteral("нет Ф.И.О."));
     EXPECT_EQ(plan.Rows[1].Note, QStringLiteral("возраст «6» не принят: допустимо от 7 до 120"));
     EXPECT_EQ(plan.Rows[2].Note, QStringLiteral("пол «X» не распознан (нужно М или Ж)"));
@@ -175,7 +178,8 @@ TEST_F(ClassListTest, PastedListsAreReadAndChecked)
 // A layout given by the user over a list without a header: the preview's choice wins.
 TEST_F(ClassListTest, UserLayoutAndNewGroups)
 {
-    const QVector<QStringList> rows = parseListText(QStringLiteral("7В\tПавлов Ян\n7в\tРыбина Ада\n7А\tСоколов Ян\n"));
+    const QVector<QStringList> rows = parseListText(QStringLiteral("7В\tПавлов Ян\n7в\tРыбина Ада\n7А\tСоколов Ян\n"))
+                                          .Cells;
     TListLayout layout;
     layout.Columns = {Field::Group, Field::Name};
     const TImportPlan plan = planClassImport(rows, layout, existingNames(), groups());
@@ -192,7 +196,7 @@ TEST_F(ClassListTest, StoredAllOrNothing)
     QString text = QStringLiteral("Ф.И.О.;Пол;Возраст;Группа\n");
     for (int i = 1; i <= 30; ++i)
         text += QStringLiteral("Ученик %1;%2;12;7Г\n").arg(i).arg(i % 2 ? QStringLiteral("М") : QStringLiteral("Ж"));
-    const QVector<QStringList> rows = parseListText(text);
+    const QVector<QStringList> rows = parseListText(text).Cells;
     const TImportPlan plan = planClassImport(rows, guessListLayout(rows), existingNames(), groups());
     ASSERT_EQ(plan.count(Status::Ready), 30);
     const QVector<int> keys = Main_DataModule->InsertTesters(dbId, plan.NewGroups, plan.readyUsers(dbId), {});
@@ -208,7 +212,7 @@ TEST_F(ClassListTest, StoredAllOrNothing)
     QString other = QStringLiteral("Ф.И.О.;Группа\n");
     for (int i = 1; i <= 30; ++i)
         other += QStringLiteral("Другой %1;8Д\n").arg(i);
-    const QVector<QStringList> otherRows = parseListText(other);
+    const QVector<QStringList> otherRows = parseListText(other).Cells;
     const TImportPlan otherPlan = planClassImport(otherRows, guessListLayout(otherRows), existingNames(), groups());
     // Called off after 12 testers.
     EXPECT_THROW(Main_DataModule->InsertTesters(dbId, otherPlan.NewGroups, otherPlan.readyUsers(dbId),
@@ -252,7 +256,7 @@ TEST_F(ClassListTest, CsvAndXlsxFiles)
     }
     for (const QString& path : {csvPath, xlsxPath}) {
         SCOPED_TRACE(path.toStdString());
-        const QVector<QStringList> rows = readListFile(path);
+        const QVector<QStringList> rows = readListFile(path).Cells;
         const TListLayout layout = guessListLayout(rows);
         EXPECT_TRUE(layout.HasHeader);
         const TImportPlan plan = planClassImport(rows, layout, existingNames(), groups());
@@ -277,4 +281,224 @@ TEST_F(ClassListTest, CsvAndXlsxFiles)
     } catch (const std::runtime_error& error) {
         EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("XLSX")));
     }
+}
+
+namespace {
+
+// Spaces in a sheet beyond the reader's limit of an unpacked part; packed they take some 70 KB.
+constexpr int XlsxBombBytes = 65 * 1024 * 1024;
+
+QByteArray utf16(const QString& text, QStringEncoder::Encoding encoding, bool mark)
+{
+    QStringEncoder encoder(encoding, mark ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+    return encoder.encode(text);
+}
+
+QByteArray cp1251(const char* text)
+{
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(QString::fromUtf8(text));
+}
+
+QString refusalOf(const QString& path)
+{
+    try {
+        readListFile(path);
+    } catch (const std::runtime_error& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QStringLiteral("(read)");
+}
+
+QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+// One row of a plan as a test states it: the file's line, the name and, for a refused row, a
+// part of its reason ("" for a row that will be added).
+struct PlannedRow {
+    int line;
+    const char* name;
+    const char* refusal;
+};
+
+void expectPlan(const ListRows& rows, const QVector<PlannedRow>& expected)
+{
+    ASSERT_EQ(rows.Cells.size(), rows.Lines.size());
+    const TImportPlan plan = planClassImport(rows.Cells, guessListLayout(rows.Cells), QStringList(), {}, {},
+                                             rows.Lines);
+    ASSERT_EQ(plan.Rows.size(), expected.size());
+    for (int i = 0; i < plan.Rows.size(); ++i) {
+        const TImportRow& row = plan.Rows[i];
+        SCOPED_TRACE(i);
+        EXPECT_EQ(row.SourceRow, expected[i].line);
+        const QString refusal = QString::fromUtf8(expected[i].refusal);
+        if (refusal.isEmpty()) {
+            EXPECT_EQ(row.Status, Status::Ready) << row.Note.toStdString();
+            EXPECT_EQ(row.User.Name, QString::fromUtf8(expected[i].name));
+        } else {
+            EXPECT_EQ(row.Status, Status::Refused);
+            EXPECT_TRUE(row.Note.contains(refusal)) << row.Note.toStdString();
+        }
+    }
+}
+
+} // namespace
+
+// Text files as they come from a school's computers: the encoding is found for the whole file
+// (UTF-16 by its mark or its zero bytes, else UTF-8 or Windows-1251 by most of the lines), a line
+// in another encoding or with control characters is refused by itself, never offered as a name
+// of mojibake; rows keep the file's line numbers (empty lines counted).
+TEST(ClassListFiles, TextIsDecodedPerFileAndGarbageRowsAreRefused)
+{
+    const QString unicodeText = QStringLiteral("Ф.И.О.\tВозраст\r\nИванов Иван\t12\r\n\r\nПетрова Ольга\t13\r\n");
+    const QVector<PlannedRow> unicodeRows{{2, "Иванов Иван", ""}, {4, "Петрова Ольга", ""}};
+    const char* const other = "кодировке";
+    const char* const control = "управляющий символ (код 0)";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QVector<PlannedRow> rows;
+    } cases[] = {
+        {"UTF-16 LE with its mark (Unicode text)", utf16(unicodeText, QStringEncoder::Utf16LE, true), unicodeRows},
+        {"UTF-16 BE with its mark", utf16(unicodeText, QStringEncoder::Utf16BE, true), unicodeRows},
+        {"UTF-16 LE without a mark", utf16(unicodeText, QStringEncoder::Utf16LE, false), unicodeRows},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + unicodeText.toUtf8(), unicodeRows},
+        {"UTF-8 with one Windows-1251 line",
+         QByteArray("Ф.И.О.;Возраст\nИванов Иван;12\n") + cp1251("Сидоров Сергей;13\n") + "Петрова Ольга;14\n",
+         {{2, "Иванов Иван", ""}, {3, nullptr, other}, {4, "Петрова Ольга", ""}}},
+        {"Windows-1251 with one UTF-8 line",
+         cp1251("Ф.И.О.;Возраст\nИванов Иван;12\n") + QByteArray("Сидоров Сергей;13\n") + cp1251("Ёлкин Пётр;14\n"),
+         {{2, "Иванов Иван", ""}, {3, nullptr, other}, {4, "Ёлкин Пётр", ""}}},
+        {"NUL inside a name and a name of NULs",
+         QByteArray("Иванов") + '\0' + " Иван;12\n" + QByteArray(3, '\0') + ";13\nПетрова Ольга;14\n",
+         {{1, nullptr, control}, {2, nullptr, control}, {3, "Петрова Ольга", ""}}},
+        {"a quoted name over two lines, then empty lines",
+         QByteArray("ФИО,Возраст\n\"Иванов\nИван\",12\n\n\nПетрова Ольга,13\n"),
+         {{2, "Иванов Иван", ""}, {6, "Петрова Ольга", ""}}},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        expectPlan(readListFile(writeFile(dir, QStringLiteral("класс.csv"), c.bytes)), c.rows);
+    }
+}
+
+// Files that are no list are named as what they are; lists larger than a list of testers can be
+// are refused with the limit, before they are read whole.
+TEST(ClassListFiles, NoListAndTooLargeAreRefused)
+{
+    QByteArray binary("\x89PNG\r\n\x1A\n", 8);
+    for (int i = 0; i < 400; ++i)
+        binary += static_cast<char>(i * 37 % 256);
+    QByteArray rows;
+    for (int i = 0; i <= ListLimits::Rows; ++i)
+        rows += "Ученик " + QByteArray::number(i) + "\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* refusal;
+    } cases[] = {
+        {"a PDF renamed", QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj << >> endobj\n"), "документ PDF"},
+        {"a picture renamed", binary, "двоичные данные"},
+        {"an old Excel book", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(512, '\0'), "(XLS)"},
+        {"too many rows", rows, "больше 50\u00A0000 строк"},
+        {"too many columns", QByteArray(ListLimits::Columns + 1, ';') + "Иванов\n", "больше 100 столбцов"},
+        {"too large a file", QByteArray(ListLimits::FileBytes + 1, 'a'), "больше 32 МБ"},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString refusal = refusalOf(writeFile(dir, QStringLiteral("список.xlsx"), c.bytes));
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+    }
+    // A cancelled job stops the reading with its own outcome.
+    JobContext cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(parseListText(QString::fromUtf8(rows.left(200000)), &cancelled), JobCancelled);
+}
+
+// Workbooks through the reader program: without shared strings (inline and numeric cells, as
+// the program's own exports write them) they are read; a DOCX or ODS is named as such; a cell
+// in column ZZZZZ, a row 1,048,576 or a part unpacking a thousandfold is refused at once.
+TEST(ClassListFiles, WorkbooksWithinLimitsAreRead)
+{
+    using ListFixtures::inlineRow;
+    QTemporaryDir dir;
+    const QByteArray numbered = inlineRow(1, {{"A", QStringLiteral("Ф.И.О.")}, {"B", QStringLiteral("Возраст")}})
+        + R"(<row r="2"><c r="A2" t="inlineStr"><is><t>Иванов Иван</t></is></c><c r="B2"><v>12</v></c></row>)"
+        + R"(<row r="4"><c r="A4" t="inlineStr"><is><t>Петрова Ольга</t></is></c><c r="B4"><v>13</v></c></row>)";
+    const QString inlineBook = dir.filePath(QStringLiteral("inline.xlsx"));
+    ASSERT_TRUE(ListFixtures::writeZip(inlineBook, ListFixtures::workbookParts(numbered)));
+    expectPlan(readListFile(inlineBook), {{2, "Иванов Иван", ""}, {4, "Петрова Ольга", ""}});
+
+    // libxlsxwriter in the mode of the program's exports: inline strings, no shared strings.
+    const QString exportBook = dir.filePath(QStringLiteral("export.xlsx"));
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(exportBook).constData(), &options);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
+    worksheet_write_string(sheet, 0, 0, "ФИО", nullptr);
+    worksheet_write_string(sheet, 0, 1, "Лет", nullptr);
+    worksheet_write_string(sheet, 1, 0, "Ёлкин Фёдор", nullptr);
+    worksheet_write_number(sheet, 1, 1, 12, nullptr);
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    expectPlan(readListFile(exportBook), {{2, "Ёлкин Фёдор", ""}});
+
+    const QByteArray spaces(XlsxBombBytes, ' ');
+    const struct {
+        const char* what;
+        QVector<QPair<QString, QByteArray>> parts;
+        const char* refusal;
+    } refused[] = {
+        {"a DOCX renamed", {{QStringLiteral("word/document.xml"), "<w:document/>"}}, "документ Word (DOCX)"},
+        {"an ODS renamed",
+         {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
+          {QStringLiteral("content.xml"), "<office:document-content/>"}},
+         "OpenDocument"},
+        {"a cell in column ZZZZZ",
+         ListFixtures::workbookParts(inlineRow(1, {{"A", QStringLiteral("Иванов")}, {"ZZZZZ", QStringLiteral("x")}})),
+         "Ячейка ZZZZZ1"},
+        {"row 1,048,576", ListFixtures::workbookParts(inlineRow(1048576, {{"A", QStringLiteral("Иванов")}})),
+         "больше 50\u00A0000 строк"},
+        {"a sheet unpacking beyond 64 MB",
+         ListFixtures::workbookParts(inlineRow(1, {{"A", QStringLiteral("x")}}) + spaces), "больше чем в 64 МБ"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("список.xlsx"));
+        ASSERT_TRUE(ListFixtures::writeZip(path, c.parts));
+        EXPECT_LT(QFileInfo(path).size(), 200 * 1024);
+        const QString refusal = refusalOf(path);
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << refusal.toStdString();
+    }
+}
+
+// The refused rows are named with their lines and reasons, and copied so that the list, mended,
+// pastes again: the copy's header gives the layout and its reasons column is left out.
+TEST(ClassListFiles, RefusedRowsAreNamedAndCopiedToPasteAgain)
+{
+    const ListRows rows = parseListText(
+        QStringLiteral("Ф.И.О.;Возраст;Группа\n\nИванов Иван;150;7А\nПетрова Ольга;12;7А\n;12;7Б\n"));
+    const TListLayout layout = guessListLayout(rows.Cells);
+    const TImportPlan plan = planClassImport(rows.Cells, layout, QStringList(), {}, {}, rows.Lines);
+    EXPECT_EQ(refusedRowsText(plan, 20),
+              QStringLiteral("строка 3 Иванов Иван — возраст «150» не принят: допустимо "
+                             "от 7 до 120\nстрока 5 — нет Ф.И.О."));
+    EXPECT_EQ(refusedRowsText(plan, 1),
+              QStringLiteral("строка 3 Иванов Иван — возраст «150» не принят: допустимо от 7 до 120\nи ещё строк: 1"));
+    QString copy = refusedRowsForCopy(plan, rows.Cells, layout);
+    const ListRows again = parseListText(copy.replace(QStringLiteral("150"), QStringLiteral("15")));
+    const TListLayout againLayout = guessListLayout(again.Cells);
+    EXPECT_EQ(againLayout.Columns, (QVector<Field>{Field::Name, Field::Age, Field::Group, Field::Skip}));
+    const TImportPlan mended = planClassImport(again.Cells, againLayout, QStringList(), {}, {}, again.Lines);
+    ASSERT_EQ(mended.Rows.size(), 2);
+    EXPECT_EQ(mended.Rows[0].Status, Status::Ready);
+    EXPECT_EQ(mended.Rows[0].User.Age, 15);
+    EXPECT_EQ(mended.Rows[1].Note, QStringLiteral("нет Ф.И.О."));
 }
