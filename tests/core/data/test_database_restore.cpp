@@ -432,13 +432,15 @@ TEST_F(DatabaseRestoreTest, TheQuestionNamesTheLogicalDatabasesAndTheKeptFileTha
     ASSERT_TRUE(again.ok) << qPrintable(again.message);
     const QString taken = keptAsideFileName(plan.dbFolder, now.addSecs(1));
     writeWholeFile(taken, "someone else's");
+    const MainDatabaseCounts liveBefore = liveCounts();
     db.disconnect();
-    const QByteArray liveBefore = fileHash(db.mainFile());
+    const QStringList entriesBefore = dbFolderEntries();
     const RestoreSwap refused = swapInRestoredMainDatabase(plan, again, taken);
     EXPECT_FALSE(refused.ok);
     EXPECT_TRUE(refused.message.contains(QStringLiteral("уже существует"))) << qPrintable(refused.message);
     EXPECT_EQ(readWholeFile(taken), QByteArray("someone else's"));
-    EXPECT_EQ(fileHash(db.mainFile()), liveBefore);
+    EXPECT_EQ(dbFolderEntries(), entriesBefore) << "nothing moved, no journal left";
+    EXPECT_TRUE(liveCounts() == liveBefore);
     discardPreparedRestore(again);
 }
 
