@@ -7,6 +7,7 @@
 #include "data/MainDataModule.h"
 #include "data/MainDatabaseCheck.h"
 #include "data/MainSchemaCheck.h"
+#include "data/RestoreJournal.h"
 #include "platform/FolderAccess.h"
 #include "platform/MessageReporter.h"
 
@@ -109,8 +110,21 @@ bool ConnectDatabaseFolder(const QString& folder)
     }
 
     if (!settings.usesServer()) {
-        if (!QFileInfo(mainFile).isFile())
+        // A restore ended by a kill in the middle of its swap is finished or undone first.
+        const RestoreJournal::Recovery recovery = RestoreJournal::finishInterruptedSwap(dbFolder);
+        if (!recovery.ok)
+            return fail(recovery.message);
+        if (recovery.found)
+            messageReporter().showMessage(recovery.message, QStringLiteral("Информация"), MessageIcon::Information);
+        if (!QFileInfo(mainFile).isFile()) {
+            const QStringList leftovers = RestoreJournal::restoreFilesIn(dbFolder);
+            if (!leftovers.isEmpty())
+                return fail(QStringLiteral("Не могу открыть базу данных! Не найден файл Telva.FDB!\n\n"
+                                           "В папке %1 есть файлы восстановления из копии: %2. Один из них может "
+                                           "быть вашей базой данных: переименуйте нужный в Telva.FDB.")
+                                .arg(QDir::toNativeSeparators(dbFolder), leftovers.join(QStringLiteral(", "))));
             return fail(QStringLiteral("Не могу открыть базу данных! Не найден файл Telva.FDB!"));
+        }
         if (!QFileInfo(referenceFile).isFile())
             return fail(QStringLiteral("Не могу открыть базу данных! Не найден файл Telva_Data.FDB!"));
         if (!TMain_DataModule::IsLocalDrive(mainFile))

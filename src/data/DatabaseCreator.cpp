@@ -3,6 +3,7 @@
 #include "data/DatabaseFileMode.h"
 #include "data/EmbeddedEngine.h"
 #include "data/FbStatus.h"
+#include "data/RestoreJournal.h"
 #include "data/SqlScript.h"
 #include "data/Win1251.h"
 #include "platform/InstalledData.h"
@@ -126,6 +127,14 @@ QStringList createMissingDatabases(const QString& dbFolder, const QString& scrip
     QStringList created;
     const QDir folder(dbFolder);
     if (!QFileInfo::exists(folder.filePath(MainFileName))) {
+        // Beside the files of a restore an empty main database would hide the data they hold.
+        const QStringList leftovers = RestoreJournal::restoreFilesIn(dbFolder);
+        if (!leftovers.isEmpty())
+            throw DatabaseError(
+                QStringLiteral("Файла %1 нет, но в папке %2 есть файлы восстановления из копии (%3): "
+                               "новая пустая база данных не создана. Переименуйте нужный из них в %1 "
+                               "или уберите их из папки.")
+                    .arg(MainFileName, QDir::toNativeSeparators(dbFolder), leftovers.join(QStringLiteral(", "))));
         createDatabaseFile(folder.filePath(MainFileName), mainScripts(scriptsFolder), params);
         created.append(MainFileName);
     }

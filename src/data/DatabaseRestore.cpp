@@ -5,12 +5,16 @@
 #include "data/DatabaseCreator.h"
 #include "data/FbStatement.h"
 #include "data/MainDatabaseCheck.h"
+#include "data/PendingTests.h"
+#include "data/RestoreJournal.h"
 #include "data/SchemaUpgrade.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -215,8 +219,132 @@ QString keptAsideFileName(const QString& dbFolder, const QDateTime& now)
     }
 }
 
+QList<LogicalDatabaseCount> countLogicalDatabases(fb::Attachment& attachment)
+{
+    fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
+    QList<LogicalDatabaseCount> databases;
+    {
+        fb::Statement statement(
+            transaction,
+            QStringLiteral("select d.db_name, (select count(*) from users u where u.db_id = d.db_id) "
+                           "from databases d order by d.db_name, d.db_id"));
+        for (const QVector<QVariant>& row : statement.fetchAll())
+            databases.append({row.value(0).toString(), row.value(1).toLongLong()});
+    }
+    transaction.commit();
+    return databases;
+}
+
+QList<LogicalDatabaseCount> countLogicalDatabasesFile(const QString& path, const fb::ConnectionParams& params)
+{
+    fb::Attachment attachment = fb::Attachment::open(path, params);
+    const QList<LogicalDatabaseCount> databases = countLogicalDatabases(attachment);
+    attachment.close();
+    return databases;
+}
+
+namespace {
+
+// "«Школа» (тестируемых: 31)", one a line, for the databases of from whose name to lacks.
+QString databasesMissingIn(const QList<LogicalDatabaseCount>& from, const QList<LogicalDatabaseCount>& to)
+{
+    QString lines;
+    for (const LogicalDatabaseCount& database : from) {
+        const bool there = std::any_of(to.begin(), to.end(),
+                                       [&](const LogicalDatabaseCount& other) { return other.name == database.name; });
+        if (!there)
+            lines += QStringLiteral("  • «%1» (тестируемых: %2)\n").arg(database.name).arg(database.testers);
+    }
+    return lines;
+}
+
+} // namespace
+
+QString restoreQuestion(const QString& liveFile, const MainDatabaseCounts& current,
+                        const QList<LogicalDatabaseCount>& currentDatabases, const QString& backupFile,
+                        const MainDatabaseCounts& restored, const QList<LogicalDatabaseCount>& restoredDatabases,
+                        const QString& keptAside)
+{
+    QString text = QStringLiteral("Текущая база данных будет заменена данными из резервной копии.\n\n"
+                                  "Заменяется: %1\n(%2)\n\nКопия: %3\n(%4)\n")
+                       .arg(native(liveFile), describeCounts(current), native(backupFile), describeCounts(restored));
+    const QString gone = databasesMissingIn(currentDatabases, restoredDatabases);
+    const QString added = databasesMissingIn(restoredDatabases, currentDatabases);
+    if (!gone.isEmpty())
+        text += QStringLiteral("\nВ копии нет логических баз данных (после восстановления их не будет):\n") + gone;
+    if (!added.isEmpty())
+        text += QStringLiteral("\nЛогические базы данных, которые есть только в копии (появятся):\n") + added;
+    text += QStringLiteral("\nТекущий файл будет сохранён как %1.\n\nВосстановить базу данных из копии?")
+                .arg(native(keptAside));
+    return text;
+}
+
+void raiseKeyGenerators(const QString& restoredFile, const QString& liveFile, const QString& pendingFolder,
+                        const fb::ConnectionParams& params)
+{
+    struct Key {
+        const char* generator;
+        const char* table;
+        const char* column;
+        qint64 floor = 0;
+    };
+    Key keys[] = {{"GEN_DATABASES_ID", "DATABASES", "DB_ID"},
+                  {"GEN_USERS_ID", "USERS", "USER_ID"},
+                  {"GEN_GROUPS_ID", "GROUPS", "GROUP_ID"},
+                  {"GEN_TESTEDUSERS_ID", "TESTEDUSERS", "TEST_ID"}};
+    const auto highest = [&keys](fb::Attachment& attachment) {
+        fb::Transaction transaction(attachment, fb::Transaction::Mode::ReadOnly);
+        for (Key& key : keys) {
+            fb::Statement statement(
+                transaction,
+                QStringLiteral("select gen_id(%1, 0), (select max(%2) from %3) "
+                               "from rdb$database")
+                    .arg(QLatin1String(key.generator), QLatin1String(key.column), QLatin1String(key.table)));
+            const QVector<QVariant> row = statement.fetchAll().value(0);
+            key.floor = std::max({key.floor, row.value(0).toLongLong(), row.value(1).toLongLong()});
+        }
+        transaction.commit();
+    };
+    if (QFileInfo::exists(liveFile)) {
+        fb::Attachment live = fb::Attachment::open(liveFile, params);
+        highest(live);
+        live.close();
+    }
+    if (!pendingFolder.isEmpty())
+        for (const PendingTests::Entry& entry : PendingTests::read(pendingFolder).entries) {
+            keys[1].floor = std::max<qint64>(keys[1].floor, entry.test.User_ID);
+            keys[0].floor = std::max<qint64>(keys[0].floor, entry.databaseId);
+        }
+
+    fb::Attachment restored = fb::Attachment::open(restoredFile, params);
+    fb::Transaction transaction(restored, fb::Transaction::Mode::ReadWrite);
+    for (const Key& key : keys) {
+        qint64 current = 0;
+        {
+            fb::Statement statement(
+                transaction,
+                QStringLiteral("select gen_id(%1, 0), (select max(%2) from %3) "
+                               "from rdb$database")
+                    .arg(QLatin1String(key.generator), QLatin1String(key.column), QLatin1String(key.table)));
+            const QVector<QVariant> row = statement.fetchAll().value(0);
+            current = row.value(0).toLongLong();
+        }
+        // gen_id steps the generator by the difference, whatever the engine's version makes of
+        // a restart value.
+        if (key.floor > current) {
+            fb::Statement step(transaction,
+                               QStringLiteral("select gen_id(%1, %2) from rdb$database")
+                                   .arg(QLatin1String(key.generator))
+                                   .arg(key.floor - current));
+            step.fetchAll();
+        }
+    }
+    transaction.commit();
+    restored.close();
+}
+
 RestoreSwap swapInRestoredMainDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
-                                       const QDateTime& now)
+                                       const QString& keptAside, const std::function<void(int)>& afterStep)
 {
     RestoreSwap swap;
     const QString notDone = QStringLiteral("База данных не восстановлена: ");
@@ -224,8 +352,9 @@ RestoreSwap swapInRestoredMainDatabase(const MainRestorePlan& plan, const Prepar
         swap.message = notDone + QStringLiteral("восстановленный файл не найден.");
         return swap;
     }
+    const fb::ConnectionParams params{plan.connection.user, plan.connection.password};
     try {
-        if (const qint64 others = otherAttachments(plan.liveFile, {plan.connection.user, plan.connection.password})) {
+        if (const qint64 others = otherAttachments(plan.liveFile, params)) {
             swap.message = notDone
                 + QStringLiteral("файл %1 открыт ещё в %2 соединениях (программа на других рабочих местах?). "
                                  "Закройте программу на них и повторите.")
@@ -234,33 +363,30 @@ RestoreSwap swapInRestoredMainDatabase(const MainRestorePlan& plan, const Prepar
             return swap;
         }
     } catch (const DatabaseError& failure) {
-        // A live file that cannot be opened at all is still moved aside, not lost.
+        // A live file that cannot be opened at all is still kept aside, not lost.
         qWarning("Checking the attachments of %s failed: %s", qPrintable(plan.liveFile), qPrintable(failure.text()));
     }
-    const QString keptAside = keptAsideFileName(plan.dbFolder, now);
-    QFile live(plan.liveFile);
-    if (!live.rename(keptAside)) {
-        swap.message = notDone
-            + QStringLiteral("файл %1 не удалось переименовать в %2: %3")
-                  .arg(native(plan.liveFile), native(keptAside), live.errorString());
+    try {
+        raiseKeyGenerators(prepared.restoredFile, plan.liveFile, PendingTests::folderFor(plan.dbFolder), params);
+    } catch (const DatabaseError& failure) {
+        // Without it a new tester could take the key of a waiting test's tester.
+        swap.message = notDone + QStringLiteral("не удалось подготовить восстановленный файл: ") + failure.text();
         return swap;
     }
-    QFile restored(prepared.restoredFile);
-    if (!restored.rename(plan.liveFile)) {
-        const QString reason = restored.errorString();
-        QFile kept(keptAside);
-        const bool back = kept.rename(plan.liveFile);
-        swap.message = notDone
-            + QStringLiteral("восстановленный файл не удалось поставить на место %1: %2.")
-                  .arg(native(plan.liveFile), reason)
-            + (back ? QStringLiteral(" Прежний файл оставлен на месте.")
-                    : QStringLiteral(" Прежний файл сохранён как %1: переименуйте его в %2.")
-                          .arg(native(keptAside), DatabaseCreator::MainFileName));
+    const QString problem = RestoreJournal::swapFiles({plan.liveFile, prepared.restoredFile, keptAside}, afterStep);
+    if (!problem.isEmpty()) {
+        swap.message = notDone + problem;
         return swap;
     }
     swap.ok = true;
     swap.keptAside = keptAside;
     return swap;
+}
+
+RestoreSwap swapInRestoredMainDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
+                                       const QDateTime& now)
+{
+    return swapInRestoredMainDatabase(plan, prepared, keptAsideFileName(plan.dbFolder, now));
 }
 
 bool undoRestoreSwap(const MainRestorePlan& plan, const RestoreSwap& swap, QString* error)

@@ -5,7 +5,9 @@
 #include "data/FbClient.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <functional>
 
 // Restoring the main database (Telva.FDB) from a backup while the program runs:
 //
@@ -13,8 +15,10 @@
 //      restored into a new file beside Telva.FDB, checked to be a main database of this program
 //      that it can open, and counted;
 //   2. the window closes the program's attachments (DestroyDataModule);
-//   3. swapInRestoredMainDatabase moves Telva.FDB aside as Telva_before_restore_<date>.FDB and the
-//      restored file into its place; a failure on the way puts the old file back;
+//   3. swapInRestoredMainDatabase (any thread) moves the key generators of the restored file past
+//      every key the live file and the waiting tests hold, then keeps Telva.FDB as
+//      Telva_before_restore_<date>.FDB and puts the restored file in its place, so that the folder
+//      holds Telva.FDB at every moment (see RestoreJournal);
 //   4. the window opens the folder again (ConnectDatabaseFolder); should that fail,
 //      undoRestoreSwap brings the old file back.
 //
@@ -74,6 +78,29 @@ void discardPreparedRestore(const PreparedRestore& prepared);
 // ("_HHmmss"), then a number: an earlier kept file is never replaced.
 QString keptAsideFileName(const QString& dbFolder, const QDateTime& now);
 
+// One logical database as a restore's question names it.
+struct LogicalDatabaseCount {
+    QString name;
+    qint64 testers = 0;
+};
+// The logical databases of the main database open on attachment, by name. Throws DatabaseError.
+QList<LogicalDatabaseCount> countLogicalDatabases(fb::Attachment& attachment);
+QList<LogicalDatabaseCount> countLogicalDatabasesFile(const QString& path, const fb::ConnectionParams& params);
+
+// The question asked before the swap: what is replaced, what the copy holds, which logical
+// databases go and which come (with their testers), and the file the live one is kept as.
+QString restoreQuestion(const QString& liveFile, const MainDatabaseCounts& current,
+                        const QList<LogicalDatabaseCount>& currentDatabases, const QString& backupFile,
+                        const MainDatabaseCounts& restored, const QList<LogicalDatabaseCount>& restoredDatabases,
+                        const QString& keptAside);
+
+// Keys the restored file hands out must never be ones the replaced file or a waiting test can
+// still name: each key generator of the restored file is moved past the highest key of its table
+// and generator in liveFile and past the tester keys of the waiting tests in pendingFolder.
+// Throws DatabaseError.
+void raiseKeyGenerators(const QString& restoredFile, const QString& liveFile, const QString& pendingFolder,
+                        const fb::ConnectionParams& params);
+
 struct RestoreSwap {
     bool ok = false;
     QString message;   // not ok: why, with the live file as it was
@@ -81,7 +108,10 @@ struct RestoreSwap {
 };
 
 // Step 3, with the program's own attachments closed. Refuses while another workstation has
-// the file open.
+// the file open. The live file is kept as keptAside (the name the question said, which must not
+// exist); afterStep is for tests (see RestoreJournal::swapFiles).
+RestoreSwap swapInRestoredMainDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
+                                       const QString& keptAside, const std::function<void(int)>& afterStep = {});
 RestoreSwap swapInRestoredMainDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
                                        const QDateTime& now = QDateTime::currentDateTime());
 // Puts the kept file back in place of the restored one (which goes: the backup still holds it).

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QThread>
+#include <optional>
 #include <cerrno>
 
 namespace FinishedTests {
@@ -42,9 +43,10 @@ QString valuesToWriteDown(const TTestData& test, const QString& testerName)
 
 } // namespace
 
-Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString& testerName,
+Outcome store(TMain_DataModule& dataModule, const TTestData& test, const PendingTests::Owner& owner,
               const QString& pendingFolder, int retryDelayMs)
 {
+    const QString& testerName = owner.testerName;
     const int reconnectsBefore = dataModule.ReconnectCount();
     QString reason;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -77,7 +79,7 @@ Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString
 
     Outcome outcome;
     QString fileError;
-    if (PendingTests::write(pendingFolder, test, testerName, &outcome.file, &fileError)) {
+    if (PendingTests::write(pendingFolder, test, owner, &outcome.file, &fileError)) {
         outcome.kind = Outcome::Kind::Kept;
         outcome.notice = {QStringLiteral("Результат тестирования не удалось сохранить в базе данных.\n\nПричина: %1\n\n"
                                          "Результат не потерян: он записан в файл\n%2\nПри следующем запуске программа "
@@ -106,22 +108,36 @@ QString privateDescription(const PendingTests::Entry& entry, const TMain_DataMod
     return QStringLiteral("база данных «%1»: %2").arg(place.DB_Name, PendingTests::describe(entry));
 }
 
-// A kept test whose tester is gone cannot be stored: offered to be set aside into "discarded"
-// beside the waiting files, never deleted; what could not be moved is named.
-void offerToSetAside(const QList<PendingTests::Entry>& orphans, const QString& pendingFolder)
+// The test was taken from this tester: the same name, in the same logical database when the file
+// says which (files of earlier versions do not).
+bool belongsTo(const PendingTests::Entry& entry, const TMain_DataModule::TesterDatabase& place)
 {
-    if (orphans.isEmpty())
+    return !entry.testerName.isEmpty() && place.Name == entry.testerName
+        && (entry.databaseId == NoKey || entry.databaseId == place.DB_ID);
+}
+
+// A waiting test that cannot go to the tester key in its file.
+struct Stray {
+    PendingTests::Entry entry;
+    QString line; // whose test it is, as the user may be told
+};
+
+// A kept test whose tester is gone (or whose key now belongs to someone else) cannot be stored:
+// offered to be set aside into "discarded" beside the waiting files, never deleted; what could
+// not be moved is named.
+void offerToSetAside(const QList<Stray>& strays, const QString& pendingFolder)
+{
+    if (strays.isEmpty())
         return;
     const QString discarded = QDir(pendingFolder).filePath(QStringLiteral("discarded"));
     QStringList lines;
-    for (const PendingTests::Entry& entry : orphans)
-        lines.append(QStringLiteral("%1 (код тестируемого %2)")
-                         .arg(entry.test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")))
-                         .arg(entry.test.User_ID));
+    for (const Stray& stray : strays)
+        lines.append(stray.line);
     if (messageReporter().askYesNo(
-            QStringLiteral("Эти результаты тестирования сохранить нельзя: их тестируемого больше нет в базе данных "
-                           "(он удалён):\n\n%1\nОтложить их файлы в папку %2? Файлы не удаляются; если их не "
-                           "отложить, программа напомнит о них при следующем запуске.")
+            QStringLiteral("Эти результаты тестирования сохранить нельзя: тестируемого, у которого они получены, "
+                           "в базе данных нет (он удалён, или его код теперь у другого человека):\n\n%1\n"
+                           "Отложить их файлы в папку %2? Файлы не удаляются; если их не отложить, программа "
+                           "напомнит о них при следующем запуске.")
                 .arg(bulletList(lines), QDir::toNativeSeparators(discarded)),
             PendingCaption, MessageIcon::Question)
         != MessageAnswer::Yes)
@@ -130,7 +146,8 @@ void offerToSetAside(const QList<PendingTests::Entry>& orphans, const QString& p
     if (!QDir().mkpath(discarded)) {
         failures.append(QStringLiteral("не удалось создать папку %1").arg(QDir::toNativeSeparators(discarded)));
     } else {
-        for (const PendingTests::Entry& entry : orphans) {
+        for (const Stray& stray : strays) {
+            const PendingTests::Entry& entry = stray.entry;
             const QString target = QDir(discarded).filePath(QFileInfo(entry.file).fileName());
             if (QFileInfo::exists(target) || !QFile::rename(entry.file, target))
                 failures.append(QStringLiteral("%1: не удалось переместить (%2)")
@@ -143,6 +160,83 @@ void offerToSetAside(const QList<PendingTests::Entry>& orphans, const QString& p
         messageReporter().showMessage(QStringLiteral("Не все файлы удалось отложить; они остались на месте:\n\n")
                                           + bulletList(failures),
                                       PendingCaption, MessageIcon::Warning);
+}
+
+struct StoreOnce {
+    bool stored = false;
+    QString failure; // what went wrong, for the user; empty when nothing did
+};
+
+// Stores the test once (not again when it is stored already) and removes its file.
+StoreOnce storeOnce(TMain_DataModule& dataModule, const PendingTests::Entry& entry, const TTestData& test,
+                    const QString& description)
+{
+    try {
+        // Stored before, and the file not removed afterwards (the program ended between the
+        // two): not stored a second time.
+        if (dataModule.FindStoredTest(test) == NoKey)
+            dataModule.StoreNewTest(test);
+    } catch (const std::exception& error) {
+        return {false, description + QStringLiteral(": ") + QString::fromUtf8(error.what())};
+    }
+    if (!QFile::remove(entry.file) && QFileInfo::exists(entry.file))
+        return {true,
+                description
+                    + QStringLiteral(": сохранён, но файл %1 не удалось удалить (%2); повторно он сохранён не будет")
+                          .arg(QDir::toNativeSeparators(entry.file), systemErrorText(errno))};
+    return {true, {}};
+}
+
+// A test whose key now names someone else or nobody: the user is told whose test it is and may
+// store it to the one tester of that name (in its logical database when the file says which).
+// Names are shown only for a logical database without a password. Returns whether it was stored;
+// otherwise it joins strays.
+bool offerStray(TMain_DataModule& dataModule, const PendingTests::Entry& entry,
+                const std::optional<TMain_DataModule::TesterDatabase>& holder, QList<Stray>& strays,
+                QStringList& failures)
+{
+    const QString date = entry.test.DateTest.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    std::optional<bool> fileDatabaseProtected;
+    if (entry.databaseId != NoKey)
+        fileDatabaseProtected = dataModule.IsDatabaseProtected(entry.databaseId);
+    else if (holder)
+        fileDatabaseProtected = holder->IsProtected;
+    const bool namesShown = fileDatabaseProtected == false && !entry.testerName.isEmpty()
+        && (!holder || !holder->IsProtected);
+    QString line = QStringLiteral("%1 (код тестируемого %2)").arg(date).arg(entry.test.User_ID);
+    if (namesShown)
+        line += QStringLiteral(": записан для «%1»%2")
+                    .arg(entry.testerName,
+                         entry.databaseName.isEmpty() ? QString()
+                                                      : QStringLiteral(", база данных «%1»").arg(entry.databaseName))
+            + (holder ? QStringLiteral(", а код %1 сейчас у «%2»").arg(entry.test.User_ID).arg(holder->Name)
+                      : QString());
+    else if (fileDatabaseProtected == true)
+        line += QStringLiteral(": база данных защищена паролем, имя не показывается");
+    if (namesShown) {
+        const QList<TMain_DataModule::TesterDatabase> named = dataModule.FindTestersNamed(entry.testerName,
+                                                                                          entry.databaseId);
+        if (named.size() == 1 && !named.first().IsProtected) {
+            const TMain_DataModule::TesterDatabase& candidate = named.first();
+            if (messageReporter().askYesNo(
+                    QStringLiteral("Результат тестирования от %1 нельзя сохранить под кодом тестируемого из его "
+                                   "файла:\n%2.\n\nВ базе данных «%3» есть тестируемый «%4» (код %5). "
+                                   "Сохранить результат ему?\n\nЕсли нет, программа предложит отложить файл.")
+                        .arg(date, line, candidate.DB_Name, candidate.Name)
+                        .arg(candidate.User_ID),
+                    PendingCaption, MessageIcon::Question)
+                == MessageAnswer::Yes) {
+                TTestData test = entry.test;
+                test.User_ID = candidate.User_ID;
+                const StoreOnce done = storeOnce(dataModule, entry, test, line);
+                if (!done.failure.isEmpty())
+                    failures.append(done.failure);
+                return done.stored;
+            }
+        }
+    }
+    strays.append({entry, line});
+    return false;
 }
 
 } // namespace
@@ -166,26 +260,34 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
         QString description;
     };
     QList<Waiting> storable;
-    QList<PendingTests::Entry> orphans;
-    for (const PendingTests::Entry& entry : waiting.entries) {
-        try {
-            if (const auto place = dataModule.FindTesterDatabase(entry.test.User_ID))
+    QList<Stray> strays;
+    int stored = 0;
+    QStringList strayFailures;
+    try {
+        for (const PendingTests::Entry& entry : waiting.entries) {
+            const auto place = dataModule.FindTesterDatabase(entry.test.User_ID);
+            if (place && belongsTo(entry, *place))
                 storable.append({entry, privateDescription(entry, *place)});
-            else
-                orphans.append(entry);
-        } catch (const std::exception& error) {
-            // The database cannot be asked now: everything waits for the next start.
-            messageReporter().showMessage(
-                QStringLiteral("Несохранённые результаты тестирования сейчас не удалось проверить: %1\n\n"
-                               "Они остались в своих файлах; программа предложит их при следующем запуске.")
-                    .arg(QString::fromUtf8(error.what())),
-                PendingCaption, MessageIcon::Warning);
-            return 0;
+            else if (offerStray(dataModule, entry, place, strays, strayFailures))
+                ++stored;
         }
+    } catch (const std::exception& error) {
+        // The database cannot be asked now: everything waits for the next start.
+        messageReporter().showMessage(
+            QStringLiteral("Несохранённые результаты тестирования сейчас не удалось проверить: %1\n\n"
+                           "Они остались в своих файлах; программа предложит их при следующем запуске.")
+                .arg(QString::fromUtf8(error.what())),
+            PendingCaption, MessageIcon::Warning);
+        return stored;
     }
-    offerToSetAside(orphans, pendingFolder);
+    if (!strayFailures.isEmpty())
+        messageReporter().showMessage(QStringLiteral("Не удалось сохранить:\n%1\nРезультаты остались в своих "
+                                                     "файлах; программа предложит их при следующем запуске.")
+                                          .arg(bulletList(strayFailures)),
+                                      PendingCaption, MessageIcon::Warning);
+    offerToSetAside(strays, pendingFolder);
     if (storable.isEmpty())
-        return 0;
+        return stored;
 
     QStringList list;
     for (const Waiting& item : storable)
@@ -197,42 +299,30 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
                 .arg(bulletList(list)),
             PendingCaption, MessageIcon::Question)
         != MessageAnswer::Yes)
-        return 0;
+        return stored;
 
-    int stored = 0;
+    int storedNow = 0;
     QStringList failures;
     for (const Waiting& item : storable) {
-        const PendingTests::Entry& entry = item.entry;
-        try {
-            // Stored before, and the file not removed afterwards (the program ended between the
-            // two): not stored a second time.
-            if (dataModule.FindStoredTest(entry.test) == NoKey)
-                dataModule.StoreNewTest(entry.test);
-        } catch (const std::exception& error) {
-            failures.append(item.description + QStringLiteral(": ") + QString::fromUtf8(error.what()));
-            continue;
-        }
-        ++stored;
-        if (!QFile::remove(entry.file) && QFileInfo::exists(entry.file)) {
-            failures.append(item.description
-                            + QStringLiteral(": сохранён, но файл %1 не удалось удалить (%2); повторно он "
-                                             "сохранён не будет")
-                                  .arg(QDir::toNativeSeparators(entry.file), systemErrorText(errno)));
-        }
+        const StoreOnce done = storeOnce(dataModule, item.entry, item.entry.test, item.description);
+        if (done.stored)
+            ++storedNow;
+        if (!done.failure.isEmpty())
+            failures.append(done.failure);
     }
     if (failures.isEmpty()) {
-        messageReporter().showMessage(QStringLiteral("Сохранено результатов тестирования: %1.").arg(stored),
+        messageReporter().showMessage(QStringLiteral("Сохранено результатов тестирования: %1.").arg(storedNow),
                                       PendingCaption, MessageIcon::Information);
     } else {
         messageReporter().showMessage(
             QStringLiteral("Сохранено результатов тестирования: %1 из %2.\n\nНе удалось:\n%3\n"
                            "Несохранённые остались в своих файлах; программа предложит их при следующем запуске.")
-                .arg(stored)
+                .arg(storedNow)
                 .arg(storable.size())
                 .arg(bulletList(failures)),
             PendingCaption, MessageIcon::Warning);
     }
-    return stored;
+    return stored + storedNow;
 }
 
 QString openedPendingFolder()

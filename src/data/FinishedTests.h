@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/PendingTests.h"
 #include "data/Records.h"
 #include "platform/MessageReporter.h"
 
@@ -36,12 +37,17 @@ struct Outcome {
 // Stores the run. A lost connection is opened anew and the test stored once more, and once again
 // after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder.
 // The outcome's notice says plainly what happened unless the test was simply stored.
-Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString& testerName,
+// owner (the tester's name and logical database) goes into the file, so that the test can only
+// be stored to that person later.
+Outcome store(TMain_DataModule& dataModule, const TTestData& test, const PendingTests::Owner& owner,
               const QString& pendingFolder, int retryDelayMs = 2000);
 
 // At start: when tests wait in pendingFolder, shows their list and offers to store them. Each is
 // stored exactly once (a test found stored already is not stored again) and its file removed only
-// after the commit; files that cannot be read or stored stay. Returns how many were stored.
+// after the commit; files that cannot be read or stored stay. A test is stored only to the person
+// its file names: when the tester key now belongs to someone else (or to nobody), the user is told
+// whose test it is and may store it to the one tester of that name, or set it aside. Returns how
+// many were stored.
 int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder);
 
 // The waiting folder of the databases the program opened (see DataStartup).

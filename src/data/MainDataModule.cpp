@@ -300,21 +300,60 @@ int TMain_DataModule::CountGroupTesters(int AGroup_ID)
     return rows.Eof() ? 0 : rows.FieldByName(QStringLiteral("TESTERS")).toInt();
 }
 
+namespace {
+
+TMain_DataModule::TesterDatabase testerPlace(TDataset& rows)
+{
+    TMain_DataModule::TesterDatabase place;
+    place.DB_ID = rows.FieldByName(QStringLiteral("DB_ID")).toInt();
+    place.DB_Name = rows.FieldByName(QStringLiteral("DB_NAME")).toString();
+    place.IsProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
+    place.User_ID = rows.FieldByName(QStringLiteral("USER_ID")).toInt();
+    place.Name = rows.FieldByName(QStringLiteral("FIO")).toString();
+    return place;
+}
+
+} // namespace
+
 std::optional<TMain_DataModule::TesterDatabase> TMain_DataModule::FindTesterDatabase(int AUser_ID)
 {
     TDataset rows;
     m_connections->select(rows, m_connections->main,
-                          QStringLiteral("select d.DB_ID, d.DB_NAME, d.DB_PASSWORD from USERS u "
+                          QStringLiteral("select d.DB_ID, d.DB_NAME, d.DB_PASSWORD, u.USER_ID, u.FIO from USERS u "
                                          "join DATABASES d on d.DB_ID = u.DB_ID where u.USER_ID = :user_id"),
                           {{QStringLiteral("user_id"), AUser_ID}});
     rows.First();
     if (rows.Eof())
         return std::nullopt;
-    TesterDatabase place;
-    place.DB_ID = rows.FieldByName(QStringLiteral("DB_ID")).toInt();
-    place.DB_Name = rows.FieldByName(QStringLiteral("DB_NAME")).toString();
-    place.IsProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
-    return place;
+    return testerPlace(rows);
+}
+
+QList<TMain_DataModule::TesterDatabase> TMain_DataModule::FindTestersNamed(const QString& Name, int ADB_ID)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main,
+                          QStringLiteral("select d.DB_ID, d.DB_NAME, d.DB_PASSWORD, u.USER_ID, u.FIO from USERS u "
+                                         "join DATABASES d on d.DB_ID = u.DB_ID where u.FIO = :fio "
+                                         "and (:all_dbs = 1 or u.DB_ID = :db_id) order by u.USER_ID"),
+                          {{QStringLiteral("fio"), Name},
+                           {QStringLiteral("all_dbs"), ADB_ID == NoKey ? 1 : 0},
+                           {QStringLiteral("db_id"), ADB_ID}});
+    QList<TesterDatabase> found;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        found.append(testerPlace(rows));
+    return found;
+}
+
+std::optional<bool> TMain_DataModule::IsDatabaseProtected(int ADB_ID)
+{
+    TDataset rows;
+    m_connections->select(rows, m_connections->main,
+                          QStringLiteral("select DB_PASSWORD from DATABASES where DB_ID = :db_id"),
+                          {{QStringLiteral("db_id"), ADB_ID}});
+    rows.First();
+    if (rows.Eof())
+        return std::nullopt;
+    return !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
 }
 
 bool TMain_DataModule::GetGroup(TGroup& AGroup)

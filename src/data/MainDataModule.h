@@ -61,8 +61,14 @@ public:
         int DB_ID = NoKey;
         QString DB_Name;
         bool IsProtected = false;
+        int User_ID = NoKey;
+        QString Name; // the tester's name (FIO)
     };
     std::optional<TesterDatabase> FindTesterDatabase(int AUser_ID);
+    // The testers named exactly Name, in the logical database ADB_ID (every one when NoKey).
+    QList<TesterDatabase> FindTestersNamed(const QString& Name, int ADB_ID);
+    // Whether the logical database has a password; none when it no longer exists.
+    std::optional<bool> IsDatabaseProtected(int ADB_ID);
     bool RefreshUsers(int AUser_ID, int ADB_ID, const QString& OrderStr);
     // Takes testers read by RefreshUsers on a worker's own attachment (one logical database) as
     // Users_IBQuery, positioned as RefreshUsers positions.

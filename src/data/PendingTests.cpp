@@ -18,7 +18,7 @@ namespace PendingTests {
 namespace {
 
 const QString Kind = QStringLiteral("telva-pending-test");
-constexpr int Version = 1;
+constexpr int Version = 2; // 1: without the logical database
 const QString Suffix = QStringLiteral(".json");
 
 // The counts of a run, by their names in the file.
@@ -70,13 +70,15 @@ QString folderFor(const QString& dbFolder)
     return QDir::cleanPath(QDir(dbFolder).absoluteFilePath(QStringLiteral("../PendingTests")));
 }
 
-QByteArray toBytes(const TTestData& test, const QString& testerName)
+QByteArray toBytes(const TTestData& test, const Owner& owner)
 {
     QJsonObject object{
         {QStringLiteral("kind"), Kind},
         {QStringLiteral("version"), Version},
         {QStringLiteral("user_id"), test.User_ID},
-        {QStringLiteral("tester"), testerName},
+        {QStringLiteral("tester"), owner.testerName},
+        {QStringLiteral("database_id"), owner.databaseId == NoKey ? QJsonValue() : QJsonValue(owner.databaseId)},
+        {QStringLiteral("database"), owner.databaseName},
         {QStringLiteral("date"), test.DateTest.toString(Qt::ISODateWithMs)},
         {QStringLiteral("result_right_hand"), test.Result_RightHand},
         {QStringLiteral("result_left_hand"), test.Result_LeftHand},
@@ -104,7 +106,8 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
     const QJsonObject object = document.object();
     if (object.value(QStringLiteral("kind")).toString() != Kind)
         return fail(reason, QStringLiteral("это не файл несохранённого результата тестирования"));
-    if (object.value(QStringLiteral("version")).toInt() != Version)
+    const int version = object.value(QStringLiteral("version")).toInt();
+    if (version != 1 && version != Version)
         return fail(reason,
                     QStringLiteral("файл записан другой версией программы (версия %1)")
                         .arg(object.value(QStringLiteral("version")).toVariant().toString()));
@@ -147,10 +150,13 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
     }
     entry.test = test;
     entry.testerName = object.value(QStringLiteral("tester")).toString();
+    const QJsonValue databaseId = object.value(QStringLiteral("database_id"));
+    entry.databaseId = databaseId.isDouble() && databaseId.toInt(NoKey) > 0 ? databaseId.toInt() : NoKey;
+    entry.databaseName = object.value(QStringLiteral("database")).toString();
     return true;
 }
 
-bool write(const QString& folder, const TTestData& test, const QString& testerName, QString* file, QString* error)
+bool write(const QString& folder, const TTestData& test, const Owner& owner, QString* file, QString* error)
 {
     if (!QDir().mkpath(folder)) {
         if (error)
@@ -162,7 +168,7 @@ bool write(const QString& folder, const TTestData& test, const QString& testerNa
     QString path = QDir(folder).filePath(stem + Suffix);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(stem + QStringLiteral("_%1").arg(n) + Suffix);
-    if (!writeFileChecked(path, toBytes(test, testerName), error))
+    if (!writeFileChecked(path, toBytes(test, owner), error))
         return false;
     if (file)
         *file = path;

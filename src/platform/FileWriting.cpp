@@ -1,5 +1,7 @@
 #include "platform/FileWriting.h"
 
+#include "platform/TemporaryRegister.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +64,7 @@ int createTemporaryBeside(const QString& path, QString* temporary)
         return -1;
     ::fchmod(fd, privateFileMode());
     *temporary = QFile::decodeName(pattern);
+    TemporaryRegister::note(*temporary); // found at the next start should a kill leave it
     return fd;
 }
 
@@ -177,8 +180,10 @@ bool FileWriteBatch::failWithErrno(const QString& path, int errorNumber)
 
 void FileWriteBatch::discard()
 {
-    for (const Pending& pending : std::as_const(m_pending))
+    for (const Pending& pending : std::as_const(m_pending)) {
         QFile::remove(pending.temporary);
+        TemporaryRegister::forget(pending.temporary);
+    }
     m_pending.clear();
 }
 
@@ -245,8 +250,10 @@ bool FileWriteBatch::commit()
             result = errno;
         if (result != 0) {
             QFile::remove(pending.temporary);
+            TemporaryRegister::forget(pending.temporary);
             return failWithErrno(pending.target, result);
         }
+        TemporaryRegister::forget(pending.temporary);
         syncFolder(pending.target);
         m_written.append(pending.target);
     }

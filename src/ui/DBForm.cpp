@@ -11,8 +11,10 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -143,9 +145,22 @@ private:
 
 } // namespace
 
-bool SelectDatabase(TSevrinApplication*, TDatabase& ADatabase)
+bool SelectDatabase(TSevrinApplication* App, TDatabase& ADatabase)
+{
+    return SelectDatabase(App, ADatabase, QString());
+}
+
+bool SelectDatabase(TSevrinApplication*, TDatabase& ADatabase, const QString& why)
 {
     TDB_Form form;
+    if (!why.isEmpty()) {
+        auto* reason = new QLabel(why, &form);
+        reason->setObjectName(QStringLiteral("ChooserReason_Label"));
+        reason->setWordWrap(true);
+        if (auto* layout = qobject_cast<QVBoxLayout*>(form.layout()))
+            layout->insertWidget(0, reason);
+        form.setFixedSize(form.width(), form.height() + reason->heightForWidth(form.width() - 20) + 12);
+    }
     form.CurrentDatabase = ADatabase;
     form.ListDatabases = std::make_unique<TListDatabases>();
     form.FillDatabases(ADatabase.DB_ID);

@@ -398,60 +398,85 @@ void TMain_Form::RestoreDBExecute()
 
     // The copy is restored beside the live file and counted first, so that the question can say
     // what the copy holds against what is replaced; a refused copy asks nothing.
-    const std::optional<PreparedRestore> prepared = JobRunner::run(
+    struct Prepared {
+        PreparedRestore restore;
+        MainDatabaseCounts current;
+        QList<LogicalDatabaseCount> currentDatabases;
+        QList<LogicalDatabaseCount> restoredDatabases;
+    };
+    const std::optional<Prepared> prepared = JobRunner::run(
         this, QStringLiteral("Восстановление базы данных"), [&](JobContext& context) {
-            const PreparedRestore done = prepareMainRestore(plan, backupFile, serviceJobProgress(context));
-            if (!done.ok)
+            Prepared done;
+            done.restore = prepareMainRestore(plan, backupFile, serviceJobProgress(context));
+            if (!done.restore.ok) {
                 context.checkCancelled(); // a stopped restore has left nothing and needs no message
+                return done;
+            }
+            const fb::ConnectionParams params{plan.connection.user, plan.connection.password};
+            try {
+                done.current = countMainDatabaseFile(plan.liveFile, params);
+                done.currentDatabases = countLogicalDatabasesFile(plan.liveFile, params);
+                done.restoredDatabases = countLogicalDatabasesFile(done.restore.restoredFile, params);
+            } catch (...) {
+                discardPreparedRestore(done.restore);
+                throw;
+            }
             return done;
         });
     if (!prepared)
         return;
-    if (!prepared->ok) {
-        messageReporter().showMessage(prepared->message, QStringLiteral("Ошибка"), MessageIcon::Error);
+    if (!prepared->restore.ok) {
+        messageReporter().showMessage(prepared->restore.message, QStringLiteral("Ошибка"), MessageIcon::Error);
         return;
     }
     bool goingOn = false; // the restored file is removed unless the user goes on with it
     ScopeExit discard{[&] {
         if (!goingOn)
-            discardPreparedRestore(*prepared);
+            discardPreparedRestore(prepared->restore);
     }};
-    const MainDatabaseCounts current = countMainDatabaseFile(plan.liveFile,
-                                                             {plan.connection.user, plan.connection.password});
-    const QString question = QStringLiteral("Текущая база данных будет заменена данными из резервной копии.\n\n"
-                                            "Заменяется: %1\n(%2)\n\nКопия: %3\n(%4)\n\n"
-                                            "Текущий файл будет сохранён как %5.\n\n"
-                                            "Восстановить базу данных из копии?")
-                                 .arg(QDir::toNativeSeparators(plan.liveFile), describeCounts(current),
-                                      QDir::toNativeSeparators(backupFile), describeCounts(prepared->counts),
-                                      QDir::toNativeSeparators(
-                                          keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime())));
+    // The name said is the name kept: chosen once here, and the swap refuses should a file of
+    // that name appear meanwhile.
+    const QString keptAside = keptAsideFileName(plan.dbFolder, QDateTime::currentDateTime());
+    const QString question = restoreQuestion(plan.liveFile, prepared->current, prepared->currentDatabases, backupFile,
+                                             prepared->restore.counts, prepared->restoredDatabases, keptAside);
     if (messageReporter().askYesNo(question, QStringLiteral("Восстановление базы данных"), MessageIcon::Question)
         != MessageAnswer::Yes)
         return;
     goingOn = true;
-    swapInRestoredDatabase(plan, *prepared, backupFile);
+    swapInRestoredDatabase(plan, prepared->restore, backupFile, keptAside);
 }
 
 void TMain_Form::swapInRestoredDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
-                                        const QString& backupFile)
+                                        const QString& backupFile, const QString& keptAside)
 {
     const QString error = QStringLiteral("Ошибка");
-    // The program's own attachments close, so that only the restored file is open afterwards.
+    // The rows of the file about to be replaced leave the window with its attachments.
+    Main_DataModule->TakeUsers(TDataset(), NoKey);
+    showUsers(NoKey);
     DestroyDataModule();
-    const RestoreSwap swap = swapInRestoredMainDatabase(plan, prepared);
+    // Off the window's thread: the swap checks the file and moves the keys of a large database.
+    // Its outcome is kept even if "Отмена" is pressed meanwhile, since the swap runs to its end.
+    RestoreSwap swap;
+    swap.message = QStringLiteral("База данных не восстановлена: замена файла не выполнена.");
+    JobRunner::run(this, QStringLiteral("Восстановление базы данных"), [&](JobContext&) {
+        swap = swapInRestoredMainDatabase(plan, prepared, keptAside);
+        return swap.ok;
+    });
     if (!swap.ok) {
         discardPreparedRestore(prepared);
-        if (ConnectDatabaseFolder(plan.dbFolder))
+        if (ConnectDatabaseFolder(plan.dbFolder)) {
+            RefreshUsersGrid(NoKey);
             messageReporter().showMessage(swap.message, error, MessageIcon::Error);
-        else
+        } else {
             close(); // the message of the failed opening is shown; nothing can go on without data
+        }
         return;
     }
     if (!ConnectDatabaseFolder(plan.dbFolder)) {
         QString undoError;
         const bool undone = undoRestoreSwap(plan, swap, &undoError);
         if (undone && ConnectDatabaseFolder(plan.dbFolder)) {
+            RefreshUsersGrid(NoKey);
             messageReporter().showMessage(
                 QStringLiteral("Восстановленная база данных не открылась; прежний файл возвращён на место."), error,
                 MessageIcon::Error);
@@ -461,12 +486,14 @@ void TMain_Form::swapInRestoredDatabase(const MainRestorePlan& plan, const Prepa
             close();
             return;
         }
+        return;
     }
     if (App)
         App->AdminsPassword->GetFromDB(); // the password the restored file carries
-    showRestoredData();
+    // Said on screen before anything else is asked.
     messageReporter().showMessage(restoredText(backupFile, prepared.counts, swap.keptAside), Information,
                                   MessageIcon::Information);
+    showRestoredData();
 }
 
 void TMain_Form::showRestoredData()
@@ -477,7 +504,12 @@ void TMain_Form::showRestoredData()
     list.Refresh(CurrentDatabase.DB_ID);
     if (list.GetDatabase(CurrentDatabase.DB_ID) != CurrentDatabase) {
         TDatabase chosen;
-        if (!Windows.SelectDatabase(App, chosen)) {
+        const QString why = QStringLiteral(
+                                "База данных восстановлена из копии. Логической базы данных «%1», открытой до этого, в "
+                                "копии нет (или у неё другое имя или пароль): выберите, с какой работать дальше.\n"
+                                "«Отмена» закрывает программу.")
+                                .arg(CurrentDatabase.DB_Name);
+        if (!Windows.ChooseDatabaseAgain(App, chosen, why)) {
             close();
             return;
         }
@@ -599,8 +631,10 @@ void TMain_Form::BeginTestExecute()
         finished = Windows.RunTest(App, test);
         if (finished) {
             // Stored, or kept in a file for the next start when the database cannot take it.
-            const FinishedTests::Outcome outcome = FinishedTests::store(*Main_DataModule, test, user.Name,
-                                                                        FinishedTests::openedPendingFolder());
+            // Whose test it is goes with it, so that a waiting file is never stored to someone else.
+            const FinishedTests::Outcome outcome = FinishedTests::store(
+                *Main_DataModule, test, PendingTests::Owner(user.Name, CurrentDatabase.DB_ID, CurrentDatabase.DB_Name),
+                FinishedTests::openedPendingFolder());
             stored = outcome.kind == FinishedTests::Outcome::Kind::Stored;
             if (!outcome.notice.text.isEmpty())
                 messageReporter().showMessage(outcome.notice.text, outcome.notice.caption, outcome.notice.icon);

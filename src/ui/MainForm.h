@@ -95,8 +95,8 @@ private:
     // The group the grid shows, when it shows one group: its key and name.
     bool shownGroup(int& groupId, QString& groupName) const;
     // After a restore is prepared: the files swapped, the data reopened and shown, the user told.
-    void swapInRestoredDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared,
-                                const QString& backupFile);
+    void swapInRestoredDatabase(const MainRestorePlan& plan, const PreparedRestore& prepared, const QString& backupFile,
+                                const QString& keptAside);
     void showRestoredData();
     void InitUsersGrid();
     void SetActionsState();

@@ -20,7 +20,12 @@ TMainFormWindows TMainFormWindows::programWindows()
     TMainFormWindows windows;
     windows.AddTester = ShowAddTesterForm;
     windows.Groups = ShowGroupForm;
-    windows.SelectDatabase = ::SelectDatabase;
+    windows.SelectDatabase = [](TSevrinApplication* app, TDatabase& database) {
+        return ::SelectDatabase(app, database);
+    };
+    windows.ChooseDatabaseAgain = [](TSevrinApplication* app, TDatabase& database, const QString& why) {
+        return ::SelectDatabase(app, database, why);
+    };
     windows.EditDatabase = ::EditDatabase;
     windows.Options = ShowOptions;
     windows.Instruction = ShowInstruction;

@@ -14,6 +14,8 @@ struct TMainFormWindows {
     std::function<bool(TSevrinApplication*, TUser&, bool&)> AddTester;
     std::function<bool(TSevrinApplication*, bool&)> Groups;
     std::function<bool(TSevrinApplication*, TDatabase&)> SelectDatabase;
+    // The chooser with why it is shown written above the list.
+    std::function<bool(TSevrinApplication*, TDatabase&, const QString& why)> ChooseDatabaseAgain;
     std::function<bool(TDatabase&, bool&)> EditDatabase;
     std::function<bool(TSevrinApplication*)> Options;
     // Both name the tester with the line given (testerLineText); false: the test was called off.

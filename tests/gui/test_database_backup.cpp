@@ -379,16 +379,35 @@ private Q_SLOTS:
         form.show();
         QCOMPARE(form.statusText(), QStringLiteral("Количество тестируемых - 1"));
         int chooserShown = 0;
-        form.Windows.SelectDatabase = [&](TSevrinApplication*, TDatabase& chosen) {
+        QString why;
+        qsizetype messagesBeforeChooser = 0;
+        QString statusWhileChoosing;
+        form.Windows.SelectDatabase = [](TSevrinApplication*, TDatabase&) { return false; };
+        form.Windows.ChooseDatabaseAgain = [&](TSevrinApplication*, TDatabase& chosen, const QString& reason) {
             ++chooserShown;
+            why = reason;
+            messagesBeforeChooser = (*reporter)->messages.size();
+            statusWhileChoosing = form.statusText();
             chosen.DB_ID = dbId;
             chosen.DB_Name = QStringLiteral("Школа");
             return true;
         };
+        (*reporter)->messages.clear();
         chooseBackup(backupFile);
         (*reporter)->answers = {MessageAnswer::Yes};
         form.findChild<QAction*>(QStringLiteral("RestoreDB_SmallAction"))->trigger();
         QCOMPARE(chooserShown, 1);
+        // The question named the logical database that goes; the result was on screen before the
+        // chooser, which says why it is shown and what "Отмена" does.
+        const QString question = (*reporter)->messages.first().text;
+        QVERIFY2(question.contains(QStringLiteral("«Новая» (тестируемых: 1)")), qPrintable(question));
+        QCOMPARE(messagesBeforeChooser, 2);
+        QCOMPARE(statusWhileChoosing, QStringLiteral("Количество тестируемых - 0")); // no rows of the replaced file
+        QVERIFY2((*reporter)->messages.at(1).text.startsWith(QStringLiteral("База данных восстановлена из файла")),
+                 qPrintable((*reporter)->messages.at(1).text));
+        QVERIFY2(why.contains(QStringLiteral("«Новая»"))
+                     && why.contains(QStringLiteral("«Отмена» закрывает программу")),
+                 qPrintable(why));
         QCOMPARE(form.currentDatabase().DB_ID, dbId);
         QVERIFY(form.windowTitle().endsWith(QStringLiteral(" - Школа")));
         QCOMPARE(form.statusText(), QStringLiteral("Количество тестируемых - 0"));

@@ -15,6 +15,7 @@
 #include "data/DatabaseCreator.h"
 #include "data/DatabaseRestore.h"
 #include "data/EmbeddedEngine.h"
+#include "data/RestoreJournal.h"
 #include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
 
@@ -66,6 +67,12 @@ int main(int argc, char* argv[])
         QDir().mkpath(dbFolder);
         prepareEmbeddedEngine(dbFolder);
         const QString mainFile = QDir(dbFolder).filePath(DatabaseCreator::MainFileName);
+        // A restore of the program cut off in its swap is finished or undone before anything else.
+        const RestoreJournal::Recovery recovery = RestoreJournal::finishInterruptedSwap(dbFolder);
+        if (recovery.found)
+            std::fprintf(recovery.ok ? stdout : stderr, "%s\n", qPrintable(recovery.message));
+        if (!recovery.ok)
+            return 1;
         if (!backupFile.isEmpty()) {
             // The backup becomes the main file; an existing one is never replaced.
             if (QFileInfo::exists(mainFile)) {

@@ -264,7 +264,7 @@ TEST_F(LostConnectionTest, waitingTestOfADeletedTesterIsOfferedToBeSetAside)
         ASSERT_EQ(reporter->messages.size(), 1); // the one question; nothing offered to store
         const auto& question = reporter->messages.first();
         EXPECT_TRUE(question.question);
-        EXPECT_TRUE(question.text.contains(QStringLiteral("тестируемого больше нет в базе данных")))
+        EXPECT_TRUE(question.text.contains(QStringLiteral("у которого они получены, в базе данных нет (он удалён")))
             << qPrintable(question.text);
         EXPECT_TRUE(question.text.contains(QStringLiteral("15.12.2026 10:45:12")));
         EXPECT_TRUE(question.text.contains(QDir::toNativeSeparators(discarded)));

@@ -70,6 +70,38 @@ TEST(PendingTestsTest, roundTripKeepsTheWholeRecordWithAndWithoutCounts)
         EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
 }
 
+// A file says whose test it is: the tester's name and the logical database; a file of the earlier
+// version (without the database) is still read, with the database unknown.
+TEST(PendingTestsTest, theFileNamesTheTesterAndTheLogicalDatabase)
+{
+    const QByteArray current =
+        PendingTests::toBytes(run(1), PendingTests::Owner(QStringLiteral("Иванов Иван"), 7, QStringLiteral("Школа")));
+    QByteArray earlier = PendingTests::toBytes(run(1), QStringLiteral("Иванов Иван"));
+    earlier.replace("\"version\": 2", "\"version\": 1");
+    earlier.replace("\"database_id\": null,", "");
+    earlier.replace("\"database\": \"\",", "");
+    ASSERT_FALSE(earlier.contains("database")) << earlier.constData();
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int databaseId;
+        QString databaseName;
+    };
+    const Case cases[] = {
+        {"current", current, 7, QStringLiteral("Школа")},
+        {"earlier", earlier, NoKey, QString()},
+    };
+    for (const Case& c : cases) {
+        PendingTests::Entry entry;
+        QString reason;
+        ASSERT_TRUE(PendingTests::fromBytes(c.bytes, entry, &reason)) << c.name << ": " << qPrintable(reason);
+        EXPECT_EQ(entry.test, run(1)) << c.name;
+        EXPECT_EQ(entry.testerName, QStringLiteral("Иванов Иван")) << c.name;
+        EXPECT_EQ(entry.databaseId, c.databaseId) << c.name;
+        EXPECT_EQ(entry.databaseName, c.databaseName) << c.name;
+    }
+}
+
 TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
 {
     const QByteArray good = PendingTests::toBytes(run(1), QStringLiteral("Иванов"));
@@ -92,7 +124,7 @@ TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
     const Case cases[] = {
         {"cut_off", good.left(good.size() / 2), QStringLiteral("текст повреждён")},
         {"other_json", QByteArray("{\"kind\": \"something else\"}"), QStringLiteral("не файл несохранённого")},
-        {"newer_version", replaced("\"version\": 1", "\"version\": 7"), QStringLiteral("другой версией")},
+        {"newer_version", replaced("\"version\": 2", "\"version\": 7"), QStringLiteral("другой версией")},
         {"no_tester", replaced("\"user_id\": 42", "\"user_id\": null"), QStringLiteral("нет кода тестируемого")},
         {"bad_date", replaced("2026-03-01T", "2026-13-01T"), QStringLiteral("нет даты")},
         {"bad_reactions", replaced("250/260", "250;260"), QStringLiteral("строки времён реакции")},
