@@ -389,13 +389,12 @@ PsppRead failedRead(const QString& why)
 PsppRead readWithPspp(const QTemporaryDir& dir, const QString& sav, const QStringList& described)
 {
     PsppRead read;
-    const QString syntax =
-        QStringLiteral("GET FILE='%1'.\n"
-                       "DISPLAY DICTIONARY.\n"
-                       "DESCRIPTIVES /VARIABLES=%2.\n"
-                       "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /CELLS=VALUES\n"
-                       "  /TEXTOPTIONS DELIMITER=',' DECIMAL=DOT FORMAT=PLAIN.\n")
-            .arg(sav, described.join(u' '), dir.filePath(QStringLiteral("sav-cases.csv")));
+    const QString syntax = QStringLiteral("GET FILE='%1'.\n"
+                                          "DISPLAY DICTIONARY.\n"
+                                          "DESCRIPTIVES /VARIABLES=%2.\n"
+                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /CELLS=VALUES\n"
+                                          "  /TEXTOPTIONS DELIMITER=',' DECIMAL=DOT FORMAT=PLAIN.\n")
+                               .arg(sav, described.join(u' '), dir.filePath(QStringLiteral("sav-cases.csv")));
     QFile syntaxFile(dir.filePath(QStringLiteral("read-sav.sps")));
     if (!syntaxFile.open(QIODevice::WriteOnly))
         return failedRead(QStringLiteral("no syntax file"));
