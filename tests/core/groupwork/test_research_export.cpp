@@ -608,9 +608,12 @@ TEST(SavFile, KindsLabelsAndNames)
     EXPECT_EQ(read.validN.value(read.variables.value(QStringLiteral("n")).value(2)), 1);
     // Labels cut at the limits (255 and 120 bytes), never inside a letter.
     EXPECT_EQ(read.variables.value(QStringLiteral("n")).value(2), QString(127, QChar(0x0416)));
-    EXPECT_TRUE(read.valueLabels.contains(
-        QStringList{QString(127, QChar(0x0416)), QStringLiteral("1.00"), QString(60, QChar(0x0416))}))
-        << qPrintable(read.valueLabels.value(0).join(u'|')); // the value as its format shows it
+    // The value as its format shows it, with PSPP's own decimal sign (a comma under ru_RU).
+    const QString cutLabel(60, QChar(0x0416));
+    EXPECT_TRUE(
+        read.valueLabels.contains(QStringList{QString(127, QChar(0x0416)), QStringLiteral("1.00"), cutLabel})
+        || read.valueLabels.contains(QStringList{QString(127, QChar(0x0416)), QStringLiteral("1,00"), cutLabel}))
+        << qPrintable(read.valueLabels.value(0).join(u'|'));
     EXPECT_EQ(savDateTime(QDateTime(QDate(1582, 10, 14), QTime(0, 0))), 0.0);
     EXPECT_EQ(savDateTime(moment), 13961928615.0); // (2025-03-21 09:30:15 − 1582-10-14) in seconds
 
