@@ -9,6 +9,7 @@ run_packages=(
     qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
     firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
     libsodium-dev fonts-dejavu-core libxcb1-dev libxcb-present-dev qt6-translations-l10n libxlsxwriter-dev zlib1g-dev
+    libreadstat-dev
     libquazip1-qt6-dev
     scdoc librsvg2-bin dpkg-dev
 )

@@ -2,16 +2,17 @@
 
 #include "data/QueryRunner.h"
 #include "data/RecordRows.h"
+#include "data/TestNote.h"
 
 namespace {
 
-const QString Select = QStringLiteral(
-    "select u.user_id, u.db_id, u.fio, u.sex, u.age, u.group_id, g.group_name, "
-    "t.test_id, t.datetest, t.result_rigthhand, t.result_lefthand, t.comments, "
-    "t.stimuli_shown, t.misses_righthand, t.misses_lefthand, t.anticipations_righthand, "
-    "t.anticipations_lefthand, t.begin_interval, t.end_interval, t.time_stim_ms, "
-    "t.onset_method, t.key_time_method, t.frame_interval_us, t.late_stimuli "
-    "from users u left join groups g on g.group_id = u.group_id ");
+const QString Select = QStringLiteral("select u.user_id, u.db_id, u.fio, u.sex, u.age, u.group_id, g.group_name, "
+                                      "t.test_id, t.datetest, t.result_rigthhand, t.result_lefthand, ")
+    + TestNote::cutNoteColumns(QStringLiteral("t.comments"))
+    + QStringLiteral(", t.stimuli_shown, t.misses_righthand, t.misses_lefthand, t.anticipations_righthand, "
+                     "t.anticipations_lefthand, t.begin_interval, t.end_interval, t.time_stim_ms, "
+                     "t.onset_method, t.key_time_method, t.frame_interval_us, t.late_stimuli "
+                     "from users u left join groups g on g.group_id = u.group_id ");
 const QString LatestJoin = QStringLiteral(
     "left join testedusers t on t.user_id = u.user_id "
     "and t.test_id = (select first 1 l.test_id from testedusers l where l.user_id = u.user_id "
@@ -64,6 +65,13 @@ QVector<TGroupTest> loadGroupTests(fb::Attachment& attachment, int dbId, const T
 {
     const Statement s = statement(dbId, filter, tests);
     return groupTests(QueryRunner::select(attachment, s.sql, s.parameters));
+}
+
+QVector<TGroupTest> loadGroupTests(fb::Attachment& attachment, int dbId, const TGroupFilter& filter, TTestsChoice tests,
+                                   JobContext& job)
+{
+    const Statement s = statement(dbId, filter, tests);
+    return groupTests(QueryRunner::select(attachment, s.sql, s.parameters, job));
 }
 
 QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const TGroupFilter& filter,

@@ -6,6 +6,7 @@
 #include <QVector>
 #include <optional>
 
+class JobContext;
 class TMain_DataModule;
 namespace fb {
 class Attachment;
@@ -29,5 +30,8 @@ enum class TTestsChoice {
 // thread's), or on the data module's main connection. Throws DatabaseError.
 QVector<TGroupTest> loadGroupTests(fb::Attachment& attachment, int dbId, const TGroupFilter& filter,
                                    TTestsChoice tests);
+// For a long job: a cancel interrupts the read where it is and throws JobCancelled.
+QVector<TGroupTest> loadGroupTests(fb::Attachment& attachment, int dbId, const TGroupFilter& filter, TTestsChoice tests,
+                                   JobContext& job);
 QVector<TGroupTest> loadGroupTests(TMain_DataModule& dataModule, int dbId, const TGroupFilter& filter,
                                    TTestsChoice tests);

@@ -36,6 +36,19 @@ const Statements TestStatements = {
     "execute procedure testedusers_update (:test_id, :datetest, :Result_RightHand, :Result_LeftHand, :comments)",
     "execute procedure testedusers_delete (:test_id)",
 };
+// An edit that keeps a note read cut (longer than a note may be) leaves the stored note as it is.
+const Statements TestStatementsKeepingNote = {
+    TestStatements[TypeActionInsert],
+    "execute procedure testedusers_update (:test_id, :datetest, :Result_RightHand, :Result_LeftHand, "
+    "(select comments from testedusers where test_id = :test_id))",
+    TestStatements[TypeActionDelete],
+};
+
+// The record holds only the start of its stored note.
+bool keepsStoredNote(const TTestData& test)
+{
+    return test.CommentsLength > test.Comments.size();
+}
 
 const QString ErrorCaption = QStringLiteral("Ошибка");
 
@@ -65,7 +78,8 @@ void bindTestData(fb::Statement& s, const TTestData& test, int action)
         s.bind(QStringLiteral("datetest"), test.DateTest);
         s.bind(QStringLiteral("Result_RightHand"), test.Result_RightHand);
         s.bind(QStringLiteral("Result_LeftHand"), test.Result_LeftHand);
-        s.bind(QStringLiteral("comments"), test.Comments);
+        if (!(action == TypeActionUpdate && keepsStoredNote(test)))
+            s.bind(QStringLiteral("comments"), test.Comments);
     }
     if (action == TypeActionInsert) {
         s.bind(QStringLiteral("user_id"), test.User_ID);
@@ -198,7 +212,8 @@ int TMain_DataModule::UpdateGroup(int TypeAction, TGroup AGroup)
 
 int TMain_DataModule::UpdateTestData(int TypeAction, TTestData ATestData)
 {
-    return RunUpdate(TypeAction, TestStatements.data(), QStringLiteral("test_id"), ATestData.Test_ID,
+    const Statements& statements = keepsStoredNote(ATestData) ? TestStatementsKeepingNote : TestStatements;
+    return RunUpdate(TypeAction, statements.data(), QStringLiteral("test_id"), ATestData.Test_ID,
                      [&](fb::Statement& s, int action) { bindTestData(s, ATestData, action); });
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+class JobContext;
 class TMain_DataModule;
 namespace fb {
 class Attachment;
@@ -18,5 +19,9 @@ namespace QueryRunner {
 using Parameters = QList<QPair<QString, QVariant>>;
 
 TDataset select(fb::Attachment& attachment, const QString& sql, const Parameters& parameters = {});
+// The same for a long job: a cancel stops the statement where it is, on the server too (the
+// attachment's running statement is interrupted from the cancelling thread), and throws
+// JobCancelled.
+TDataset select(fb::Attachment& attachment, const QString& sql, const Parameters& parameters, JobContext& job);
 TDataset select(TMain_DataModule& dataModule, const QString& sql, const Parameters& parameters = {});
 } // namespace QueryRunner

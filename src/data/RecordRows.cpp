@@ -1,5 +1,7 @@
 #include "data/RecordRows.h"
 
+#include "data/TestNote.h"
+
 namespace {
 
 int intOr(const QVariant& value, int fallback)
@@ -7,11 +9,17 @@ int intOr(const QVariant& value, int fallback)
     return value.isNull() ? fallback : value.toInt();
 }
 
-// The six columns of a stored test, then what its run counted and the settings it ran with.
-const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
-                                           "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
-                                           "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
-                                           "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
+// The six columns of a stored test (the note cut to what is ever shown, with its length), then
+// what its run counted and the settings it ran with.
+const QString& testColumns()
+{
+    static const QString columns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, ")
+        + TestNote::cutNoteColumns(QStringLiteral("Comments"))
+        + QStringLiteral(", STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
+                         "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
+                         "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
+    return columns;
+}
 // Newest first by the test's date: a kept test stored later, or a test whose date was changed,
 // takes its place by date; the key decides only between equal dates.
 const QString NewestFirst = QStringLiteral(" order by DateTest desc, Test_ID desc");
@@ -32,14 +40,14 @@ const QString& testers()
 
 const QString& testerTests()
 {
-    static const QString sql = QStringLiteral("select ") + TestColumns
+    static const QString sql = QStringLiteral("select ") + testColumns()
         + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
     return sql;
 }
 
 const QString& latestTest()
 {
-    static const QString sql = QStringLiteral("select first 1 ") + TestColumns
+    static const QString sql = QStringLiteral("select first 1 ") + testColumns()
         + QStringLiteral(" from TESTEDUSERS where USER_ID = :User_ID") + NewestFirst;
     return sql;
 }
@@ -82,6 +90,7 @@ TestRowMapper::TestRowMapper(const TDataset& rows)
     , m_right(rows.FieldIndex(QStringLiteral("Result_RigthHand")))
     , m_left(rows.FieldIndex(QStringLiteral("Result_LeftHand")))
     , m_comments(rows.FieldIndex(QStringLiteral("Comments")))
+    , m_commentsLength(rows.FieldIndex(QStringLiteral("COMMENTS_LENGTH")))
     , m_shown(rows.FieldIndex(QStringLiteral("STIMULI_SHOWN")))
     , m_missesRight(rows.FieldIndex(QStringLiteral("MISSES_RIGHTHAND")))
     , m_missesLeft(rows.FieldIndex(QStringLiteral("MISSES_LEFTHAND")))
@@ -107,6 +116,8 @@ TTestData TestRowMapper::operator()(int row) const
     test.Result_RightHand = at(m_right).toString();
     test.Result_LeftHand = at(m_left).toString();
     test.Comments = at(m_comments).toString();
+    if (const QVariant length = at(m_commentsLength); !length.isNull() && length.toLongLong() > test.Comments.size())
+        test.CommentsLength = length.toLongLong();
     test.StimuliShown = intOr(at(m_shown), NoData);
     test.Misses_RightHand = intOr(at(m_missesRight), NoData);
     test.Misses_LeftHand = intOr(at(m_missesLeft), NoData);

@@ -58,6 +58,9 @@ struct TTestData {
     QString Result_RightHand;
     QString Result_LeftHand;
     QString Comments;
+    // The stored note's length in characters when Comments holds only its start: a note longer
+    // than a note may be (TestNote) is read cut, never whole. -1 when Comments is all of it.
+    qint64 CommentsLength = -1;
     int32_t StimuliShown = NoData;     // squares shown and counted (practice squares not)
     int32_t Misses_RightHand = NoData; // squares that ended without that hand's press
     int32_t Misses_LeftHand = NoData;

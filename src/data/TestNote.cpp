@@ -29,4 +29,20 @@ QString shown(const QString& note)
     return note.left(MaxLength) + cutMark(note.size());
 }
 
+QString shown(const QString& note, qint64 storedLength)
+{
+    if (storedLength <= note.size())
+        return shown(note);
+    return note.left(MaxLength) + cutMark(storedLength);
+}
+
+QString cutNoteColumns(const QString& column)
+{
+    // For a one-byte character set the engine takes both from the start of the stored text
+    // without reading the rest of it.
+    return QStringLiteral("substring(%1 from 1 for %2) comments, char_length(%1) comments_length")
+        .arg(column)
+        .arg(ReadLength);
+}
+
 } // namespace TestNote

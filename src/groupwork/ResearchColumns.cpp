@@ -1,5 +1,6 @@
 #include "groupwork/ResearchColumns.h"
 
+#include "data/TestNote.h"
 #include "results/ReferenceData.h"
 
 #include <QRegularExpression>
@@ -73,8 +74,11 @@ QVector<TResearchColumn> makeColumns()
          [](const Row& r, const Texts&) { return r.User.Age == NoAge ? TResearchValue() : integer(r.User.Age); }},
         {QStringLiteral("test_datetime"),
          [](const Row& r, const Texts&) { return r.Test ? TResearchValue(r.Test->DateTest) : TResearchValue(); }},
+        // A note longer than a note may be is cut with a mark, as everywhere it is shown.
         {QStringLiteral("note"),
-         [](const Row& r, const Texts&) { return r.Test ? text(r.Test->Comments) : TResearchValue(); }},
+         [](const Row& r, const Texts&) {
+             return r.Test ? text(TestNote::shown(r.Test->Comments, r.Test->CommentsLength)) : TResearchValue();
+         }},
     };
     addHand(columns, QStringLiteral("right"), &Row::Right);
     addHand(columns, QStringLiteral("left"), &Row::Left);

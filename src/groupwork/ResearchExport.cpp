@@ -2,6 +2,7 @@
 
 #include "groupwork/ClassGlanceXlsx.h"
 #include "groupwork/FileWriteError.h"
+#include "groupwork/ResearchSav.h"
 #include "platform/CNumericLocale.h"
 #include "platform/FileWriting.h"
 #include "platform/JobContext.h"
@@ -212,10 +213,14 @@ QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const T
 
 const QVector<TResearchFilter>& researchFilters()
 {
+    // PSPP and SPSS take the decimal sign from the locale: under Russian settings they read the
+    // comma CSV's "286.4" as text, without an error, unless told otherwise.
     static const QVector<TResearchFilter> filters = {
         {TResearchFormat::Xlsx, QStringLiteral("Книга Excel (*.xlsx)"), QStringLiteral("xlsx")},
-        {TResearchFormat::Csv, QStringLiteral("CSV, разделитель — запятая (*.csv)"), QStringLiteral("csv")},
+        {TResearchFormat::Csv, QStringLiteral("CSV, разделитель — запятая (в PSPP: SET DECIMAL=DOT.) (*.csv)"),
+         QStringLiteral("csv")},
         {TResearchFormat::ExcelCsv, QStringLiteral("CSV для Excel (*.csv)"), QStringLiteral("csv")},
+        {TResearchFormat::Sav, QStringLiteral("SPSS, PSPP, jamovi (*.sav)"), QStringLiteral("sav")},
     };
     return filters;
 }
@@ -239,6 +244,8 @@ TResearchFormat researchFormatFor(const QString& filterText, const QString& file
         return chosen && isCsvFormat(*chosen) ? *chosen : TResearchFormat::Csv;
     if (suffix == QLatin1String("xlsx"))
         return TResearchFormat::Xlsx;
+    if (suffix == QLatin1String("sav"))
+        return TResearchFormat::Sav;
     return chosen.value_or(TResearchFormat::Xlsx);
 }
 
@@ -269,7 +276,10 @@ QString researchCsvText(const QString& text)
 
 QString withResearchSuffix(const QString& fileName, TResearchFormat format)
 {
-    const QString suffix = isCsvFormat(format) ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    QString suffix = QStringLiteral("xlsx");
+    for (const TResearchFilter& filter : researchFilters())
+        if (filter.Format == format)
+            suffix = filter.Suffix;
     if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
         return fileName;
     return fileName + u'.' + suffix;
@@ -312,6 +322,8 @@ bool writeResearchFile(const QString& fileName, TResearchFormat format, const QV
                        const TConclusionTexts& texts, QString* error, JobContext* job)
 {
     // A cancel (JobCancelled) leaves through here: the batch then removes its temporary file.
+    if (format == TResearchFormat::Sav)
+        return writeSavFile(fileName, researchSavTable(rows, texts), error, job);
     FileWriteBatch batch;
     const bool written = isCsvFormat(format)
         ? batch.add(fileName, researchCsv(rows, texts, format, job))

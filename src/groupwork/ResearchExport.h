@@ -13,8 +13,9 @@ class JobContext;
 // researchColumns(), as an XLSX workbook or as CSV. Testers without a test have no row.
 
 // Csv is for R, Python and SPSS (comma, dot decimals); ExcelCsv opens as a table in a
-// spreadsheet program set to Russian (semicolon, decimal comma, a byte order mark).
-enum class TResearchFormat { Xlsx, Csv, ExcelCsv };
+// spreadsheet program set to Russian (semicolon, decimal comma, a byte order mark); Sav is an SPSS
+// data file with Russian labels (ResearchSav.h), read alike by SPSS and PSPP in any locale.
+enum class TResearchFormat { Xlsx, Csv, ExcelCsv, Sav };
 
 struct TResearchFilter {
     TResearchFormat Format;
@@ -22,12 +23,13 @@ struct TResearchFilter {
     QString Suffix; // without the dot
 };
 
-// XLSX, CSV, CSV for Excel.
+// XLSX, CSV, CSV for Excel, SPSS. The comma CSV's filter says how PSPP reads it under a Russian
+// locale.
 const QVector<TResearchFilter>& researchFilters();
 QStringList researchFilterTexts();
 
-// The format to write: a typed ".csv" or ".xlsx" chooses it (".csv" keeps a CSV kind that was
-// chosen, else the research CSV); otherwise the chosen filter; XLSX when neither tells.
+// The format to write: a typed ".csv", ".xlsx" or ".sav" chooses it (".csv" keeps a CSV kind
+// that was chosen, else the research CSV); otherwise the chosen filter; XLSX when neither tells.
 TResearchFormat researchFormatFor(const QString& filterText, const QString& fileName);
 // Whether the format writes a CSV file.
 bool isCsvFormat(TResearchFormat format);
@@ -60,6 +62,7 @@ QString researchCsvText(const QString& text);
 // when complete; false with a Russian reason in *error. The XLSX workbook's first sheet has
 // a bold frozen header row with a filter, numbers as numbers, the date as a date, and column
 // widths fitted to the contents; its second, "Итоги", the class at a glance (ClassGlanceXlsx.h).
+// The SPSS file holds the same rows and values (ResearchSav.h).
 // With a job: its progress counts the rows, and a cancel stops at the next row and throws
 // JobCancelled, leaving no file behind (an older file of the name stays as it was).
 bool writeResearchFile(const QString& fileName, TResearchFormat format, const QVector<TSummaryRow>& rows,

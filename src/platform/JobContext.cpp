@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +42,37 @@ JobContext::Progress JobContext::progress() const
     const QMutexLocker lock(&m_stepLock);
     progress.step = m_step;
     return progress;
+}
+
+void JobContext::cancel()
+{
+    m_cancelled.store(true, std::memory_order_relaxed);
+    const QMutexLocker lock(&m_interruptLock);
+    if (m_interrupt) {
+        const std::function<void()> interrupt = std::move(m_interrupt);
+        m_interrupt = nullptr;
+        interrupt();
+    }
+}
+
+JobContext::Interruption JobContext::interruptWith(std::function<void()> interrupt)
+{
+    const QMutexLocker lock(&m_interruptLock);
+    m_interrupt = std::move(interrupt);
+    return Interruption(this);
+}
+
+JobContext::Interruption::Interruption(Interruption&& other) noexcept
+    : m_context(std::exchange(other.m_context, nullptr))
+{
+}
+
+JobContext::Interruption::~Interruption()
+{
+    if (!m_context)
+        return;
+    const QMutexLocker lock(&m_context->m_interruptLock);
+    m_context->m_interrupt = nullptr;
 }
 
 void JobContext::checkCancelled() const

@@ -4,6 +4,7 @@
 #include <QString>
 #include <atomic>
 #include <exception>
+#include <functional>
 
 // What a long job (an export, a summary, a batch of conclusions) shares with whoever watches it
 // from another thread: how far it is (done of total, and a step in words) and whether it was
@@ -31,11 +32,33 @@ public:
     void setStep(const QString& step);
     Progress progress() const;
 
-    // Asks the job to stop at its next row; safe from any thread.
-    void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    // Asks the job to stop at its next row, and interrupts what it waits on (interruptWith);
+    // safe from any thread.
+    void cancel();
     bool isCancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
     // Throws JobCancelled when the job was asked to stop.
     void checkCancelled() const;
+
+    // While the job waits on something that never looks at the flag (a database statement
+    // running on the server), a cancel calls interrupt on the cancelling thread, once. The hook
+    // holds until the returned scope ends; it is never called after that. The job checks the
+    // flag itself right after setting it: a cancel that came before finds nothing to interrupt.
+    class Interruption {
+    public:
+        Interruption() = default;
+        Interruption(Interruption&& other) noexcept;
+        Interruption& operator=(Interruption&&) = delete;
+        ~Interruption();
+
+    private:
+        friend class JobContext;
+        explicit Interruption(JobContext* context)
+            : m_context(context)
+        {
+        }
+        JobContext* m_context = nullptr;
+    };
+    [[nodiscard]] Interruption interruptWith(std::function<void()> interrupt);
 
 private:
     std::atomic<qint64> m_done{0};
@@ -43,6 +66,8 @@ private:
     std::atomic<bool> m_cancelled{false};
     mutable QMutex m_stepLock;
     QString m_step;
+    QMutex m_interruptLock; // held while the hook runs, so that its scope cannot end meanwhile
+    std::function<void()> m_interrupt;
 };
 
 // A job stopped because it was asked to: nothing it made is kept.

@@ -334,7 +334,8 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
 {
     const QString age = User.Age == NoAge ? QString() : QString::number(User.Age);
     // A note stored before notes had a limit is shown cut, with a mark, not laid out whole.
-    const QString comments = Head.PrintComments ? TestNote::shown(ATestData.Comments) : QString();
+    const QString comments = Head.PrintComments ? TestNote::shown(ATestData.Comments, ATestData.CommentsLength)
+                                                : QString();
     const std::pair<QString, QString> optionalValues[] = {
         {QStringLiteral("$Institution$"), Head.Institution},
         {QStringLiteral("$Psychologist$"), Head.Psychologist},

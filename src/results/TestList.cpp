@@ -44,8 +44,8 @@ QString refusedTestDocument(const TUser& user, const TTestData& test, const QStr
     html += QStringLiteral("<p><b>Дата тестирования:</b> ") + testDateTimeLabel(test.DateTest).toHtmlEscaped()
         + QStringLiteral("</p>");
     if (head.PrintComments && !test.Comments.isEmpty())
-        html += QStringLiteral("<p><b>Примечание:</b> ") + TestNote::shown(test.Comments).toHtmlEscaped()
-            + QStringLiteral("</p>");
+        html += QStringLiteral("<p><b>Примечание:</b> ")
+            + TestNote::shown(test.Comments, test.CommentsLength).toHtmlEscaped() + QStringLiteral("</p>");
     html += QStringLiteral("<p><font color=\"#800000\"><b>") + reason.toHtmlEscaped()
         + QStringLiteral("</b></font></p>");
     html += QStringLiteral("<p>Заключение по этому тестированию не составляется.</p></body></html>");

@@ -272,7 +272,7 @@ private Q_SLOTS:
         QVERIFY(pages.last().contains(QStringLiteral("Проп. — пропущено стимулов")));
     }
 
-    // A typed ".csv" or ".xlsx" chooses the format, whatever filter is chosen; another ending
+    // A typed ".csv", ".xlsx" or ".sav" chooses the format, whatever filter is chosen; another ending
     // gets the chosen format's suffix.
     void typedSuffixChoosesTheFormat_data()
     {
@@ -286,6 +286,8 @@ private Q_SLOTS:
         QTest::newRow("csv, Excel CSV")      << "сводка.csv"  << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
         QTest::newRow("no suffix, Excel")    << "сводка"      << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
         QTest::newRow("txt with XLSX")       << "сводка.txt"  << 0 << "сводка.txt.xlsx" << QByteArray("PK");
+        QTest::newRow("no suffix, SPSS")     << "сводка"      << 3 << "сводка.sav"      << QByteArray("$FL2");
+        QTest::newRow("sav with XLSX")       << "сводка.sav"  << 0 << "сводка.sav"      << QByteArray("$FL2");
         // clang-format on
     }
 
@@ -342,6 +344,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("filter");
         QTest::newRow("xlsx") << 0;
         QTest::newRow("csv") << 1;
+        QTest::newRow("sav") << 3;
     }
     void cancelledExportLeavesNoFile()
     {

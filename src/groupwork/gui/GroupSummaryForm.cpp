@@ -87,7 +87,7 @@ TGroupSummary_Form::TGroupSummary_Form(TSevrinApplication* app, const TDatabase&
     Print_But->setObjectName(QStringLiteral("Print_But"));
     Export_But = new QPushButton(QStringLiteral("&Экспорт..."), this);
     Export_But->setObjectName(QStringLiteral("Export_But"));
-    Export_But->setToolTip(QStringLiteral("Сохранить значения для исследований: XLSX или CSV"));
+    Export_But->setToolTip(QStringLiteral("Сохранить значения для исследований: XLSX, CSV или файл SPSS (.sav)"));
     Close_But = new QPushButton(QStringLiteral("Закрыть"), this);
     Close_But->setObjectName(QStringLiteral("Close_But"));
     for (QPushButton* button : {Print_But, Export_But, Close_But})
@@ -167,7 +167,7 @@ void TGroupSummary_Form::Reload()
         this, QStringLiteral("Сводка по группе"), [&](JobContext& job) {
             job.setStep(QStringLiteral("Чтение тестирований..."));
             fb::Attachment own = openWorkerAttachment(target);
-            const QVector<TGroupTest> items = loadGroupTests(own, dbId, filter, tests);
+            const QVector<TGroupTest> items = loadGroupTests(own, dbId, filter, tests, job);
             job.setStep(QStringLiteral("Расчёт результатов..."));
             job.setTotal(items.size());
             QVector<TSummaryRow> worked;

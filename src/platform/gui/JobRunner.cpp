@@ -134,7 +134,12 @@ bool JobRunner::runErased(QWidget* parent, const QString& caption, const std::fu
         } catch (const JobCancelled&) {
             cancelled = true;
         } catch (...) {
-            failure = std::current_exception();
+            // A statement interrupted by the cancel fails with the engine's own error: that is
+            // the cancel, not a failure to report.
+            if (context.isCancelled())
+                cancelled = true;
+            else
+                failure = std::current_exception();
         }
     }));
     thread->setObjectName(QStringLiteral("job"));

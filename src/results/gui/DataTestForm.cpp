@@ -99,11 +99,13 @@ public:
         setFixedSize(360, 330);
     }
 
-    // The stored note goes into the memo; one longer than a note may be (stored before the limit)
-    // is shown cut, and kept as it is unless it is edited.
-    void setNote(const QString& note)
+    // The stored note goes into the memo; one longer than a note may be (stored before the limit,
+    // read only in part: storedLength is its whole length) is shown cut, and kept as it is unless
+    // it is edited.
+    void setNote(const QString& note, qint64 storedLength)
     {
         m_storedNote = note;
+        m_storedLength = std::max<qint64>(storedLength, note.size());
         m_shownNote = note.left(TestNote::MaxLength);
         NoteTest_Edit->setPlainText(m_shownNote);
         showNoteCount();
@@ -116,7 +118,10 @@ public:
     QLabel* NoteCount_Label;
 
 private:
-    bool keepsStoredNote(const QString& text) const { return !TestNote::fits(m_storedNote) && text == m_shownNote; }
+    bool keepsStoredNote(const QString& text) const
+    {
+        return m_storedLength > TestNote::MaxLength && text == m_shownNote;
+    }
 
     // Counts down the characters left; says when the note is over the limit.
     void showNoteCount()
@@ -128,7 +133,7 @@ private:
             NoteCount_Label->setText(
                 QStringLiteral("Сохранённое примечание длиннее %1 знаков (%2): показано начало. "
                                "Если его не править, оно останется как есть.")
-                    .arg(TestNote::countText(TestNote::MaxLength), TestNote::countText(m_storedNote.size())));
+                    .arg(TestNote::countText(TestNote::MaxLength), TestNote::countText(m_storedLength)));
         } else if (left >= 0) {
             NoteCount_Label->setStyleSheet(QString());
             NoteCount_Label->setText(QStringLiteral("Осталось знаков: %1").arg(TestNote::countText(left)));
@@ -166,10 +171,13 @@ private:
             return;
         TestData.DateTest = QDateTime(DateTest_Edit->date(), TimeTest_Edit->time());
         TestData.Comments = note;
+        if (!kept)
+            TestData.CommentsLength = -1; // a note of its own now: stored whole
         accept();
     }
 
     QString m_storedNote;
+    qint64 m_storedLength = 0;
     QString m_shownNote;
 };
 
@@ -182,7 +190,7 @@ bool ShowDataTestForm(TTestData& ATestData)
     const QDateTime when = ATestData.DateTest.isValid() ? ATestData.DateTest : QDateTime::currentDateTime();
     form.DateTest_Edit->setDate(when.date());
     form.TimeTest_Edit->setTime(when.time());
-    form.setNote(ATestData.Comments);
+    form.setNote(ATestData.Comments, ATestData.CommentsLength);
     if (form.exec() != QDialog::Accepted)
         return false;
     ATestData = form.TestData;

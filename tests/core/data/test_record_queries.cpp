@@ -5,10 +5,18 @@
 
 #include "data/DatabaseError.h"
 #include "data/GroupTests.h"
+#include "data/FbStatement.h"
+#include "data/QueryRunner.h"
 #include "data/RecordQueries.h"
+#include "data/TestNote.h"
+#include "platform/JobContext.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <future>
+#include <iostream>
+#include <thread>
 
 namespace {
 
@@ -138,4 +146,92 @@ TEST_F(RecordQueriesTest, aFailedReadThrowsAndShowsNothing)
     fb::Attachment closed;
     EXPECT_THROW(loadTesters(closed, dbId), DatabaseError);
     EXPECT_TRUE(reporter->messages.isEmpty());
+}
+
+// A note far longer than a note may be, stored by SQL past the program's limit: every read takes
+// only what is shown, with the note's whole length beside it; editing the test's date keeps the
+// stored note whole, and a note of its own replaces it.
+TEST_F(RecordQueriesTest, aHugeNoteIsReadOnlyAsFarAsItIsShown)
+{
+    constexpr qint64 Length = 50'000'000;
+    {
+        fb::Attachment own = db.openMain();
+        fb::Transaction transaction(own, fb::Transaction::Mode::ReadWrite);
+        fb::Statement update(transaction, QStringLiteral("update TESTEDUSERS set COMMENTS = :c where TEST_ID = :id"));
+        update.bind(QStringLiteral("c"), QString(Length, u'ж'));
+        update.bind(QStringLiteral("id"), newest);
+        update.execute();
+        transaction.commit();
+    }
+    const QString start = QString(TestNote::ReadLength, u'ж');
+    const auto expectCut = [&](const TTestData& test, const char* where) {
+        EXPECT_EQ(test.Comments, start) << where;
+        EXPECT_EQ(test.CommentsLength, Length) << where;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    fb::Attachment own = db.openMain();
+    expectCut(loadTesterTests(own, tested).first(), "tester's tests");
+    expectCut(*loadGroupTests(own, dbId, TGroupFilter::allGroups(), TTestsChoice::All).first().Test, "group");
+    dm().RefreshTestedUsers(tested, NoKey, QString());
+    TTestData shown;
+    shown.Test_ID = newest;
+    ASSERT_TRUE(dm().GetTestData(shown));
+    expectCut(shown, "data module");
+    std::cout << "three reads of a test with a note of 50 000 000 characters: " << timer.elapsed() << " ms\n";
+    EXPECT_TRUE(TestNote::shown(shown.Comments, shown.CommentsLength)
+                    .endsWith(QStringLiteral("показаны 10\u00A0000 знаков из 50\u00A0000\u00A0000]")));
+    // Short notes are read whole, as before.
+    EXPECT_EQ(loadTesterTests(own, tested)[1].CommentsLength, -1);
+
+    // A new date, the note kept: the stored note stays whole.
+    TTestData edited = shown;
+    edited.DateTest = at(21, 9);
+    EXPECT_EQ(dm().UpdateTestData(TypeActionUpdate, edited), newest);
+    EXPECT_TRUE(reporter->messages.isEmpty());
+    const QString lengthSql = QStringLiteral("select char_length(COMMENTS) from TESTEDUSERS where TEST_ID = %1")
+                                  .arg(newest);
+    EXPECT_EQ(db.mainValue(lengthSql).toLongLong(), Length);
+    EXPECT_EQ(loadTesterTests(own, tested).first().DateTest, at(21, 9));
+    // A note of its own replaces it.
+    edited.Comments = QStringLiteral("короче");
+    edited.CommentsLength = -1;
+    EXPECT_EQ(dm().UpdateTestData(TypeActionUpdate, edited), newest);
+    EXPECT_EQ(db.mainValue(lengthSql).toLongLong(), 6);
+}
+
+// A cancel stops a statement that is running on the server (one long fetch that never returns
+// to the program between rows), from the cancelling thread; the attachment stays usable.
+TEST_F(RecordQueriesTest, aCancelInterruptsARunningRead)
+{
+    fb::Attachment own = db.openMain();
+    // Billions of rows to count: minutes of work unless interrupted.
+    const QString slow = QStringLiteral("select count(*) from RDB$TYPES a, RDB$TYPES b, RDB$TYPES c, RDB$TYPES d");
+    JobContext job;
+    QString outcome;
+    std::thread worker([&] {
+        try {
+            QueryRunner::select(own, slow, {}, job);
+            outcome = QStringLiteral("finished");
+        } catch (const JobCancelled&) {
+            outcome = QStringLiteral("cancelled");
+        } catch (const std::exception& error) {
+            outcome = QString::fromUtf8(error.what());
+        }
+    });
+    QThread::msleep(700);
+    QElapsedTimer timer;
+    timer.start();
+    job.cancel();
+    worker.join();
+    std::cout << "from the cancel to the end of the read: " << timer.elapsed() << " ms\n";
+    EXPECT_EQ(outcome, QStringLiteral("cancelled"));
+    EXPECT_EQ(QueryRunner::select(own, QStringLiteral("select 1 from RDB$DATABASE")).RecordCount(), 1);
+
+    // Cancelled before it starts: nothing runs; a job's read that runs through gives its rows.
+    JobContext cancelled;
+    cancelled.cancel();
+    EXPECT_THROW(loadGroupTests(own, dbId, TGroupFilter::allGroups(), TTestsChoice::All, cancelled), JobCancelled);
+    JobContext running;
+    EXPECT_EQ(loadGroupTests(own, dbId, TGroupFilter::allGroups(), TTestsChoice::All, running).size(), 4);
 }

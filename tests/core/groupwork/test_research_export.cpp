@@ -3,6 +3,8 @@
 #include "GroupFixture.h"
 
 #include "groupwork/ResearchExport.h"
+#include "groupwork/ResearchSav.h"
+#include "groupwork/SavFile.h"
 #include "platform/JobContext.h"
 #include "results/MainDataModuleReferenceData.h"
 #include "results/ResultLabels.h"
@@ -367,6 +369,278 @@ TEST_F(ResearchExportTest, FormulaLikeTextsAreNeutralisedInEveryCsvAndStringsInX
     }
 }
 
+// What PSPP reads from a .sav: its dictionary, value labels and descriptives (its CSV output,
+// tables by position, so that a Russian PSPP reads alike), and the cases as values.
+struct PsppRead {
+    QString failure;
+    QHash<QString, QStringList> variables; // name -> the row of "DISPLAY DICTIONARY"
+    QList<QStringList> valueLabels;        // variable label, value, value label
+    QHash<QString, int> validN;            // label -> N of "DESCRIPTIVES"
+    QList<QStringList> cases;              // the header, then one row per case
+};
+
+PsppRead failedRead(const QString& why)
+{
+    PsppRead read;
+    read.failure = why;
+    return read;
+}
+
+PsppRead readWithPspp(const QTemporaryDir& dir, const QString& sav, const QStringList& described)
+{
+    PsppRead read;
+    const QString syntax = QStringLiteral("GET FILE='%1'.\n"
+                                          "DISPLAY DICTIONARY.\n"
+                                          "DESCRIPTIVES /VARIABLES=%2.\n"
+                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /CELLS=VALUES\n"
+                                          "  /TEXTOPTIONS DELIMITER=',' DECIMAL=DOT FORMAT=PLAIN.\n")
+                               .arg(sav, described.join(u' '), dir.filePath(QStringLiteral("sav-cases.csv")));
+    QFile syntaxFile(dir.filePath(QStringLiteral("read-sav.sps")));
+    if (!syntaxFile.open(QIODevice::WriteOnly))
+        return failedRead(QStringLiteral("no syntax file"));
+    syntaxFile.write(syntax.toUtf8());
+    syntaxFile.close();
+    const QString output = dir.filePath(QStringLiteral("sav-output.csv"));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pspp")),
+                  {QStringLiteral("-o"), output, syntaxFile.fileName()});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return failedRead(QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()));
+    QFile out(output);
+    if (!out.open(QIODevice::ReadOnly))
+        return failedRead(QStringLiteral("no output"));
+    const QString text = QString::fromUtf8(out.readAll());
+    QString error;
+    int table = 0;
+    for (const QString& block : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        if (!block.startsWith(QStringLiteral("Table:")))
+            continue;
+        const QList<QStringList> rows = parseCsv(block.section(u'\n', 1).toUtf8() + '\n', &error, false);
+        ++table;
+        QString variable;
+        for (int r = 1; r < rows.size(); ++r) {
+            const QStringList& row = rows[r];
+            if (table == 1)
+                read.variables.insert(row.value(0), row);
+            else if (table == 2) {
+                if (!row.value(0).isEmpty())
+                    variable = row.value(0);
+                read.valueLabels.append({variable, row.value(1), row.value(2)});
+            } else if (table == 3 && row.size() > 1 && !row.value(1).isEmpty())
+                read.validN.insert(row.value(0), row.value(1).toInt());
+        }
+    }
+    read.cases = parseCsv(contentsOf(dir.filePath(QStringLiteral("sav-cases.csv"))), &error, false);
+    if (!error.isEmpty())
+        read.failure = error;
+    return read;
+}
+
+// The number a cell holds, for comparing two files' values.
+bool sameNumber(const QString& mine, const QString& theirs)
+{
+    bool a = false, b = false;
+    const double x = mine.toDouble(&a);
+    const double y = theirs.toDouble(&b);
+    return a && b && std::abs(x - y) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(y);
+}
+
+// The .sav read by PSPP holds every value of the XLSX export of the same rows; absent values are
+// system-missing (never 0); the labels, value labels and measurement levels are as written. Runs
+// under C and, as core_groupwork_ru, under ru_RU.UTF-8 (PSPP's own decimal sign follows it).
+TEST_F(ResearchExportTest, SavReadByPsppHoldsTheXlsxValuesWithLabels)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pspp")).isEmpty())
+        GTEST_SKIP() << "pspp is not installed";
+    if (!haveUnzip())
+        GTEST_SKIP() << "unzip is not installed";
+    QString error;
+    const QString xlsx = dir.filePath(QStringLiteral("класс.xlsx"));
+    ASSERT_TRUE(writeResearchFile(xlsx, TResearchFormat::Xlsx, rows, texts, &error)) << qPrintable(error);
+    const QString sav = dir.filePath(QStringLiteral("класс.sav"));
+    ASSERT_TRUE(writeResearchFile(sav, TResearchFormat::Sav, rows, texts, &error)) << qPrintable(error);
+    EXPECT_EQ(permissionsOf(sav), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const XlsxSheet sheet = readXlsxSheet(xlsx);
+    ASSERT_TRUE(sheet.read) << qPrintable(sheet.error);
+    const PsppRead read = readWithPspp(
+        dir, sav, {QStringLiteral("right_mean"), QStringLiteral("left_UR"), QStringLiteral("age")});
+    ASSERT_TRUE(read.failure.isEmpty()) << qPrintable(read.failure);
+
+    // The same variables in the same order, with the coded reason before the reason's text.
+    QStringList names = researchColumnNames();
+    names.insert(names.indexOf(QStringLiteral("reason")), QStringLiteral("reason_code"));
+    ASSERT_EQ(read.cases.size(), sheet.cells.size());
+    EXPECT_EQ(read.cases[0], names);
+    const QStringList& header = sheet.cells[0];
+    int missingNumbers = 0;
+    for (int r = 1; r < sheet.cells.size(); ++r) {
+        const QStringList& cells = sheet.cells[r];
+        const auto savCell = [&](const QString& name) { return read.cases[r].value(names.indexOf(name)); };
+        for (int c = 0; c < header.size(); ++c) {
+            const QString& name = header[c];
+            const QString mine = savCell(name);
+            const QString theirs = cells.value(c);
+            SCOPED_TRACE(qPrintable(QStringLiteral("row %1 %2: %3 / %4").arg(r).arg(name, mine, theirs)));
+            if (name == u"sex") {
+                EXPECT_EQ(mine.trimmed(),
+                          theirs == SexMale         ? QStringLiteral("1")
+                              : theirs == SexFemale ? QStringLiteral("2")
+                                                    : QString());
+            } else if (name == u"test_datetime") {
+                const QDateTime date = QDateTime(QDate(1899, 12, 30), QTime(0, 0))
+                                           .addMSecs(qRound64(theirs.toDouble() * 86400000.0));
+                EXPECT_EQ(mine, date.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+            } else if (sheet.isNumber[r].value(c)) {
+                EXPECT_TRUE(sameNumber(mine, theirs));
+            } else if (theirs.isEmpty()) {
+                // An absent number is system-missing (a blank), never 0; an absent text is blank.
+                EXPECT_TRUE(mine.trimmed().isEmpty());
+                if (name == u"right_mean" || name == u"stimuli_shown")
+                    ++missingNumbers;
+            } else {
+                EXPECT_EQ(mine, theirs);
+            }
+        }
+        const TSummaryRow& row = exported[r - 1];
+        EXPECT_EQ(savCell(QStringLiteral("reason_code")).trimmed(),
+                  !row.Calculated              ? QString::number(SavNotCalculated)
+                      : row.ConclusionKey == 0 ? QString::number(SavNoConclusion)
+                                               : QString());
+    }
+    EXPECT_GE(missingNumbers, 2); // refused tests and tests stored before the run's counts
+
+    // Labels and measurement levels, whichever language PSPP speaks.
+    const QHash<QString, QStringList> levels = {
+        {QStringLiteral("Scale"), {QStringLiteral("Scale"), QStringLiteral("Масштаб")}},
+        {QStringLiteral("Nominal"), {QStringLiteral("Nominal"), QStringLiteral("Номинальная")}},
+        {QStringLiteral("Ordinal"), {QStringLiteral("Ordinal"), QStringLiteral("Порядковая")}},
+    };
+    struct Described {
+        const char* name;
+        QString label;
+        QString level;
+        QString format;
+    };
+    // clang-format off
+    const QList<Described> described = {
+        {"right_mean",     QStringLiteral("Правая рука: среднее время реакции, мс"), QStringLiteral("Scale"),   QStringLiteral("F8.2")},
+        {"left_bin140",    QStringLiteral("Левая рука: реакций от 121 до 140 мс"),   QStringLiteral("Scale"),   QStringLiteral("F4.0")},
+        {"sex",            QStringLiteral("Пол"),                                    QStringLiteral("Nominal"), QStringLiteral("F1.0")},
+        {"conclusion_key", QStringLiteral("Устойчивость реакции"),                   QStringLiteral("Ordinal"), QStringLiteral("F1.0")},
+        {"test_datetime",  QStringLiteral("Дата и время тестирования"),              QStringLiteral("Scale"),   QStringLiteral("DATETIME20.0")},
+        {"fio",            QStringLiteral("Ф.И.О."),                                 QStringLiteral("Nominal"), QString()},
+        {"reason_code",    QStringLiteral("Почему нет значений или заключения"),     QStringLiteral("Nominal"), QStringLiteral("F1.0")},
+    };
+    // clang-format on
+    for (const Described& d : described) {
+        const QStringList row = read.variables.value(QString::fromLatin1(d.name));
+        ASSERT_GE(row.size(), 8) << d.name;
+        EXPECT_EQ(row[2], d.label) << d.name;
+        EXPECT_TRUE(levels.value(d.level).contains(row[3])) << d.name << ' ' << qPrintable(row[3]);
+        if (!d.format.isEmpty()) {
+            EXPECT_EQ(row[7], d.format) << d.name;
+        }
+    }
+    EXPECT_EQ(read.variables.size(), names.size());
+    const auto labelled = [&](const QString& variable, const QString& value, const QString& label) {
+        return read.valueLabels.contains(QStringList{variable, value, label});
+    };
+    EXPECT_TRUE(labelled(QStringLiteral("Пол"), QStringLiteral("1"), QStringLiteral("мужской")));
+    EXPECT_TRUE(labelled(QStringLiteral("Пол"), QStringLiteral("2"), QStringLiteral("женский")));
+    for (int key = 1; key <= 5; ++key)
+        EXPECT_TRUE(labelled(QStringLiteral("Устойчивость реакции"), QString::number(key), conclusionLevelText(key)))
+            << key;
+    EXPECT_TRUE(labelled(QStringLiteral("Почему нет значений или заключения"), QStringLiteral("1"),
+                         QStringLiteral("Расчёт не выполнен")));
+    EXPECT_EQ(conclusionLevelText(1), QStringLiteral("очень низкая"));
+    EXPECT_EQ(conclusionLevelText(5), QStringLiteral("очень высокая"));
+
+    // Every value counted as a number: N is the number of filled cells, under any locale.
+    const int mean = header.indexOf(QStringLiteral("right_mean"));
+    int filled = 0;
+    for (int r = 1; r < sheet.cells.size(); ++r)
+        filled += sheet.cells[r].value(mean).isEmpty() ? 0 : 1;
+    EXPECT_GT(filled, 0);
+    EXPECT_EQ(read.validN.value(QStringLiteral("Правая рука: среднее время реакции, мс"), -1), filled);
+}
+
+// A table of any kind: kinds follow the values, labels are cut at a character, names SPSS would
+// refuse are refused before anything is written.
+TEST(SavFile, KindsLabelsAndNames)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pspp")).isEmpty())
+        GTEST_SKIP() << "pspp is not installed";
+    QTemporaryDir dir;
+    const QString longLabel = QString(100, QChar(0x0416)); // "Ж": 200 bytes of UTF-8
+    SavTable table;
+    table.Variables = {
+        {QStringLiteral("n"), longLabel + longLabel, SavMeasure::Scale, 8, 2, {{1, longLabel}}},
+        {QStringLiteral("mixed"), QStringLiteral("Числа и текст"), SavMeasure::Scale, 8, 0, {}},
+        {QStringLiteral("d"), QStringLiteral("Дата"), SavMeasure::Scale, 20, 0, {}},
+        {QStringLiteral("empty"), QStringLiteral("Пусто"), SavMeasure::Scale, 8, 0, {}},
+    };
+    const QDateTime moment(QDate(2025, 3, 21), QTime(9, 30, 15));
+    const QVector<QVector<TResearchValue>> rows = {
+        {1.5, static_cast<qint64>(7), moment, {}},
+        {std::nan(""), QStringLiteral("семь"), QDateTime(), {}},
+        {{}, {}, {}, {}},
+    };
+    table.RowCount = rows.size();
+    table.Row = [&rows](qint64 r) { return rows[r]; };
+    const QString path = dir.filePath(QStringLiteral("table.sav"));
+    QString error;
+    ASSERT_TRUE(writeSavFile(path, table, &error)) << qPrintable(error);
+    const PsppRead read = readWithPspp(dir, path, {QStringLiteral("n")});
+    ASSERT_TRUE(read.failure.isEmpty()) << qPrintable(read.failure);
+    // clang-format off
+    const QList<QStringList> cases = {
+        {"n",    "mixed", "d",                   "empty"},
+        {"1.5",  "7",     "03/21/2025 09:30:15", " "},
+        {" ",    "семь",  " ",                   " "},
+        {" ",    "",      " ",                   " "},
+    };
+    // clang-format on
+    ASSERT_EQ(read.cases.size(), cases.size());
+    for (int r = 0; r < cases.size(); ++r)
+        for (int c = 0; c < cases[r].size(); ++c)
+            EXPECT_EQ(read.cases[r].value(c).trimmed(), cases[r][c].trimmed()) << r << ' ' << c;
+    EXPECT_EQ(read.validN.value(read.variables.value(QStringLiteral("n")).value(2)), 1);
+    // Labels cut at the limits (255 and 120 bytes), never inside a letter.
+    EXPECT_EQ(read.variables.value(QStringLiteral("n")).value(2), QString(127, QChar(0x0416)));
+    // The value as its format shows it, with PSPP's own decimal sign (a comma under ru_RU).
+    const QString cutLabel(60, QChar(0x0416));
+    EXPECT_TRUE(
+        read.valueLabels.contains(QStringList{QString(127, QChar(0x0416)), QStringLiteral("1.00"), cutLabel})
+        || read.valueLabels.contains(QStringList{QString(127, QChar(0x0416)), QStringLiteral("1,00"), cutLabel}))
+        << qPrintable(read.valueLabels.value(0).join(u'|'));
+    EXPECT_EQ(savDateTime(QDateTime(QDate(1582, 10, 14), QTime(0, 0))), 0.0);
+    EXPECT_EQ(savDateTime(moment), 13961928615.0); // (2025-03-21 09:30:15 − 1582-10-14) in seconds
+
+    // clang-format off
+    const QList<std::pair<QStringList, bool>> names = {
+        {{"user_id", "group", "right_dT", "right_T"}, true},
+        {{"1x"},                                       false},
+        {{"a b"},                                      false},
+        {{"имя"},                                      false},
+        {{"ALL"},                                      false},
+        {{"right_n", "Right_N"},                       false},
+        {{QString(65, u'x')},                          false},
+    };
+    // clang-format on
+    for (const auto& [list, valid] : names) {
+        SavTable named;
+        for (const QString& name : list)
+            named.Variables.append({name, QString(), SavMeasure::Scale, 8, 0, {}});
+        EXPECT_EQ(savTableProblem(named).isEmpty(), valid) << qPrintable(list.join(u' '));
+        if (!valid) {
+            const QString refused = dir.filePath(QStringLiteral("refused.sav"));
+            EXPECT_FALSE(writeSavFile(refused, named, &error));
+            EXPECT_FALSE(QFileInfo::exists(refused));
+        }
+    }
+}
+
 TEST(ResearchCsvText, OneLineAndNoFormula)
 {
     // clang-format off
@@ -467,7 +741,8 @@ TEST_F(ResearchExportTest, TestersWithoutTestsHaveNoRowAndFailedWritesLeaveNothi
 // temporary file is left; an export that runs through counts every row as done.
 TEST_F(ResearchExportTest, CancelledExportLeavesNoPartialFile)
 {
-    for (const TResearchFormat format : {TResearchFormat::Xlsx, TResearchFormat::Csv, TResearchFormat::ExcelCsv}) {
+    for (const TResearchFormat format :
+         {TResearchFormat::Xlsx, TResearchFormat::Csv, TResearchFormat::ExcelCsv, TResearchFormat::Sav}) {
         SCOPED_TRACE(static_cast<int>(format));
         const QDir folder(dir.filePath(QStringLiteral("cancel-%1").arg(static_cast<int>(format))));
         ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
@@ -501,7 +776,12 @@ TEST(ResearchFormat, TypedSuffixThenFilterChooseTheFormat)
     const QString xlsx = researchFilters()[0].Filter;
     const QString csv = researchFilters()[1].Filter;
     const QString excel = researchFilters()[2].Filter;
+    const QString sav = researchFilters()[3].Filter;
     EXPECT_EQ(excel, QStringLiteral("CSV для Excel (*.csv)"));
+    // The comma CSV says how PSPP reads it under a Russian locale; the .sav is the next choice.
+    EXPECT_TRUE(csv.contains(QStringLiteral("SET DECIMAL=DOT."))) << qPrintable(csv);
+    EXPECT_TRUE(csv.endsWith(QStringLiteral(" (*.csv)")));
+    EXPECT_EQ(sav, QStringLiteral("SPSS, PSPP, jamovi (*.sav)"));
     struct Case {
         QString filter, file;
         TResearchFormat format;
@@ -520,6 +800,9 @@ TEST(ResearchFormat, TypedSuffixThenFilterChooseTheFormat)
         // Another ending keeps the chosen format and gets its suffix: the name says what it is.
         {xlsx,      "/t/сводка.txt",       TResearchFormat::Xlsx,     "/t/сводка.txt.xlsx"},
         {csv,       "/t/Сводка_5.А",       TResearchFormat::Csv,      "/t/Сводка_5.А.csv"},
+        {sav,       "/t/сводка",           TResearchFormat::Sav,      "/t/сводка.sav"},
+        {xlsx,      "/t/сводка.SAV",       TResearchFormat::Sav,      "/t/сводка.SAV"},
+        {sav,       "/t/сводка.csv",       TResearchFormat::Csv,      "/t/сводка.csv"},
     };
     // clang-format on
     for (const Case& c : cases) {
