@@ -70,6 +70,20 @@ TEST(PendingTestsTest, roundTripKeepsTheWholeRecordWithAndWithoutCounts)
         EXPECT_EQ(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
 }
 
+// A run whose squares were timed two ways comes back saying so.
+TEST(PendingTestsTest, aRunTimedTwoWaysKeepsItsOnsetMethod)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("PendingTests"));
+    TTestData mixed = run(1);
+    mixed.OnsetMethod = OnsetMixed;
+    QString file, error;
+    ASSERT_TRUE(PendingTests::write(folder, mixed, QStringLiteral("Иванов"), &file, &error)) << qPrintable(error);
+    const PendingTests::Folder waiting = PendingTests::read(folder);
+    ASSERT_EQ(waiting.entries.size(), 1);
+    EXPECT_EQ(waiting.entries.first().test, mixed);
+}
+
 TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)
 {
     const QByteArray good = PendingTests::toBytes(run(1), QStringLiteral("Иванов"));
