@@ -16,8 +16,8 @@
 // the XInput2 raw key presses on the root window (each key's server time). For every square the
 // observer sees answered by both hands it works out trunc(key time - frame time) per hand and
 // compares it with the stored reaction time; stored values off by more than 1 ms are counted.
-// The stimulus window presents its square and black in turn: the observer takes the frames of
-// the window's pictures in that order.
+// Which picture a frame showed comes from the server too: its IdleNotify names the pixmap of
+// each request, and the window's first picture of a run is its square.
 //
 // Load (TELVA_BENCH_LOAD): "none" (default); "cpu", two busy processes at the bench's own
 // priority for the whole measurement; "mixed", the same plus a disk writer (dd with direct
@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <cmath>
 #include <cstdio>
@@ -176,7 +177,8 @@ class Observer {
 public:
     struct Frame {
         uint32_t serial;
-        int64_t ustUs; // the frame's time, µs of CLOCK_MONOTONIC
+        int64_t ustUs;       // the frame's time, µs of CLOCK_MONOTONIC
+        bool square = false; // the picture was the square (else black)
     };
     struct Key {
         int64_t timeMs; // the server's stamp
@@ -226,6 +228,7 @@ public:
         std::lock_guard lock(m_mutex);
         m_frames.clear();
         m_keys.clear();
+        m_pixmapOf.clear();
         m_window = window;
     }
     void take(std::vector<Frame>& frames, std::vector<Key>& keys)
@@ -235,6 +238,14 @@ public:
         frames = m_frames;
         keys = m_keys;
         m_window = 0;
+        if (frames.empty())
+            return;
+        const auto first = m_pixmapOf.find(frames.front().serial);
+        const uint32_t square = first == m_pixmapOf.end() ? 0 : first->second;
+        for (Frame& frame : frames) {
+            const auto pixmap = m_pixmapOf.find(frame.serial);
+            frame.square = pixmap != m_pixmapOf.end() && pixmap->second == square;
+        }
     }
 
 private:
@@ -252,7 +263,8 @@ private:
                 if (m_events)
                     xcb_unregister_for_special_event(m_c, m_events);
                 eventId = xcb_generate_id(m_c);
-                xcb_present_select_input(m_c, eventId, window, XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY);
+                xcb_present_select_input(m_c, eventId, window,
+                                         XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
                 m_events = xcb_register_for_special_xge(m_c, &xcb_present_id, eventId, nullptr);
                 xcb_flush(m_c);
                 watched = window;
@@ -266,8 +278,13 @@ private:
                     auto* complete = reinterpret_cast<xcb_present_complete_notify_event_t*>(event);
                     if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP) {
                         std::lock_guard lock(m_mutex);
-                        m_frames.push_back({complete->serial, int64_t(complete->ust)});
+                        if (complete->ust != 0) // 0: replaced before its frame, never shown
+                            m_frames.push_back({complete->serial, int64_t(complete->ust)});
                     }
+                } else if (generic->evtype == XCB_PRESENT_EVENT_IDLE_NOTIFY) {
+                    auto* idle = reinterpret_cast<xcb_present_idle_notify_event_t*>(event);
+                    std::lock_guard lock(m_mutex);
+                    m_pixmapOf[idle->serial] = idle->pixmap;
                 }
                 std::free(event);
             }
@@ -302,6 +319,7 @@ private:
     uint32_t m_window = 0;
     std::vector<Frame> m_frames;
     std::vector<Key> m_keys;
+    std::map<uint32_t, uint32_t> m_pixmapOf; // request serial -> its pixmap
 };
 
 // The observer's reaction times of the squares answered by both hands, in order: per hand
@@ -316,15 +334,22 @@ std::vector<ObservedPair> observedPairs(const std::vector<Observer::Frame>& fram
                                         int displayMs)
 {
     std::vector<ObservedPair> pairs;
-    for (size_t i = 0; i + 1 < frames.size(); i += 2) {
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (!frames[i].square)
+            continue;
+        // The square left with the first black frame after it.
+        size_t next = i + 1;
+        while (next < frames.size() && frames[next].square)
+            ++next;
+        if (next == frames.size())
+            break;
         const int64_t onsetUs = frames[i].ustUs;
-        const int64_t endUs = std::min(frames[i + 1].ustUs, onsetUs + int64_t(displayMs) * 1000);
+        const int64_t endUs = std::min(frames[next].ustUs, onsetUs + int64_t(displayMs) * 1000);
         int64_t left = -1, right = -1;
         for (const Observer::Key& key : keys) {
             const int64_t atUs = key.timeMs * 1000;
-            // The server's millisecond holds the frame's moment: a stamp of the frame's millisecond
-            // may be after it.
-            if (atUs + 1000 <= onsetUs || atUs >= endUs)
+            // A stamp is a whole millisecond: taken as its middle against the frame's time.
+            if (atUs + 500 < onsetUs || atUs >= endUs)
                 continue;
             if (key.keycode == leftKey && left < 0)
                 left = atUs;
@@ -564,7 +589,7 @@ struct Figures {
     int observedOneLow = 0;   // exactly 1 ms lower than the observer's
     int observedMissing = 0;  // pairs the observer saw and the program did not store, or back
     double observedWorst = 0; // the largest difference, ms
-    int frameCountOdd = 0;    // runs whose pictures did not come as square and black in turn
+    int frameCountOdd = 0;    // runs where the observer saw fewer squares than were counted
 };
 
 // One block of trials on the bare window.
@@ -629,7 +654,9 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs, Obse
         std::vector<Observer::Frame> frames;
         std::vector<Observer::Key> keys;
         observer.take(frames, keys);
-        if (frames.size() % 2)
+        if (frames.empty() || !frames.front().square
+            || std::count_if(frames.begin(), frames.end(), [](const Observer::Frame& f) { return f.square; })
+                < data.StimuliShown)
             ++figures.frameCountOdd;
         const std::vector<ObservedPair> seen = observedPairs(frames, keys, observer.leftKey(), observer.rightKey(),
                                                              data.TimeStimMs);
@@ -770,7 +797,7 @@ int main(int argc, char** argv)
     if (observer.ok())
         std::printf("\nOutside observer: stored values compared with trunc(key server time - frame time): %d;\n"
                     "  off by more than 1 ms: %d (target 0: %s); exactly 1 ms lower: %d; largest difference %.0f ms;\n"
-                    "  pairs seen by one side only: %d; runs whose frames did not pair up: %d\n",
+                    "  pairs seen by one side only: %d; runs with fewer squares seen than counted: %d\n",
                     program.observedCompared, program.observedOff, verdict(program.observedOff == 0),
                     program.observedOneLow, program.observedWorst, program.observedMissing, program.frameCountOdd);
     std::printf("\nReaction time error, recorded - intended (ms); intended: onset to the moment the key\n"
