@@ -115,7 +115,7 @@ const Case Cases[] = {
     {"presses on the black screen are anticipations, repeats are not",
      "L@500 l@600 R@700 S@1000 L@1100 R@1110 L@1200 S@2000 T S@3000 T", "100", "110", 2, 2, 2, 1, 3, "HF"},
     {"a press at the end of the display time is too late",
-     "S@1000 L@1499 R@1500 S@2000 L@2100 R@2499.999 S@3000 T", "100", "499", 1, 2, 0, 1, 3, "HHF"},
+     "S@1000 L@1499 R@1500 hide@1500 settle S@2000 L@2100 R@2499.999 S@3000 T", "100", "499", 1, 2, 0, 1, 3, "HHF"},
     {"a press stamped after the display time ends the square still counted as shown",
      "S@1000 L@1100 R@1600 hide@1505 settle S@2000 T S@3000 T", "", "", 2, 3, 0, 1, 3, "HF"},
     {"keys stamped after the onset but reported before it",
