@@ -1,5 +1,6 @@
 #include "data/PendingTests.h"
 
+#include "data/OnsetMethods.h"
 #include "data/TestNote.h"
 #include "platform/FileReading.h"
 #include "platform/FileWriting.h"

@@ -67,7 +67,7 @@ struct TTestData {
     int32_t EndInterval = NoData;
     int32_t TimeStimMs = NoData; // the run's longest display of a square, ms
     // How the run was timed; empty and NoData for tests stored before it was kept.
-    QString OnsetMethod;              // OnsetFromFrames, OnsetFromRoundTrip or OnsetMixed
+    QString OnsetMethod;              // OnsetFromFrames or OnsetFromRoundTrip
     QString KeyTimeMethod;            // KeyTimeFromEvents or KeyTimeFromHandler
     int32_t FrameIntervalUs = NoData; // the screen's frame interval, with onsets from frames
     int32_t LateStimuli = NoData;     // counted squares shown later than one frame after due
@@ -88,7 +88,6 @@ enum TypeAction : int {
 // How a test's onsets and key presses were timed (stored as these texts).
 inline const QString OnsetFromFrames = QStringLiteral("present");      // the display's frame report
 inline const QString OnsetFromRoundTrip = QStringLiteral("roundtrip"); // the window system's reply
-inline const QString OnsetMixed = QStringLiteral("mixed");             // some squares one way, some the other
 inline const QString KeyTimeFromEvents = QStringLiteral("event");      // the input event's own time
 inline const QString KeyTimeFromHandler = QStringLiteral("handler");   // when the program handled it
 

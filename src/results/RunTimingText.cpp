@@ -1,5 +1,6 @@
 #include "results/RunTimingText.h"
 
+#include "data/OnsetMethods.h"
 #include "results/ReactionMeasures.h"
 
 #include <QStringList>

@@ -1,5 +1,6 @@
 #include "reaction/gui/TestForm.h"
 
+#include "data/OnsetMethods.h"
 #include "program/SevrinApplication.h"
 #include "platform/MessageReporter.h"
 #include "platform/ThreadPriority.h"

@@ -1,6 +1,7 @@
 // The files that keep finished test runs the database could not take: written whole and private,
 // read back to the same record, and a file that is not such a test is named and left alone.
 
+#include "data/OnsetMethods.h"
 #include "data/PendingTests.h"
 #include "support/OrdinaryUser.h"
 

@@ -2,6 +2,8 @@
 // too fast to be answers to the square.
 #include "results/RunTimingText.h"
 
+#include "data/OnsetMethods.h"
+
 #include <gtest/gtest.h>
 
 namespace {
