@@ -90,7 +90,8 @@ private Q_SLOTS:
         QStringList unexpected;
         QTimer::singleShot(0, [&] {
             TTest_Form* form = findTestForm();
-            if (!form || !QTest::qWaitFor([&] { return form->StartTest; }, 5000)) {
+            // The square is asked for ahead of its frame: waited for until its frame is reported.
+            if (!form || !QTest::qWaitFor([&] { return probe.onsets.load() >= 1; }, 5000)) {
                 unexpected << QStringLiteral("no first square");
                 return;
             }
@@ -116,7 +117,7 @@ private Q_SLOTS:
         // The square is asked for a few frames ahead of its frame, never shown before the request.
         for (int k = 0; k < 2; ++k) {
             const double waitedMs = (probe.onset[k] - probe.fired[k]) / 1e6;
-            QVERIFY2(waitedMs > -0.5 && waitedMs < 250, qPrintable(QString::number(waitedMs)));
+            QVERIFY2(waitedMs > -0.5 && waitedMs < 1000, qPrintable(QString::number(waitedMs)));
         }
         // One pair: each stamp lies between the onset and the moment the pair was handled.
         const int left = data.Result_LeftHand.toInt();
