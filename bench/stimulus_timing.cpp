@@ -10,6 +10,15 @@
 // Floor and program are measured in alternating rounds, so that load from other programs on
 // the machine falls on both alike.
 //
+// An outside observer checks what the program stored against the window system itself, not
+// against the program's own records: a thread with X connections of its own selects the Present
+// CompleteNotify reports of the stimulus window (the same frame reports the window gets) and
+// the XInput2 raw key presses on the root window (each key's server time). For every square the
+// observer sees answered by both hands it works out trunc(key time - frame time) per hand and
+// compares it with the stored reaction time; stored values off by more than 1 ms are counted.
+// Which picture a frame showed comes from the server too: its IdleNotify names the pixmap of
+// each request, and the window's first picture of a run is its square.
+//
 // Load (TELVA_BENCH_LOAD): "none" (default); "cpu", two busy processes at the bench's own
 // priority for the whole measurement; "mixed", the same plus a disk writer (dd with direct
 // output, in a loop) in TELVA_BENCH_DISK (default: the current folder). The key sender asks for a
@@ -43,11 +52,16 @@
 #include <unistd.h>
 
 #include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <xcb/present.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <mutex>
 #include <cmath>
 #include <cstdio>
 #include <chrono>
@@ -156,6 +170,196 @@ void pressKeys(TTestRunProbe* probe, int count, bool alwaysBoth, std::vector<Sen
         }
     }
     XCloseDisplay(display);
+}
+
+// The observer: what the X server reported, seen from a client of its own.
+class Observer {
+public:
+    struct Frame {
+        uint32_t serial;
+        int64_t ustUs;       // the frame's time, µs of CLOCK_MONOTONIC
+        bool square = false; // the picture was the square (else black)
+    };
+    struct Key {
+        int64_t timeMs; // the server's stamp
+        int keycode;
+    };
+
+    Observer()
+    {
+        m_display = XOpenDisplay(nullptr);
+        m_c = xcb_connect(nullptr, nullptr);
+        int event = 0, error = 0;
+        if (!m_display || xcb_connection_has_error(m_c)
+            || !XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error))
+            return;
+        int major = 2, minor = 0;
+        if (XIQueryVersion(m_display, &major, &minor) != Success)
+            return;
+        unsigned char mask[XIMaskLen(XI_LASTEVENT)] = {};
+        XISetMask(mask, XI_RawKeyPress);
+        XIEventMask eventMask{XIAllMasterDevices, sizeof(mask), mask};
+        XISelectEvents(m_display, DefaultRootWindow(m_display), &eventMask, 1);
+        XFlush(m_display);
+        m_left = XKeysymToKeycode(m_display, XK_q);
+        m_right = XKeysymToKeycode(m_display, XK_p);
+        m_ok = true;
+        m_thread = std::thread([this] { loop(); });
+    }
+    ~Observer()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_events)
+            xcb_unregister_for_special_event(m_c, m_events);
+        if (m_c)
+            xcb_disconnect(m_c);
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool ok() const { return m_ok; }
+    int leftKey() const { return m_left; }
+    int rightKey() const { return m_right; }
+
+    // From now on the frame reports of `window` (cleared, with the keys seen so far).
+    void watch(uint32_t window)
+    {
+        std::lock_guard lock(m_mutex);
+        m_frames.clear();
+        m_keys.clear();
+        m_pixmapOf.clear();
+        m_window = window;
+    }
+    void take(std::vector<Frame>& frames, std::vector<Key>& keys)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the last reports come in
+        std::lock_guard lock(m_mutex);
+        frames = m_frames;
+        keys = m_keys;
+        m_window = 0;
+        if (frames.empty())
+            return;
+        const auto first = m_pixmapOf.find(frames.front().serial);
+        const uint32_t square = first == m_pixmapOf.end() ? 0 : first->second;
+        for (Frame& frame : frames) {
+            const auto pixmap = m_pixmapOf.find(frame.serial);
+            frame.square = pixmap != m_pixmapOf.end() && pixmap->second == square;
+        }
+    }
+
+private:
+    void loop()
+    {
+        uint32_t watched = 0;
+        uint32_t eventId = 0;
+        while (!m_stop) {
+            uint32_t window = 0;
+            {
+                std::lock_guard lock(m_mutex);
+                window = m_window;
+            }
+            if (window && window != watched) {
+                if (m_events)
+                    xcb_unregister_for_special_event(m_c, m_events);
+                eventId = xcb_generate_id(m_c);
+                xcb_present_select_input(m_c, eventId, window,
+                                         XCB_PRESENT_EVENT_MASK_COMPLETE_NOTIFY | XCB_PRESENT_EVENT_MASK_IDLE_NOTIFY);
+                m_events = xcb_register_for_special_xge(m_c, &xcb_present_id, eventId, nullptr);
+                xcb_flush(m_c);
+                watched = window;
+            }
+            while (m_events) {
+                xcb_generic_event_t* event = xcb_poll_for_special_event(m_c, m_events);
+                if (!event)
+                    break;
+                auto* generic = reinterpret_cast<xcb_present_generic_event_t*>(event);
+                if (generic->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
+                    auto* complete = reinterpret_cast<xcb_present_complete_notify_event_t*>(event);
+                    if (complete->kind == XCB_PRESENT_COMPLETE_KIND_PIXMAP) {
+                        std::lock_guard lock(m_mutex);
+                        if (complete->ust != 0) // 0: replaced before its frame, never shown
+                            m_frames.push_back({complete->serial, int64_t(complete->ust)});
+                    }
+                } else if (generic->evtype == XCB_PRESENT_EVENT_IDLE_NOTIFY) {
+                    auto* idle = reinterpret_cast<xcb_present_idle_notify_event_t*>(event);
+                    std::lock_guard lock(m_mutex);
+                    m_pixmapOf[idle->serial] = idle->pixmap;
+                }
+                std::free(event);
+            }
+            while (XPending(m_display)) {
+                XEvent event;
+                XNextEvent(m_display, &event);
+                XGenericEventCookie* cookie = &event.xcookie;
+                if (cookie->type == GenericEvent && cookie->extension == m_xiOpcode
+                    && XGetEventData(m_display, cookie)) {
+                    if (cookie->evtype == XI_RawKeyPress) {
+                        const auto* raw = static_cast<const XIRawEvent*>(cookie->data);
+                        std::lock_guard lock(m_mutex);
+                        m_keys.push_back({int64_t(raw->time), raw->detail});
+                    }
+                    XFreeEventData(m_display, cookie);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
+
+    Display* m_display = nullptr;
+    xcb_connection_t* m_c = nullptr;
+    xcb_special_event_t* m_events = nullptr;
+    int m_xiOpcode = 0;
+    int m_left = 0;
+    int m_right = 0;
+    bool m_ok = false;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    uint32_t m_window = 0;
+    std::vector<Frame> m_frames;
+    std::vector<Key> m_keys;
+    std::map<uint32_t, uint32_t> m_pixmapOf; // request serial -> its pixmap
+};
+
+// The observer's reaction times of the squares answered by both hands, in order: per hand
+// trunc(key time - frame time) of its first press from the onset frame on, both before the frame
+// that took the square away and within the display time.
+struct ObservedPair {
+    int left;
+    int right;
+};
+std::vector<ObservedPair> observedPairs(const std::vector<Observer::Frame>& frames,
+                                        const std::vector<Observer::Key>& keys, int leftKey, int rightKey,
+                                        int displayMs)
+{
+    std::vector<ObservedPair> pairs;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        if (!frames[i].square)
+            continue;
+        // The square left with the first black frame after it.
+        size_t next = i + 1;
+        while (next < frames.size() && frames[next].square)
+            ++next;
+        if (next == frames.size())
+            break;
+        const int64_t onsetUs = frames[i].ustUs;
+        const int64_t endUs = std::min(frames[next].ustUs, onsetUs + int64_t(displayMs) * 1000);
+        int64_t left = -1, right = -1;
+        for (const Observer::Key& key : keys) {
+            const int64_t atUs = key.timeMs * 1000;
+            // A stamp is a whole millisecond: taken as its middle against the frame's time.
+            if (atUs + 500 < onsetUs || atUs >= endUs)
+                continue;
+            if (key.keycode == leftKey && left < 0)
+                left = atUs;
+            else if (key.keycode == rightKey && right < 0)
+                right = atUs;
+        }
+        if (left >= 0 && right >= 0)
+            pairs.push_back({int(std::trunc((left - onsetUs) / 1000.0)), int(std::trunc((right - onsetUs) / 1000.0))});
+    }
+    return pairs;
 }
 
 // The floor: a black full-screen window whose "onsets" only start two stopwatches; the key
@@ -379,6 +583,13 @@ struct Figures {
     int squares = 0;
     int pairsOffScreen = 0; // stored pairs with a key sent after the square had left the screen
     QStringList methods;
+    // The outside observer's comparison.
+    int observedCompared = 0; // stored values compared with the observer's
+    int observedOff = 0;      // of them off by more than 1 ms
+    int observedOneLow = 0;   // exactly 1 ms lower than the observer's
+    int observedMissing = 0;  // pairs the observer saw and the program did not store, or back
+    double observedWorst = 0; // the largest difference, ms
+    int frameCountOdd = 0;    // runs where the observer saw fewer squares than were counted
 };
 
 // One block of trials on the bare window.
@@ -421,7 +632,7 @@ void measureFloor(int trials, Figures& figures, double toMs)
 }
 
 // One run of the real stimulus window through RunTest.
-void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
+void measureProgram(TSevrinApplication& app, Figures& figures, double toMs, Observer& observer)
 {
     const int numStim = app.Options->NumStim;
     TTestRunProbe probe;
@@ -429,11 +640,45 @@ void measureProgram(TSevrinApplication& app, Figures& figures, double toMs)
     TestRunHooks::setProbe(&probe);
     std::atomic<bool> stop{false};
     std::thread presser(pressKeys, &probe, numStim, false, &sent, &stop);
+    QTimer::singleShot(0, [&observer] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<TTest_Form*>(widget) && widget->isVisible())
+                observer.watch(static_cast<uint32_t>(widget->winId()));
+    });
     TTestData data;
     const bool finished = RunTest(&app, data);
     stop = true;
     presser.join();
     TestRunHooks::setProbe(nullptr);
+    if (observer.ok()) {
+        std::vector<Observer::Frame> frames;
+        std::vector<Observer::Key> keys;
+        observer.take(frames, keys);
+        if (frames.empty() || !frames.front().square
+            || std::count_if(frames.begin(), frames.end(), [](const Observer::Frame& f) { return f.square; })
+                < data.StimuliShown)
+            ++figures.frameCountOdd;
+        const std::vector<ObservedPair> seen = observedPairs(frames, keys, observer.leftKey(), observer.rightKey(),
+                                                             data.TimeStimMs);
+        const QList<int> left = entriesOf(data.Result_LeftHand);
+        const QList<int> right = entriesOf(data.Result_RightHand);
+        const size_t common = std::min<size_t>(seen.size(), std::min(left.size(), right.size()));
+        figures.observedMissing += int(std::max<size_t>(seen.size(), left.size()) - common);
+        for (size_t i = 0; i < common; ++i) {
+            for (const auto& [stored, outside] :
+                 {std::pair{left[int(i)], seen[i].left}, std::pair{right[int(i)], seen[i].right}}) {
+                ++figures.observedCompared;
+                const int d = stored - outside;
+                figures.observedWorst = std::max(figures.observedWorst, double(std::abs(d)));
+                if (std::abs(d) > 1)
+                    ++figures.observedOff;
+                else if (d == -1)
+                    ++figures.observedOneLow;
+                if (std::abs(d) > 1 && qEnvironmentVariableIsSet("TELVA_BENCH_VERBOSE"))
+                    std::printf("    observer: pair %zu stored %d, seen %d\n", i, stored, outside);
+            }
+        }
+    }
     ++figures.runs;
     if (!finished)
         ++figures.unfinished;
@@ -529,11 +774,14 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
 
+    Observer observer;
+    std::printf("Outside observer (Present frame reports and XInput2 raw key times): %s\n",
+                observer.ok() ? "on" : "not available on this server");
     Figures program;
     Figures floor;
     for (int round = 0; round < rounds; ++round) {
         measureFloor(floorTrials, floor, toMs);
-        measureProgram(app, program, toMs);
+        measureProgram(app, program, toMs, observer);
         std::printf("  round %d of %d done\n", round + 1, rounds);
         std::fflush(stdout);
     }
@@ -546,6 +794,12 @@ int main(int argc, char** argv)
                 "stored pairs with a key sent after the square had left the screen: %d\n",
                 qPrintable(program.methods.join(QStringLiteral(", "))), program.lateSquares, program.squares,
                 program.pairsOffScreen);
+    if (observer.ok())
+        std::printf("\nOutside observer: stored values compared with trunc(key server time - frame time): %d;\n"
+                    "  off by more than 1 ms: %d (target 0: %s); exactly 1 ms lower: %d; largest difference %.0f ms;\n"
+                    "  pairs seen by one side only: %d; runs with fewer squares seen than counted: %d\n",
+                    program.observedCompared, program.observedOff, verdict(program.observedOff == 0),
+                    program.observedOneLow, program.observedWorst, program.observedMissing, program.frameCountOdd);
     std::printf("\nReaction time error, recorded - intended (ms); intended: onset to the moment the key\n"
                 "press was handed to the X server (planned 150-450 ms, different per hand)\n");
     std::printf("  %-34s %4s %7s %6s %7s %7s  | %4s %7s %6s %7s %7s\n", "", "n", "median", "SD", "min", "max", "n",

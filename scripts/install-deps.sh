@@ -14,7 +14,7 @@ run_packages=(
     scdoc librsvg2-bin dpkg-dev
 )
 test_packages=(
-    libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev x11-xkb-utils
+    libgtest-dev xvfb xauth xdotool imagemagick libxtst-dev libxi-dev x11-xkb-utils
     firebird3.0-server poppler-utils unzip libreoffice-writer-nogui chromium
     dpkg-dev file lintian
     locales openbox x11-utils pspp

@@ -1,5 +1,6 @@
 #include "data/PendingTests.h"
 
+#include "data/OnsetMethods.h"
 #include "data/TestNote.h"
 #include "platform/FileReading.h"
 #include "platform/FileWriting.h"
@@ -43,11 +44,11 @@ constexpr CountField CountFields[] = {
 struct MethodField {
     const char* name;
     QString TTestData::*field;
-    const QString* values[2];
+    const QString* values[3]; // nullptr where fewer
 };
 const MethodField MethodFields[] = {
-    {"onset_method", &TTestData::OnsetMethod, {&OnsetFromFrames, &OnsetFromRoundTrip}},
-    {"key_time_method", &TTestData::KeyTimeMethod, {&KeyTimeFromEvents, &KeyTimeFromHandler}},
+    {"onset_method", &TTestData::OnsetMethod, {&OnsetFromFrames, &OnsetFromRoundTrip, &OnsetMixed}},
+    {"key_time_method", &TTestData::KeyTimeMethod, {&KeyTimeFromEvents, &KeyTimeFromHandler, nullptr}},
 };
 
 bool isReactionString(const QString& text)
@@ -145,7 +146,8 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
     }
     for (const MethodField& method : MethodFields) {
         const QString value = object.value(QLatin1String(method.name)).toString();
-        if (value == *method.values[0] || value == *method.values[1])
+        if (std::any_of(std::begin(method.values), std::end(method.values),
+                        [&](const QString* known) { return known && value == *known; }))
             test.*method.field = value;
     }
     entry.test = test;

@@ -14,6 +14,7 @@ RunRules::RunRules(const RunRulesSettings& settings)
     // Room for every entry up front: appending during the run never allocates.
     m_resLeft.reserve(StimulusSchedule::ReactionStringCapacity(m_settings.numStim));
     m_resRight.reserve(StimulusSchedule::ReactionStringCapacity(m_settings.numStim));
+    m_timings.reserve(static_cast<size_t>(m_settings.numStim) + 32);
 }
 
 RunRules::Actions RunRules::squareRequested()
@@ -25,16 +26,25 @@ RunRules::Actions RunRules::squareRequested()
     m_leftPressed = m_rightPressed = false;
     m_leftTime = m_rightTime = 0;
     m_heldCount = 0;
+    m_hideAsked = false;
+    m_overstayed = false;
     return actions;
 }
 
-RunRules::Actions RunRules::onsetShown(int64_t t)
+RunRules::Actions RunRules::onsetShown(int64_t t, SquareTiming timing)
 {
     if (m_stimulus != Stimulus::Awaited)
         return None;
     m_stimulus = Stimulus::Shown;
     m_onset = t;
-    // The presses that came in while the onset was awaited, in the order they were stamped.
+    m_timing = timing;
+    // The presses that came in while the onset was awaited.
+    return replayHeld();
+}
+
+// The held presses, in the order they were stamped.
+RunRules::Actions RunRules::replayHeld()
+{
     std::stable_sort(m_held, m_held + m_heldCount, [](const HeldPress& a, const HeldPress& b) { return a.t < b.t; });
     const int held = m_heldCount;
     m_heldCount = 0;
@@ -44,21 +54,29 @@ RunRules::Actions RunRules::onsetShown(int64_t t)
     return actions;
 }
 
+void RunRules::hold(RunHand hand, int64_t t, bool autoRepeat)
+{
+    if (m_heldCount < HeldCapacity)
+        m_held[m_heldCount++] = {hand, t, autoRepeat};
+}
+
 RunRules::Actions RunRules::keyPressed(RunHand hand, int64_t t, bool autoRepeat)
 {
     switch (m_stimulus) {
-    case Stimulus::Awaited:
-        if (m_heldCount < HeldCapacity)
-            m_held[m_heldCount++] = {hand, t, autoRepeat};
-        return None;
+    case Stimulus::Awaited: hold(hand, t, autoRepeat); return None;
     case Stimulus::Shown:
+        if (m_hideAsked) {
+            hold(hand, t, autoRepeat);
+            return None;
+        }
         if (t < m_onset)
             return gapPress(hand, t, autoRepeat); // before the square came: the black screen
         if (t >= m_onset + m_settings.displayLimit) {
-            // The display time was over before this press: that square ended unanswered.
-            m_hiddenAt = m_onset + m_settings.displayLimit;
-            Actions actions = HideSquare | endSquare(false, m_hiddenAt);
-            return actions | gapPress(hand, t, autoRepeat);
+            // The display time was over before this press, and the square is still counted as
+            // shown: it goes now, and the press waits until it is known when it went.
+            m_hideAsked = true;
+            hold(hand, t, autoRepeat);
+            return HideSquare;
         }
         return pressOnSquare(hand, t);
     case Stimulus::Hidden:
@@ -125,7 +143,9 @@ RunRules::Actions RunRules::squareHidden(int64_t t)
         return None;
     m_hiddenAt = std::max(t, m_onset);
     m_stimulus = Stimulus::Hidden;
-    return None;
+    m_hideAsked = false;
+    m_overstayed = m_hiddenAt - m_onset > m_settings.displayLimit + m_settings.overstay;
+    return replayHeld();
 }
 
 RunRules::Actions RunRules::settle()
@@ -142,9 +162,17 @@ int64_t RunRules::squareEnd() const
 
 RunRules::Actions RunRules::endSquare(bool pair, int64_t end)
 {
+    if (!pair && m_overstayed && (m_phase == Phase::Practice || m_phase == Phase::Series)) {
+        // Held on the screen past its time: neither a miss nor a pair; the presses made while it
+        // was up belong to nothing.
+        m_stimulus = Stimulus::Awaited;
+        takeBack(SquareTiming::Overstayed, m_hiddenAt);
+        return None;
+    }
     m_stimulus = Stimulus::None;
     m_lastEnd = end;
     m_pairsEnded += pair ? 1 : 0;
+    record(m_timing);
     if (m_phase == Phase::Practice) {
         if (++m_practiceShown < m_settings.practiceStim)
             return None;
@@ -167,13 +195,28 @@ RunRules::Actions RunRules::endSquare(bool pair, int64_t end)
     return Finish;
 }
 
-void RunRules::takeBack()
+void RunRules::takeBack(SquareTiming why, int64_t after)
 {
     if (!squareOn())
         return;
+    record(why);
     m_stimulus = Stimulus::None;
+    m_lastEnd = std::max(m_lastEnd, after);
     m_leftPressed = m_rightPressed = false;
     m_heldCount = 0;
+    m_hideAsked = false;
+    m_overstayed = false;
+}
+
+void RunRules::record(SquareTiming timing)
+{
+    if (m_phase == Phase::Series)
+        m_timings.push_back(timing);
+}
+
+int32_t RunRules::squaresTimed(SquareTiming timing) const
+{
+    return static_cast<int32_t>(std::count(m_timings.begin(), m_timings.end(), timing));
 }
 
 void RunRules::abort()

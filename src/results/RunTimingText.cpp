@@ -1,7 +1,50 @@
 #include "results/RunTimingText.h"
 
+#include "data/OnsetMethods.h"
+#include "results/ReactionMeasures.h"
+
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// "ответ", "ответа" or "ответов" after n.
+QString answersWord(int n)
+{
+    const int lastTwo = n % 100;
+    const int last = n % 10;
+    if (lastTwo >= 11 && lastTwo <= 14)
+        return QStringLiteral("ответов");
+    if (last == 1)
+        return QStringLiteral("ответ");
+    if (last >= 2 && last <= 4)
+        return QStringLiteral("ответа");
+    return QStringLiteral("ответов");
+}
+
+} // namespace
+
+int fastAnswers(const TTestData& test)
+{
+    int count = 0;
+    for (const QString* reactions : {&test.Result_RightHand, &test.Result_LeftHand}) {
+        TReactions values;
+        if (ParseReactions(*reactions, values) < 0)
+            continue;
+        count += static_cast<int>(
+            std::count_if(values.begin(), values.end(), [](int32_t ms) { return ms < FastAnswerMs; }));
+    }
+    return count;
+}
+
+QString fastAnswersText(const TTestData& test)
+{
+    const int n = fastAnswers(test);
+    if (n == 0)
+        return {};
+    return QStringLiteral("%1 %2 быстрее 100 мс: вероятно, нажатие до появления квадрата").arg(n).arg(answersWord(n));
+}
 
 QString onsetTimingText(const TTestData& test)
 {
@@ -10,6 +53,9 @@ QString onsetTimingText(const TTestData& test)
     if (test.OnsetMethod == OnsetFromFrames && test.FrameIntervalUs > 0)
         return QStringLiteral("Время предъявления стимулов: по кадру экрана (%1 Гц)")
             .arg(std::lround(1e6 / test.FrameIntervalUs));
+    if (test.OnsetMethod == OnsetMixed)
+        return QStringLiteral("Время предъявления стимулов: часть стимулов по кадру экрана, часть по программному "
+                              "таймеру");
     return QStringLiteral("Время предъявления стимулов: по программному таймеру");
 }
 
@@ -23,7 +69,7 @@ QString lateStimuliText(const TTestData& test)
 
 QString runTimingLines(const TTestData& test)
 {
-    QStringList lines{onsetTimingText(test), lateStimuliText(test)};
+    QStringList lines{onsetTimingText(test), lateStimuliText(test), fastAnswersText(test)};
     lines.removeAll(QString());
     return lines.join(u'\n');
 }
@@ -31,7 +77,7 @@ QString runTimingLines(const TTestData& test)
 QString runTimingParagraphs(const TTestData& test)
 {
     QString paragraphs;
-    for (const QString& text : {onsetTimingText(test), lateStimuliText(test)})
+    for (const QString& text : {onsetTimingText(test), lateStimuliText(test), fastAnswersText(test)})
         if (!text.isEmpty())
             paragraphs += QStringLiteral("\n<p>%1</p>").arg(text);
     return paragraphs;

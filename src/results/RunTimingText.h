@@ -15,8 +15,15 @@ QString onsetTimingText(const TTestData& test);
 // a tenth of the counted squares came later than one frame after they were due; else empty.
 QString lateStimuliText(const TTestData& test);
 
-// Both, one a line (for the results window).
+// Answers faster than a person can answer: below FastAnswerMs from the onset, both hands.
+inline constexpr int FastAnswerMs = 100;
+int fastAnswers(const TTestData& test);
+// "N ответов быстрее 100 мс: вероятно, нажатие до появления квадрата" when there are any; else
+// empty. The answers stay as they are, in the reaction strings and in every index.
+QString fastAnswersText(const TTestData& test);
+
+// All of these, one a line (for the results window).
 QString runTimingLines(const TTestData& test);
 
-// Both as paragraphs of the conclusion document's details.
+// All of these as paragraphs of the conclusion document's details.
 QString runTimingParagraphs(const TTestData& test);

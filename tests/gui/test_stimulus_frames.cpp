@@ -90,7 +90,8 @@ private Q_SLOTS:
         QStringList unexpected;
         QTimer::singleShot(0, [&] {
             TTest_Form* form = findTestForm();
-            if (!form || !QTest::qWaitFor([&] { return form->StartTest; }, 5000)) {
+            // The square is asked for ahead of its frame: waited for until its frame is reported.
+            if (!form || !QTest::qWaitFor([&] { return probe.onsets.load() >= 1; }, 5000)) {
                 unexpected << QStringLiteral("no first square");
                 return;
             }
@@ -113,10 +114,10 @@ private Q_SLOTS:
                  qPrintable(QString::number(data.FrameIntervalUs)));
         QVERIFY(data.LateStimuli >= 0 && data.LateStimuli <= 2);
         QCOMPARE(probe.onsets.load(), 2);
-        // The frame came within about a frame of the request, never before it.
+        // The square is asked for a few frames ahead of its frame, never shown before the request.
         for (int k = 0; k < 2; ++k) {
             const double waitedMs = (probe.onset[k] - probe.fired[k]) / 1e6;
-            QVERIFY2(waitedMs > -0.5 && waitedMs < 60, qPrintable(QString::number(waitedMs)));
+            QVERIFY2(waitedMs > -0.5 && waitedMs < 1000, qPrintable(QString::number(waitedMs)));
         }
         // One pair: each stamp lies between the onset and the moment the pair was handled.
         const int left = data.Result_LeftHand.toInt();
@@ -125,6 +126,77 @@ private Q_SLOTS:
                  qPrintable(data.Result_LeftHand + " " + data.Result_RightHand));
         QVERIFY(probe.leftStop[0] > probe.onset[0]);
         QVERIFY(probe.rightStop[0] <= probe.end[0]);
+    }
+
+    // The program stopped for 3 s (SIGSTOP/SIGCONT, as a machine suspended) just after a square
+    // came: the square stays on the screen all that time. Both keys pressed within its display
+    // time while the program was stopped: the pair stays, timed from the frame. Nothing pressed:
+    // the square is taken back and shown again, and no miss is counted for it.
+    void stoppedProgramNeitherMissesNorMistimes_data()
+    {
+        QTest::addColumn<bool>("keysWhileStopped");
+        QTest::newRow("both keys pressed while stopped") << true;
+        QTest::newRow("nothing pressed") << false;
+    }
+
+    void stoppedProgramNeitherMissesNorMistimes()
+    {
+        QFETCH(bool, keysWhileStopped);
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server (run under xvfb-run)");
+        if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("xdotool is missing");
+        QFile marker(m_programDir.path() + QStringLiteral("/portable"));
+        QVERIFY(marker.open(QIODevice::WriteOnly));
+        TSevrinApplication app(m_programDir.path() + QStringLiteral("/Telva"));
+        constexpr int NumStim = 3;
+        app.Options->NumStim = NumStim;
+        app.Options->BeginInterval = 2;
+        app.Options->EndInterval = 2;
+        app.Options->TimeStim = 0.9;
+        app.Options->LeftKey = QStringLiteral("Q");
+        app.Options->RigthKey = QStringLiteral("P");
+        TTestRunProbe probe;
+        TestRunHooks::setProbe(&probe);
+        QStringList unexpected;
+        QTimer::singleShot(0, [&] {
+            if (!QTest::qWaitFor([&] { return probe.onsets.load() >= 1; }, 5000)) {
+                unexpected << QStringLiteral("no first square");
+                return;
+            }
+            // Stopped 50 ms after the first square came, for 3 s; the keys at about 200 ms.
+            const QString keys = keysWhileStopped ? QStringLiteral("xdotool key q; xdotool key p;") : QString();
+            QProcess::startDetached(
+                QStringLiteral("sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("sleep 0.05; kill -STOP %1; sleep 0.15; %2 sleep 2.8; kill -CONT %1")
+                     .arg(QCoreApplication::applicationPid())
+                     .arg(keys)});
+        });
+        TTestData data;
+        const bool finished = RunTest(&app, data);
+        TestRunHooks::setProbe(nullptr);
+        QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(QLatin1String("; "))));
+        QVERIFY(finished);
+        QCOMPARE(data.StimuliShown, NumStim);
+        QCOMPARE(data.OnsetMethod, OnsetFromFrames);
+        // The first square stayed up for the whole stop.
+        QVERIFY2(probe.end[0] - probe.onset[0] > 2'000'000'000LL,
+                 qPrintable(QString::number(probe.end[0] - probe.onset[0])));
+        if (keysWhileStopped) {
+            QCOMPARE(probe.onsets.load(), NumStim);
+            const int left = data.Result_LeftHand.toInt();
+            const int right = data.Result_RightHand.toInt();
+            QVERIFY2(left >= 150 && left <= right && right < 900,
+                     qPrintable(data.Result_LeftHand + " " + data.Result_RightHand));
+            QCOMPARE(data.Misses_LeftHand, NumStim - 1);
+        } else {
+            QCOMPARE(probe.onsets.load(), NumStim + 1); // shown again
+            QCOMPARE(data.Result_LeftHand, QString());
+            QCOMPARE(data.Misses_LeftHand, NumStim);
+            QCOMPARE(data.Misses_RightHand, NumStim);
+        }
+        QCOMPARE(data.Anticipations_LeftHand + data.Anticipations_RightHand, 0);
     }
 };
 

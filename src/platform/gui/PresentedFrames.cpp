@@ -16,7 +16,7 @@
 #ifdef TELVA_HAVE_XCB_PRESENT
 namespace {
 
-constexpr int64_t ReportWaitNs = 100'000'000; // about six frames at 60 Hz
+constexpr int64_t ReportWaitNs = 1'000'000'000; // for the two frames before the run
 
 class XcbPresentedFrames final : public PresentedFrames {
 public:
@@ -68,14 +68,33 @@ public:
         return true;
     }
 
-    std::optional<int64_t> show(bool square) override
+    uint32_t present(bool square, int64_t due) override
     {
         const uint32_t serial = ++m_serial;
         xcb_present_pixmap(m_c, m_window, square ? m_white : m_black, serial, 0, 0, int16_t(m_square.x()),
-                           int16_t(m_square.y()), 0, 0, 0, XCB_PRESENT_OPTION_NONE, 0, 0, 0, 0, nullptr);
+                           int16_t(m_square.y()), 0, 0, 0, XCB_PRESENT_OPTION_NONE, targetFrame(due), 0, 0, 0, nullptr);
         xcb_flush(m_c);
-        return waitForReport(serial, XCB_PRESENT_COMPLETE_KIND_PIXMAP);
+        return serial;
     }
+
+    std::optional<Report> takeReport() override
+    {
+        for (;;) {
+            xcb_generic_event_t* event = xcb_poll_for_special_event(m_c, m_events);
+            if (!event)
+                return std::nullopt;
+            std::optional<Report> report;
+            // A picture replaced before its frame (reported without a time) never reached the screen.
+            if (const std::optional<int64_t> shown = readComplete(event, XCB_PRESENT_COMPLETE_KIND_PIXMAP, nullptr);
+                shown && *shown > 0)
+                report = Report{m_reportSerial, *shown};
+            std::free(event);
+            if (report)
+                return report;
+        }
+    }
+
+    bool broken() const override { return xcb_connection_has_error(m_c) != 0; }
 
     int64_t frameIntervalNs() const override
     {
@@ -113,7 +132,42 @@ private:
         return waitForReport(serial, XCB_PRESENT_COMPLETE_KIND_NOTIFY_MSC).has_value();
     }
 
-    // The server's report of `serial`; frame reports keep the frame interval up to date.
+    // The frame nearest to `due` by the frames reported so far; 0 (the next frame) when that is
+    // not known or not ahead.
+    uint64_t targetFrame(int64_t due) const
+    {
+        const int64_t interval = frameIntervalNs();
+        if (due <= 0 || interval <= 0 || m_lastMsc == 0)
+            return 0;
+        const int64_t ahead = due - m_lastUst * 1000;
+        if (ahead <= interval / 2)
+            return 0;
+        return m_lastMsc + uint64_t((ahead + interval / 2) / interval);
+    }
+
+    // A CompleteNotify of `kind`: the counter value of its frame (the serial is left in
+    // m_reportSerial). Every frame report keeps the frame interval up to date.
+    std::optional<int64_t> readComplete(xcb_generic_event_t* event, uint8_t kind, const uint32_t* serial)
+    {
+        auto* generic = reinterpret_cast<xcb_present_generic_event_t*>(event);
+        if (generic->evtype != XCB_PRESENT_EVENT_COMPLETE_NOTIFY)
+            return std::nullopt;
+        auto* complete = reinterpret_cast<xcb_present_complete_notify_event_t*>(event);
+        if (complete->ust != 0) {
+            if (m_firstMsc == 0 && m_firstUst == 0) {
+                m_firstMsc = complete->msc;
+                m_firstUst = int64_t(complete->ust);
+            }
+            m_lastMsc = complete->msc;
+            m_lastUst = int64_t(complete->ust);
+        }
+        if (complete->kind != kind || (serial && complete->serial != *serial))
+            return std::nullopt;
+        m_reportSerial = complete->serial;
+        return int64_t(complete->ust) * 1000;
+    }
+
+    // Before the run only: waits for the server's report of `serial`.
     std::optional<int64_t> waitForReport(uint32_t serial, uint8_t kind)
     {
         const int64_t giveUp = HighResCounter::now() + ReportWaitNs;
@@ -125,21 +179,7 @@ private:
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
                 continue;
             }
-            auto* generic = reinterpret_cast<xcb_present_generic_event_t*>(event);
-            std::optional<int64_t> shown;
-            if (generic->evtype == XCB_PRESENT_EVENT_COMPLETE_NOTIFY) {
-                auto* complete = reinterpret_cast<xcb_present_complete_notify_event_t*>(event);
-                if (complete->ust != 0) {
-                    if (m_firstMsc == 0 && m_firstUst == 0) {
-                        m_firstMsc = complete->msc;
-                        m_firstUst = int64_t(complete->ust);
-                    }
-                    m_lastMsc = complete->msc;
-                    m_lastUst = int64_t(complete->ust);
-                }
-                if (complete->serial == serial && complete->kind == kind)
-                    shown = int64_t(complete->ust) * 1000;
-            }
+            const std::optional<int64_t> shown = readComplete(event, kind, &serial);
             std::free(event);
             if (shown)
                 return shown;
@@ -154,6 +194,7 @@ private:
     uint32_t m_eventId = 0;
     xcb_special_event_t* m_events = nullptr;
     uint32_t m_serial = 0;
+    uint32_t m_reportSerial = 0;
     uint64_t m_firstMsc = 0;
     int64_t m_firstUst = 0;
     uint64_t m_lastMsc = 0;

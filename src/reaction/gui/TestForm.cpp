@@ -1,5 +1,6 @@
 #include "reaction/gui/TestForm.h"
 
+#include "data/OnsetMethods.h"
 #include "program/SevrinApplication.h"
 #include "platform/MessageReporter.h"
 #include "platform/ThreadPriority.h"
@@ -18,11 +19,20 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace {
 
 constexpr int64_t SettleGraceMs = 100;
+// With frame reports the square (and its end) is asked for this many frames before it is due,
+// for the frame nearest to its due time: the request is with the window system well before that
+// frame, even when the program is kept waiting for a while by other work on the computer.
+constexpr int64_t LeadFrames = 6;
+// A frame not reported after this much of the program's running time (a stop of the program does
+// not count) is taken as never to be reported: its square is taken back.
+constexpr int64_t ReportGiveUpMs = 3000;
+constexpr int64_t ReportPollMaxGapMs = 50;
 
 const QString WrongPasswordText = QStringLiteral("Неверный пароль! Повторите ввод.");
 const QString PasswordCaption = QStringLiteral("Ввод пароля");
@@ -46,6 +56,16 @@ QScreen* screenOfMainWindow()
             return widget->screen();
     }
     return QGuiApplication::primaryScreen();
+}
+
+// The onsets of the counted squares: all from frames, all by the round trip, or both.
+QString onsetMethodOf(const RunRules& rules)
+{
+    const bool frames = rules.squaresTimed(SquareTiming::Frame) > 0;
+    const bool roundTrip = rules.squaresTimed(SquareTiming::RoundTrip) > 0;
+    if (frames && roundTrip)
+        return OnsetMixed;
+    return frames ? OnsetFromFrames : OnsetFromRoundTrip;
 }
 
 } // namespace
@@ -77,6 +97,10 @@ TTest_Form::TTest_Form(TSevrinApplication* app, QWidget* parent)
     connect(TimeStim_Timer, &TDeadlineTimer::timeout, this, &TTest_Form::TimeStim_TimerTimer);
     Settle_Timer = m_clock.createTimer(this);
     connect(Settle_Timer, &TDeadlineTimer::timeout, this, [this] { apply(m_rules->settle()); });
+    m_reportPoll = new QTimer(this);
+    m_reportPoll->setTimerType(Qt::PreciseTimer);
+    m_reportPoll->setInterval(1);
+    connect(m_reportPoll, &QTimer::timeout, this, &TTest_Form::pollReports);
 
     // Times from the window system only where the run clock is the real one (or a test says).
     m_eventClock = TestRunHooks::inputEventClock();
@@ -152,6 +176,7 @@ void TTest_Form::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_frames && &m_clock == &preciseRunClock())
         m_frames = PresentedFrames::open(this, squareRect());
+    m_rules->setOverstay(frameIntervalNs() * m_clock.frequency() / 1'000'000'000);
     activateWindow();
     setFocus();
 }
@@ -166,7 +191,7 @@ void TTest_Form::resizeEvent(QResizeEvent* event)
 
 bool TTest_Form::onsetsFromFrames() const
 {
-    return m_frames && m_frameReportsMissed == 0;
+    return m_rules->squaresTimed(SquareTiming::Frame) > 0;
 }
 
 bool TTest_Form::keyTimesFromEvents() const
@@ -183,32 +208,17 @@ int64_t TTest_Form::frameIntervalNs() const
     return static_cast<int64_t>(1e9 / hz);
 }
 
-// How much earlier than due the timers fire: with frame reports the mean wait for a frame lately
-// (half a frame before any was seen), otherwise the time the window system took to draw lately.
+// How much earlier than due the timers fire: with frame reports a few frames (the window system
+// then puts the picture on the frame nearest to its due time), otherwise the time the window
+// system took to draw lately.
 int64_t TTest_Form::onsetLead() const
 {
-    return m_frames ? m_showWait.mean(frameIntervalNs() / 2) : m_drawCost.value;
+    return m_frames ? LeadFrames * frameIntervalNs() * m_clock.frequency() / 1'000'000'000 : m_drawCost.value;
 }
 
 int64_t TTest_Form::clearLead() const
 {
-    return m_frames ? m_hideWait.mean(frameIntervalNs() / 2) : m_clearCost.value;
-}
-
-void TTest_Form::TFrameWait::add(int64_t measured, int64_t limit)
-{
-    recent[count++ % 8] = std::clamp<int64_t>(measured, 0, limit);
-}
-
-int64_t TTest_Form::TFrameWait::mean(int64_t unknown) const
-{
-    const int n = std::min(count, 8);
-    if (n == 0)
-        return unknown;
-    int64_t sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += recent[i];
-    return sum / n;
+    return m_frames ? onsetLead() : m_clearCost.value;
 }
 
 QRect TTest_Form::squareRect() const
@@ -239,69 +249,74 @@ void TTest_Form::paintEvent(QPaintEvent* event)
     }
 }
 
-int64_t TTest_Form::DrawStimulus()
+// Puts the square on the screen for the onset due; its onset is known when the frame that showed
+// it is reported (at once where the round trip times it).
+void TTest_Form::DrawStimulus()
 {
     m_squareShown = true;
     if (m_frames) {
-        if (const std::optional<int64_t> shown = m_frames->show(true))
-            return *shown;
-        ++m_frameReportsMissed; // drawn the ordinary way as well, timed by the round trip
+        if (!m_showRequest && !m_hideRequest)
+            m_reportWaited = 0;
+        m_showRequest = m_frames->present(true, m_onsetDue);
+        m_lastPoll = m_clock.now();
+        m_reportPoll->start();
+        return;
     }
     repaint(squareRect());
     DisplaySync::waitForDisplay(this);
-    return m_clock.now();
-}
-
-int64_t TTest_Form::ClearScreen()
-{
-    // Everything but the square is black already: clearing its place clears the screen.
-    m_squareShown = false;
-    if (m_frames) {
-        if (const std::optional<int64_t> hidden = m_frames->show(false))
-            return *hidden;
-        ++m_frameReportsMissed;
-    }
-    repaint(squareRect());
-    DisplaySync::waitForDisplay(this);
-    return m_clock.now();
+    onsetKnown(m_clock.now(), SquareTiming::RoundTrip);
 }
 
 void TTest_Form::Interval_TimerTimer()
 {
-    if (StartTest) // only with a display time beyond the shortest interval
-        EndStimulus();
+    if (!running())
+        return;
+    // The screen's last change must be reported first: the next onset waits for it.
+    m_onsetDeferred = m_showRequest || m_hideRequest;
+    if (m_onsetDeferred)
+        return;
+    if (StartTest) { // only with a display time beyond the shortest interval
+        HideSquare();
+        m_onsetDeferred = m_hideRequest != 0;
+        if (m_onsetDeferred || !running())
+            return;
+    }
     apply(m_rules->squareRequested()); // a square still open for presses is closed first
     if (!m_rules->awaitingOnset())
         return; // the run is over or waits for both keys after the practice
-    const bool counted = m_rules->phase() == RunRules::Phase::Series;
-    const int64_t onsetDue = m_nextOnset;
-    const int32_t interval = NextInterval();
-    const int64_t drawStart = m_clock.now();
+    m_onsetCounted = m_rules->phase() == RunRules::Phase::Series;
+    m_onsetDue = m_nextOnset;
+    m_intervalAfter = NextInterval();
+    m_drawStart = m_clock.now();
+    DrawStimulus();
+}
 
-    const int64_t onset = DrawStimulus();
+// The frame that showed the square is known: the presses held meanwhile are sorted in by their
+// times, and the display time and the next onset are counted from it.
+void TTest_Form::onsetKnown(int64_t onset, SquareTiming timing)
+{
+    m_showRequest = 0;
     if (m_probe && m_onsetIndex < TTestRunProbe::Capacity) {
-        m_probe->fired[m_onsetIndex] = drawStart;
+        m_probe->fired[m_onsetIndex] = m_drawStart;
         m_probe->onset[m_onsetIndex] = onset;
-        m_probe->intervalAfterMs[m_onsetIndex] = interval;
+        m_probe->intervalAfterMs[m_onsetIndex] = m_intervalAfter;
         m_probe->onsets.store(m_onsetIndex + 1, std::memory_order_release);
         m_probe->onsets.notify_all();
     }
     ++m_onsetIndex;
-    // Presses that came in while the frame was awaited are sorted in now, by their times.
-    apply(m_rules->onsetShown(onset));
+    apply(m_rules->onsetShown(onset, timing));
     StartTest = m_rules->squareOn();
+    if (!running())
+        return;
 
-    // Everything below comes after the onset was taken.
-    if (!m_frames)
-        m_drawCost.add(onset - drawStart, m_clock.countsOf(2));
-    else if (m_frameReportsMissed == 0)
-        m_showWait.add(onset - drawStart, 3 * frameIntervalNs());
-    if (counted && onset - onsetDue > frameIntervalNs() * m_clock.frequency() / 1'000'000'000)
+    if (timing == SquareTiming::RoundTrip)
+        m_drawCost.add(onset - m_drawStart, m_clock.countsOf(2));
+    if (m_onsetCounted && onset - m_onsetDue > frameIntervalNs() * m_clock.frequency() / 1'000'000'000)
         ++m_lateSquares;
-    m_nextOnset = onsetDue + m_clock.countsOf(interval);
-    if (!IsEnd && !isShowingPracticeOver())
+    m_nextOnset = m_onsetDue + m_clock.countsOf(m_intervalAfter);
+    if (!isShowingPracticeOver())
         Interval_Timer->startAt(m_nextOnset - onsetLead());
-    if (StartTest)
+    if (StartTest && !m_hideRequest)
         TimeStim_Timer->startAt(onset + m_timeStimCounts - clearLead());
 }
 
@@ -311,41 +326,123 @@ void TTest_Form::TDrawCost::add(int64_t measured, int64_t limit)
     value = *std::min_element(recent, recent + std::min(count, 4));
 }
 
+// The display time is over: the square leaves the screen on the frame nearest to its end.
 void TTest_Form::TimeStim_TimerTimer()
 {
-    EndStimulus();
+    HideSquare(m_rules->onsetTime() + m_timeStimCounts);
 }
 
-// The display time is over (or the next onset came): the square leaves the screen, and what it
-// got by then is all it gets.
-void TTest_Form::EndStimulus()
+// Takes the square off the screen (on the frame nearest to `due`, or the next one); when it left
+// is known from the frame's report (at once where the round trip times it).
+void TTest_Form::HideSquare(int64_t due)
 {
-    HideSquare();
+    TimeStim_Timer->stop();
+    if (!m_squareShown) {
+        // The end asked for a later frame, and the square was answered: it goes at the next frame
+        // (the earlier request then shows black on black).
+        if (due == 0 && m_hideRequest && m_hideScheduled && m_frames) {
+            m_hideRequest = m_frames->present(false, 0);
+            m_hideScheduled = false;
+        }
+        return;
+    }
+    m_squareShown = false;
+    m_clearStart = m_clock.now();
+    if (m_frames) {
+        if (!m_showRequest && !m_hideRequest)
+            m_reportWaited = 0;
+        m_hideRequest = m_frames->present(false, due);
+        m_hideScheduled = due != 0;
+        m_lastPoll = m_clock.now();
+        m_reportPoll->start();
+        return;
+    }
+    repaint(squareRect());
+    DisplaySync::waitForDisplay(this);
+    hiddenKnown(m_clock.now());
+}
+
+// The square left the screen at `hidden`; what it got by then is all it gets.
+void TTest_Form::hiddenKnown(int64_t hidden)
+{
+    m_hideRequest = 0;
+    if (!m_frames)
+        m_clearCost.add(hidden - m_clearStart, m_clock.countsOf(2));
+    if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
+        m_probe->end[m_onsetIndex - 1] = hidden;
+        m_probe->ends.store(m_onsetIndex, std::memory_order_release);
+        m_probe->ends.notify_all();
+    }
+    apply(m_rules->squareHidden(hidden));
+    StartTest = m_rules->squareOn();
+    if (!running())
+        return;
     if (m_eventClock && m_rules->unsettled())
         Settle_Timer->startAt(m_clock.now() + m_clock.countsOf(SettleGraceMs));
     else
         apply(m_rules->settle());
+    if (m_onsetDeferred && running())
+        Interval_TimerTimer();
 }
 
-// Takes the square off the screen and tells the rules when it left.
-void TTest_Form::HideSquare()
+// Picks up the frame reports that came in. A report read late still holds its frame's time.
+void TTest_Form::pollReports()
 {
-    TimeStim_Timer->stop();
-    if (!m_squareShown)
+    if (!m_frames) {
+        m_reportPoll->stop();
         return;
-    const int64_t clearStart = m_clock.now();
-    const int64_t cleared = ClearScreen();
-    if (!m_frames)
-        m_clearCost.add(cleared - clearStart, m_clock.countsOf(2));
-    else if (m_frameReportsMissed == 0)
-        m_hideWait.add(cleared - clearStart, 3 * frameIntervalNs());
-    if (m_probe && m_onsetIndex >= 1 && m_onsetIndex <= TTestRunProbe::Capacity) {
-        m_probe->end[m_onsetIndex - 1] = cleared;
-        m_probe->ends.store(m_onsetIndex, std::memory_order_release);
-        m_probe->ends.notify_all();
     }
-    m_rules->squareHidden(cleared);
-    StartTest = m_rules->squareOn();
+    const int64_t now = m_clock.now();
+    m_reportWaited += std::min(now - m_lastPoll, m_clock.countsOf(ReportPollMaxGapMs));
+    m_lastPoll = now;
+    while (m_frames && running() && (m_showRequest || m_hideRequest)) {
+        const std::optional<PresentedFrames::Report> report = m_frames->takeReport();
+        if (!report)
+            break;
+        m_reportWaited = 0;
+        if (report->request == m_showRequest)
+            onsetKnown(report->shownAt, SquareTiming::Frame);
+        else if (report->request == m_hideRequest)
+            hiddenKnown(report->shownAt);
+        // else: a picture whose report is not waited for any more
+    }
+    if (!running() || !m_frames || (!m_showRequest && !m_hideRequest)) {
+        m_reportPoll->stop();
+        return;
+    }
+    if (m_frames->broken() || m_reportWaited > m_clock.countsOf(ReportGiveUpMs))
+        giveUpReports();
+}
+
+// The window system does not report the frames asked for: the square on its way (or not known
+// to have left) is taken back unrecorded and shown again; with the window system gone, the rest
+// of the run is timed by the round trip.
+void TTest_Form::giveUpReports()
+{
+    m_reportPoll->stop();
+    const int64_t now = m_clock.now();
+    m_showRequest = m_hideRequest = 0;
+    m_onsetDeferred = false;
+    TimeStim_Timer->stop();
+    Interval_Timer->stop();
+    if (m_rules->squareOn())
+        m_rules->takeBack(SquareTiming::NoReport, now);
+    if (m_frames && m_frames->broken())
+        m_frames.reset();
+    clearUnreported();
+    mirrorRules();
+    if (!isShowingPracticeOver())
+        ArmOnsetFromNow();
+}
+
+// Black in the square's place, no report awaited.
+void TTest_Form::clearUnreported()
+{
+    m_squareShown = false;
+    if (m_frames)
+        (void)m_frames->present(false, 0);
+    else
+        repaint(squareRect());
 }
 
 void TTest_Form::apply(RunRules::Actions actions)
@@ -424,12 +521,15 @@ void TTest_Form::AbortRequested()
     apply(m_rules->settle());
     if (IsEnd)
         return;
-    if (m_rules->squareOn()) {
-        m_rules->takeBack();
-        m_squareShown = false;
-        ClearScreen();
-        mirrorRules();
-    }
+    // Reports still awaited are not waited for any more.
+    m_reportPoll->stop();
+    m_showRequest = m_hideRequest = 0;
+    m_onsetDeferred = false;
+    if (m_rules->squareOn())
+        m_rules->takeBack(SquareTiming::Interrupted, m_clock.now());
+    if (m_squareShown)
+        clearUnreported();
+    mirrorRules();
     setCursor(Qt::ArrowCursor);
     const bool confirmed = confirmAbort();
     setCursor(Qt::BlankCursor);
@@ -462,6 +562,7 @@ bool TTest_Form::confirmAbort()
 
 void TTest_Form::finish()
 {
+    m_reportPoll->stop();
     Interval_Timer->stop();
     TimeStim_Timer->stop();
     Settle_Timer->stop();
@@ -513,7 +614,7 @@ bool RunTest(TSevrinApplication* app, TTestData& testData)
     testData.BeginInterval = form.beginInterval();
     testData.EndInterval = form.endInterval();
     testData.TimeStimMs = form.timeStimMs();
-    testData.OnsetMethod = form.onsetsFromFrames() ? OnsetFromFrames : OnsetFromRoundTrip;
+    testData.OnsetMethod = onsetMethodOf(form.rules());
     testData.KeyTimeMethod = form.keyTimesFromEvents() ? KeyTimeFromEvents : KeyTimeFromHandler;
     testData.FrameIntervalUs = form.onsetsFromFrames() ? static_cast<int32_t>(form.frameIntervalNs() / 1000) : NoData;
     testData.LateStimuli = form.lateSquares();

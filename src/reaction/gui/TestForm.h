@@ -8,9 +8,11 @@
 #include <QRect>
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <memory>
 
 class InputEventClock;
+class QTimer;
 class PresentedFrames;
 class TDeadlineTimer;
 class TRunClock;
@@ -72,6 +74,7 @@ public:
     // How the run was timed: onsets from the display's frame reports (or the round trip to the
     // window system), key presses from their events' own times (or the handler's); the frame
     // interval (0 when unknown) and the counted squares shown later than one frame after due.
+    // The counted squares timed each way are the rules' squareTimings().
     bool onsetsFromFrames() const;
     bool keyTimesFromEvents() const;
     int64_t frameIntervalNs() const;
@@ -92,13 +95,17 @@ protected:
 
 private:
     void InitTest();
-    int64_t ClearScreen();  // returns when the square left the screen
-    int64_t DrawStimulus(); // returns when the square came on the screen
+    void DrawStimulus();
     int32_t NextInterval();
     void Interval_TimerTimer();
     void TimeStim_TimerTimer();
-    void EndStimulus();
-    void HideSquare();
+    void HideSquare(int64_t due = 0);
+    void onsetKnown(int64_t onset, SquareTiming timing);
+    void hiddenKnown(int64_t hidden);
+    void pollReports();
+    void giveUpReports();
+    void clearUnreported();
+    bool running() const { return !IsEnd && !m_aborted; }
     void apply(RunRules::Actions actions);
     void mirrorRules();
     void BeginPracticeOver();
@@ -118,8 +125,22 @@ private:
     // for presses stamped before it left (their events may come after the screen's report).
     TDeadlineTimer* Settle_Timer = nullptr;
     std::unique_ptr<PresentedFrames> m_frames;
+    // The screen's changes asked for and not reported yet (request numbers, 0: none). A report is
+    // waited for as long as the program runs, without holding the window up: the onset of the
+    // next square waits for it instead.
+    QTimer* m_reportPoll = nullptr;
+    uint32_t m_showRequest = 0;
+    uint32_t m_hideRequest = 0;
+    bool m_hideScheduled = false; // the end was asked for a frame ahead, not the next one
+    int64_t m_reportWaited = 0;   // running time spent waiting for the reports asked for
+    int64_t m_lastPoll = 0;
+    bool m_onsetDeferred = false;
+    int64_t m_onsetDue = 0;
+    int64_t m_drawStart = 0;
+    int64_t m_clearStart = 0;
+    int32_t m_intervalAfter = 0;
+    bool m_onsetCounted = false;
     const InputEventClock* m_eventClock = nullptr;
-    int32_t m_frameReportsMissed = 0;
     int32_t m_handlerStampedKeys = 0;
     int32_t m_lateSquares = 0;
     int32_t m_pairsProbed = 0;
@@ -147,17 +168,6 @@ private:
     };
     TDrawCost m_drawCost;
     TDrawCost m_clearCost;
-    // With frame reports: how long a picture took from the request to its frame, on average over
-    // the last few (the frame lands anywhere within one interval after the server's pipeline).
-    // Asking that much early puts the square on the frame nearest to when it is due.
-    struct TFrameWait {
-        int64_t recent[8]{};
-        int count = 0;
-        void add(int64_t measured, int64_t limit);
-        int64_t mean(int64_t unknown) const;
-    };
-    TFrameWait m_showWait;
-    TFrameWait m_hideWait;
     int m_onsetIndex = 0; // onsets shown so far, for the probe
     bool m_squareShown = false;
     bool m_aborted = false;

@@ -1,6 +1,7 @@
 // The files that keep finished test runs the database could not take: written whole and private,
 // read back to the same record, and a file that is not such a test is named and left alone.
 
+#include "data/OnsetMethods.h"
 #include "data/PendingTests.h"
 #include "support/OrdinaryUser.h"
 
@@ -100,6 +101,20 @@ TEST(PendingTestsTest, theFileNamesTheTesterAndTheLogicalDatabase)
         EXPECT_EQ(entry.databaseId, c.databaseId) << c.name;
         EXPECT_EQ(entry.databaseName, c.databaseName) << c.name;
     }
+}
+
+// A run whose squares were timed two ways comes back saying so.
+TEST(PendingTestsTest, aRunTimedTwoWaysKeepsItsOnsetMethod)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("PendingTests"));
+    TTestData mixed = run(1);
+    mixed.OnsetMethod = OnsetMixed;
+    QString file, error;
+    ASSERT_TRUE(PendingTests::write(folder, mixed, QStringLiteral("Иванов"), &file, &error)) << qPrintable(error);
+    const PendingTests::Folder waiting = PendingTests::read(folder);
+    ASSERT_EQ(waiting.entries.size(), 1);
+    EXPECT_EQ(waiting.entries.first().test, mixed);
 }
 
 TEST(PendingTestsTest, filesThatAreNotWaitingTestsAreNamedAndKept)

@@ -9,16 +9,21 @@ namespace {
 constexpr int64_t Ms = 1'000'000; // counter counts (ns) per millisecond
 
 // Plays a script on the rules. Steps, separated by spaces, times in ms:
-//   S@t   the square was requested and came on the screen at t
+//   S@t   the square was requested and came on the screen at t (its frame reported);
+//   Srt@t the same, timed by the round trip (no frame reports)
 //   req   the square was requested (onset not reported yet); on@t its onset came at t
+//   lost@t  the frame of the requested square is never reported: it is taken back at t
 //   L@t R@t  left/right key pressed at t; l@t r@t  the same as a held key's repeat
 //   hide@t   the square left the screen at t; settle  no further press can come for it
 //   T        the display time ran out: hidden at onset + limit, then settled
 //   back     the square is taken back (stop request); abort  the run is stopped
 // The letters of what the rules asked for are collected: H hide, P practice over, A arm the
-// first onset of the series, F finish.
+// first onset of the series, F finish. Each square of the counted series leaves a letter of how
+// it was timed: F frame, R round trip, N taken back for a frame never reported, O taken back for
+// staying too long (more than 20 ms over), I taken back for the stop request.
 struct Played {
     QString actions;
+    QString timings;
     QString left, right;
     int missesLeft = 0, missesRight = 0, earlyLeft = 0, earlyRight = 0, counted = 0;
     RunRules::Phase phase = RunRules::Phase::Series;
@@ -40,7 +45,7 @@ QString letters(RunRules::Actions a)
 
 Played play(const QString& script, int numStim = 3, int practice = 0, int limitMs = 500)
 {
-    RunRules rules({numStim, practice, limitMs * Ms, 1'000'000'000});
+    RunRules rules({numStim, practice, limitMs * Ms, 1'000'000'000, 20 * Ms});
     Played out;
     for (const QString& step : script.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString name = step.section(QLatin1Char('@'), 0, 0);
@@ -49,6 +54,11 @@ Played play(const QString& script, int numStim = 3, int practice = 0, int limitM
         if (name == QLatin1String("S")) {
             a |= rules.squareRequested();
             a |= rules.onsetShown(t);
+        } else if (name == QLatin1String("Srt")) {
+            a |= rules.squareRequested();
+            a |= rules.onsetShown(t, SquareTiming::RoundTrip);
+        } else if (name == QLatin1String("lost")) {
+            rules.takeBack(SquareTiming::NoReport, t);
         } else if (name == QLatin1String("req")) {
             a = rules.squareRequested();
         } else if (name == QLatin1String("on")) {
@@ -78,6 +88,8 @@ Played play(const QString& script, int numStim = 3, int practice = 0, int limitM
     out.earlyLeft = rules.anticipations(RunHand::Left);
     out.earlyRight = rules.anticipations(RunHand::Right);
     out.counted = rules.countStim();
+    for (SquareTiming timing : rules.squareTimings())
+        out.timings += QLatin1Char("FRNOI"[int(timing)]);
     out.phase = rules.phase();
     return out;
 }
@@ -103,9 +115,9 @@ const Case Cases[] = {
     {"presses on the black screen are anticipations, repeats are not",
      "L@500 l@600 R@700 S@1000 L@1100 R@1110 L@1200 S@2000 T S@3000 T", "100", "110", 2, 2, 2, 1, 3, "HF"},
     {"a press at the end of the display time is too late",
-     "S@1000 L@1499 R@1500 S@2000 L@2100 R@2499.999 S@3000 T", "100", "499", 1, 2, 0, 1, 3, "HHF"},
+     "S@1000 L@1499 R@1500 hide@1500 settle S@2000 L@2100 R@2499.999 S@3000 T", "100", "499", 1, 2, 0, 1, 3, "HHF"},
     {"a press stamped after the display time ends the square still counted as shown",
-     "S@1000 L@1100 R@1600 S@2000 T S@3000 T", "", "", 2, 3, 0, 1, 3, "HF"},
+     "S@1000 L@1100 R@1600 hide@1505 settle S@2000 T S@3000 T", "", "", 2, 3, 0, 1, 3, "HF"},
     {"keys stamped after the onset but reported before it",
      "req L@1010 R@1020 on@1000 S@2000 T S@3000 T", "10", "20", 2, 2, 0, 0, 3, "HF"},
     {"a key stamped before the onset reported with it was a press on the black screen",
@@ -183,4 +195,58 @@ TEST(RunRules, ReactionTimesAreTruncatedWholeMillisecondsOfTheCounter)
               RunRules::Actions(RunRules::HideSquare | RunRules::Finish));
     EXPECT_EQ(rules.reactions(RunHand::Left), QStringLiteral("249"));
     EXPECT_EQ(rules.reactions(RunHand::Right), QStringLiteral("300"));
+}
+
+// Onsets known late or never, squares held on the screen by a stopped program: what is stored
+// is measured from the frames, and no miss or pair comes from a square the tester did not see
+// for its display time. Three counted squares, 500 ms each.
+struct TimingCase {
+    const char* name;
+    const char* script;
+    const char* left;
+    const char* right;
+    int missesLeft, missesRight, earlyLeft, earlyRight;
+    const char* timings;
+};
+
+// clang-format off
+const TimingCase TimingCases[] = {
+    {"the frame reported 150 ms after both presses",
+     "req L@1190 R@1217 on@1000 S@2000 L@2100 R@2101 S@3000 L@3200 R@3201", "190/100/200", "217/101/201", 0, 0, 0, 0, "FFF"},
+    {"the frame reported 2 s after both presses, the next onset following it",
+     "req L@1190 R@1217 on@1000 S@3300 L@3400 R@3401 S@4300 L@4400 R@4450", "190/100/100", "217/101/150", 0, 0, 0, 0, "FFF"},
+    {"a press before a late-reported onset was on the black screen",
+     "req L@990 L@1190 R@1217 on@1000 S@2000 L@2100 R@2101 S@3000 L@3200 R@3201", "190/100/200", "217/101/201", 0, 0, 1, 0, "FFF"},
+    {"a frame never reported: taken back and shown again, its presses count for nothing",
+     "req L@1190 R@1300 lost@2500 L@2400 S@3000 L@3100 R@3120 S@4000 T S@5000 T", "100", "120", 2, 2, 0, 0, "NFFF"},
+    {"stopped for 3 s with the square up and one hand answered: taken back, no miss",
+     "S@1000 L@1100 R@3900 hide@4016 settle S@5000 L@5100 R@5110 S@6000 T S@7000 T", "100", "110", 2, 2, 0, 0, "OFFF"},
+    {"stopped with the square up and nothing answered: taken back, no miss",
+     "S@1000 hide@4016 settle L@4100 S@5000 T S@6000 T S@7000 T", "", "", 3, 3, 1, 0, "OFFF"},
+    {"stopped after both hands answered in time: the pair stays",
+     "S@1000 L@1100 hide@4016 R@1200 settle S@5000 T S@6000 T", "100", "200", 2, 2, 0, 0, "FFF"},
+    {"hidden a frame late is not a stall: a miss",
+     "S@1000 L@1100 hide@1515 settle S@2000 T S@3000 T", "", "", 2, 3, 0, 0, "FFF"},
+    {"squares timed two ways",
+     "S@1000 L@1100 R@1110 Srt@2000 L@2100 R@2120 S@3000 L@3100 R@3130", "100/100/100", "110/120/130", 0, 0, 0, 0, "FRF"},
+    {"the stop request takes a square back",
+     "S@1000 back S@2000 T S@3000 T S@4000 T", "", "", 3, 3, 0, 0, "IFFF"},
+};
+// clang-format on
+
+TEST(RunRules, OnsetsOnlyFromReportedFramesAndStallsTakenBack)
+{
+    for (const TimingCase& c : TimingCases) {
+        SCOPED_TRACE(c.name);
+        const Played p = play(QString::fromLatin1(c.script));
+        EXPECT_EQ(p.left, QString::fromLatin1(c.left));
+        EXPECT_EQ(p.right, QString::fromLatin1(c.right));
+        EXPECT_EQ(p.missesLeft, c.missesLeft);
+        EXPECT_EQ(p.missesRight, c.missesRight);
+        EXPECT_EQ(p.earlyLeft, c.earlyLeft);
+        EXPECT_EQ(p.earlyRight, c.earlyRight);
+        EXPECT_EQ(p.timings, QString::fromLatin1(c.timings));
+        EXPECT_EQ(p.counted, 3);
+        EXPECT_EQ(p.phase, RunRules::Phase::Finished);
+    }
 }
