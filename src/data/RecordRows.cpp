@@ -8,10 +8,11 @@ int intOr(const QVariant& value, int fallback)
 }
 
 // The six columns of a stored test, then what its run counted and the settings it ran with.
-const QString TestColumns = QStringLiteral("Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
-                                           "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
-                                           "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
-                                           "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
+const QString TestColumns = QStringLiteral(
+    "Test_ID, User_ID, DateTest, Result_RigthHand, Result_LeftHand, Comments, "
+    "STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
+    "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
+    "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI, RUN_RECORD");
 // Newest first by the test's date: a kept test stored later, or a test whose date was changed,
 // takes its place by date; the key decides only between equal dates.
 const QString NewestFirst = QStringLiteral(" order by DateTest desc, Test_ID desc");
@@ -94,6 +95,7 @@ TestRowMapper::TestRowMapper(const TDataset& rows)
     , m_keyTime(rows.FieldIndex(QStringLiteral("KEY_TIME_METHOD")))
     , m_frameInterval(rows.FieldIndex(QStringLiteral("FRAME_INTERVAL_US")))
     , m_late(rows.FieldIndex(QStringLiteral("LATE_STIMULI")))
+    , m_record(rows.FieldIndex(QStringLiteral("RUN_RECORD")))
 {
 }
 
@@ -120,6 +122,7 @@ TTestData TestRowMapper::operator()(int row) const
     test.KeyTimeMethod = at(m_keyTime).toString().trimmed();
     test.FrameIntervalUs = intOr(at(m_frameInterval), NoData);
     test.LateStimuli = intOr(at(m_late), NoData);
+    test.RunRecordText = at(m_record).toString();
     return test;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reaction/RunRecordBuilder.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -92,6 +94,8 @@ public:
     int64_t pressTime(RunHand hand) const { return hand == RunHand::Left ? m_leftTime : m_rightTime; }
     // Squares answered by both hands so far, practice squares included.
     int32_t pairsEnded() const { return m_pairsEnded; }
+    // The record of each counted square so far, from the same events as the reaction strings.
+    RunRecord runRecord() const { return m_record.record(); }
 
 private:
     enum class Stimulus { None, Awaited, Shown, Hidden };
@@ -133,4 +137,5 @@ private:
     int32_t m_anticipationsRight = 0;
     QString m_resLeft;
     QString m_resRight;
+    RunRecordBuilder m_record;
 };
