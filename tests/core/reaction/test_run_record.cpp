@@ -58,7 +58,7 @@ QString prematureOf(const RunRecord& record)
 {
     QStringList out;
     for (const PrematurePress& p : record.Premature)
-        out << QStringLiteral("%1@%2>%3").arg(p.RightHand ? u'R' : u'L').arg(p.TimeMs).arg(p.BeforeSquare);
+        out << QStringLiteral("%1@%2>%3").arg(QChar(p.RightHand ? u'R' : u'L')).arg(p.TimeMs).arg(p.BeforeSquare);
     return out.join(u' ');
 }
 
