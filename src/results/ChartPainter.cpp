@@ -390,13 +390,13 @@ QImage course(const RunRecord& record, int width, int height)
             const double from = plot.left() + slot * (range.first - 1);
             const double to = plot.left() + slot * range.second;
             painter.drawLine(QPointF(from, y), QPointF(to, y));
-            painter.setPen(Qt::black);
+            // The value at the line's start, on white so that the points behind it do not blur it.
             const QString text = (hand == 0 ? QStringLiteral("П ") : QStringLiteral("Л ")) + QString::number(*mean);
-            const double textY = hand == 0 ? y - 2 : y + labelMetrics.ascent() + 1;
-            if (range.second == n)
-                painter.drawText(QPointF(plot.right() + 2, textY), text.left(1));
-            else
-                painter.drawText(QPointF(to - labelMetrics.horizontalAdvance(text) - 2, textY), text);
+            const QRectF box(from + 2, hand == 0 ? y - labelMetrics.height() - 1 : y + 1,
+                             labelMetrics.horizontalAdvance(text) + 4, labelMetrics.height());
+            painter.fillRect(box, Qt::white);
+            painter.setPen(Qt::black);
+            painter.drawText(box, Qt::AlignCenter, text);
         }
     }
 
@@ -423,7 +423,8 @@ QImage course(const RunRecord& record, int width, int height)
         if (right + leftPresses == 0)
             continue;
         const QString marks = QString(right, QChar(0x041F)) + QString(leftPresses, QChar(0x041B));
-        painter.drawText(QRectF(xOf(k) - slot / 2 - 20, earlyY, 40, rowHeight), Qt::AlignCenter,
+        const double border = std::max(xOf(k) - slot / 2, plot.left() + 8);
+        painter.drawText(QRectF(border - 20, earlyY, 40, rowHeight), Qt::AlignCenter,
                          marks.size() > 3 ? marks.left(2) + QStringLiteral("…") : marks);
     }
 

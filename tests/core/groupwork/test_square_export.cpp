@@ -118,8 +118,9 @@ TEST_F(SquareExportTest, OneRowPerSquareOfEachRecordedTestInCsvAndXlsx)
         for (int c = 5; c < header.size(); ++c) {
             const QString want = ExpectedSquares[r - 1][c - 5];
             EXPECT_EQ(sheet.cells[r].value(c), want) << qPrintable(header[c]);
-            if (!want.isEmpty())
+            if (!want.isEmpty()) {
                 EXPECT_TRUE(sheet.isNumber[r][c]) << qPrintable(header[c]);
+            }
         }
         EXPECT_EQ(sheet.cells[r][2], QStringLiteral("Кузнецов Олег"));
         EXPECT_TRUE(sheet.isNumber[r][4]);
