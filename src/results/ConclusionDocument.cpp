@@ -444,16 +444,17 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
         // Each hand's reaction table is followed by what the run counted for that hand. With the
         // run's record every square stands in its place and the course of the test follows.
         const std::optional<RunRecord> record = shownRunRecord(ATestData);
-        const QString reactTemplate = data.GetHTMLTemplates(QStringLiteral("react"));
         details = ReplaceFirst(
             details, QStringLiteral("$RReactTbl$"),
-            (record ? FillSquareReactTable(reactTemplate, *record, true) + SquareTableNote(*record, true)
-                    : FillReactTable(reactTemplate, RightHandReactions, CountStim))
+            (record ? FillSquareReactTable(data.GetHTMLTemplates(QStringLiteral("react")), *record, true)
+                     + SquareTableNote(*record, true)
+                    : FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), RightHandReactions, CountStim))
                 + handCountsParagraph(ATestData, THand::Right));
         details = ReplaceFirst(
             details, QStringLiteral("$LReactTbl$"),
-            (record ? FillSquareReactTable(reactTemplate, *record, false) + SquareTableNote(*record, false)
-                    : FillReactTable(reactTemplate, LeftHandReactions, CountStim))
+            (record ? FillSquareReactTable(data.GetHTMLTemplates(QStringLiteral("react")), *record, false)
+                     + SquareTableNote(*record, false)
+                    : FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), LeftHandReactions, CountStim))
                 + handCountsParagraph(ATestData, THand::Left) + (record ? CourseSection(*record, ADir) : QString()));
         details = ReplaceFirst(details, QStringLiteral("$RDistTbl$"),
                                FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), RightHandDistribTime));

@@ -189,6 +189,23 @@ private Q_SLOTS:
         }
     }
 
+    // The course picture reads in black and white: nothing but greys on it.
+    void courseChartIsDrawnInGreysOnly()
+    {
+        const std::optional<RunRecord> record = RunRecord::fromText(recordedTest().RunRecordText);
+        QVERIFY(record);
+        const QImage image = ChartPainter::course(*record);
+        QCOMPARE(image.size(), QSize(CoursePictureWidth, CoursePictureHeight));
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                QVERIFY(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel));
+                dark += qGray(pixel) < 128 ? 1 : 0;
+            }
+        QVERIFY(dark > 2000);
+    }
+
     // Without the record (an earlier version's test, or one whose reactions were changed since),
     // the tables are filled with the answered pairs one after another, as they always were, and
     // there is no course.

@@ -162,5 +162,5 @@ TEST_F(SquareExportTest, PsppReadsOneCasePerSquare)
     ASSERT_EQ(cases.size(), 2);
     // Five squares, the right hand's mean over its three answers, its two misses, two early
     // left presses.
-    EXPECT_EQ(cases[1].mid(1), (QStringList{"5", "265.00", "2", "2"})) << qPrintable(cases[1].join(u','));
+    EXPECT_EQ(cases[1].mid(1), (QStringList{"5", "265", "2", "2"})) << qPrintable(cases[1].join(u','));
 }

@@ -1,6 +1,5 @@
 // The run's record as the documents use it: the reaction table with squares in place (rows made
-// for a long run), the note under it, the halves of the course and its picture.
-#include "results/ChartPainter.h"
+// for a long run), the note under it, and the halves of the course.
 #include "results/ConclusionDocument.h"
 #include "results/SquareRecord.h"
 #include "support/FakeReferenceData.h"
@@ -125,19 +124,4 @@ TEST(SquareRecord, TheRecordIsShownOnlyWhenItsPairsAreTheReactionStrings)
     EXPECT_TRUE(shownRunRecord(test));
     test.Result_RightHand = QStringLiteral("201/203/205"); // changed after the run
     EXPECT_FALSE(shownRunRecord(test));
-}
-
-// The picture reads in black and white: nothing but greys on it, and both hands' marks there.
-TEST(SquareRecord, CourseChartIsDrawnInGreysOnly)
-{
-    const QImage image = ChartPainter::course(squares(40, {5}, {12}));
-    ASSERT_EQ(image.size(), QSize(CoursePictureWidth, CoursePictureHeight));
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            ASSERT_TRUE(qRed(pixel) == qGreen(pixel) && qGreen(pixel) == qBlue(pixel)) << x << "," << y;
-            dark += qGray(pixel) < 128 ? 1 : 0;
-        }
-    EXPECT_GT(dark, 2000);
 }
