@@ -16,7 +16,7 @@
   Passwords are stored only as salted slow hashes (Argon2id, about 100 characters) or as empty
   text for "no password"; the columns are wide enough for the hash.
 
-  Schema version 3. SCHEMA_VERSION holds the version of this structure in its one row; a file
+  Schema version 4. SCHEMA_VERSION holds the version of this structure in its one row; a file
   without that table is version 1. The program brings an older file up to this version when it
   opens it (src/data/SchemaUpgrade.cpp holds the same statements as upgrade steps); whatever is
   changed here must be changed there as well, and the version raised in both places.
@@ -77,6 +77,10 @@ CREATE TABLE TESTEDUSERS (
     KEY_TIME_METHOD          VARCHAR(12),  /* 'event': the input event's own time; 'handler' */
     FRAME_INTERVAL_US        INTEGER,      /* the screen's frame interval, with 'present' */
     LATE_STIMULI             INTEGER,      /* squares shown later than one frame after due */
+    /* The run's record of each counted square (onset, interval, each hand's time or a miss, the
+       premature presses between squares), as compact JSON; NULL for tests stored before it
+       was kept. */
+    RUN_RECORD               BLOB SUB_TYPE TEXT SEGMENT SIZE 1024,
     CONSTRAINT PK_TESTEDUSERS PRIMARY KEY (TEST_ID),
     CONSTRAINT FK_TESTEDUSERS_USERS FOREIGN KEY (USER_ID) REFERENCES USERS (USER_ID)
         ON DELETE CASCADE
@@ -100,7 +104,7 @@ CREATE TABLE SCHEMA_VERSION (
 );
 
 INSERT INTO ADMINSPASSWORD (ID, PSY_PASSWORD) VALUES (1, '');
-INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 3);
+INSERT INTO SCHEMA_VERSION (ID, VERSION) VALUES (1, 4);
 COMMIT;
 
 SET TERM ^ ;
@@ -198,7 +202,8 @@ CREATE PROCEDURE TESTEDUSERS_INSERT (USER_ID INTEGER, DATETEST TIMESTAMP,
                                      ONSET_METHOD VARCHAR(12) = NULL,
                                      KEY_TIME_METHOD VARCHAR(12) = NULL,
                                      FRAME_INTERVAL_US INTEGER = NULL,
-                                     LATE_STIMULI INTEGER = NULL)
+                                     LATE_STIMULI INTEGER = NULL,
+                                     RUN_RECORD BLOB SUB_TYPE TEXT = NULL)
 RETURNS (TEST_ID INTEGER)
 AS
 BEGIN
@@ -207,12 +212,12 @@ BEGIN
                              STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND,
                              ANTICIPATIONS_RIGHTHAND, ANTICIPATIONS_LEFTHAND,
                              BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS,
-                             ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI)
+                             ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI, RUN_RECORD)
         VALUES (:TEST_ID, :USER_ID, :DATETEST, :RESULT_RIGHTHAND, :RESULT_LEFTHAND, :COMMENTS,
                 :STIMULI_SHOWN, :MISSES_RIGHTHAND, :MISSES_LEFTHAND,
                 :ANTICIPATIONS_RIGHTHAND, :ANTICIPATIONS_LEFTHAND,
                 :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS,
-                :ONSET_METHOD, :KEY_TIME_METHOD, :FRAME_INTERVAL_US, :LATE_STIMULI);
+                :ONSET_METHOD, :KEY_TIME_METHOD, :FRAME_INTERVAL_US, :LATE_STIMULI, :RUN_RECORD);
     SUSPEND;
 END^
 

@@ -11,7 +11,7 @@ const QString Select = QStringLiteral("select u.user_id, u.db_id, u.fio, u.sex, 
     + TestNote::cutNoteColumns(QStringLiteral("t.comments"))
     + QStringLiteral(", t.stimuli_shown, t.misses_righthand, t.misses_lefthand, t.anticipations_righthand, "
                      "t.anticipations_lefthand, t.begin_interval, t.end_interval, t.time_stim_ms, "
-                     "t.onset_method, t.key_time_method, t.frame_interval_us, t.late_stimuli "
+                     "t.onset_method, t.key_time_method, t.frame_interval_us, t.late_stimuli, t.run_record "
                      "from users u left join groups g on g.group_id = u.group_id ");
 const QString LatestJoin = QStringLiteral(
     "left join testedusers t on t.user_id = u.user_id "

@@ -32,7 +32,8 @@ const Statements GroupStatements = {
 const Statements TestStatements = {
     "select test_id from testedusers_insert(:user_id, :datetest, :Result_RightHand,:Result_LeftHand, :comments, "
     ":stimuli_shown, :misses_righthand, :misses_lefthand, :anticipations_righthand, :anticipations_lefthand, "
-    ":begin_interval, :end_interval, :time_stim_ms, :onset_method, :key_time_method, :frame_interval_us, :late_stimuli)",
+    ":begin_interval, :end_interval, :time_stim_ms, :onset_method, :key_time_method, :frame_interval_us, :late_stimuli, "
+    ":run_record)",
     "execute procedure testedusers_update (:test_id, :datetest, :Result_RightHand, :Result_LeftHand, :comments)",
     "execute procedure testedusers_delete (:test_id)",
 };
@@ -96,6 +97,7 @@ void bindTestData(fb::Statement& s, const TTestData& test, int action)
         s.bind(QStringLiteral("key_time_method"), nullWhenEmpty(test.KeyTimeMethod));
         s.bind(QStringLiteral("frame_interval_us"), nullWhenNoValue(test.FrameIntervalUs));
         s.bind(QStringLiteral("late_stimuli"), nullWhenNoValue(test.LateStimuli));
+        s.bind(QStringLiteral("run_record"), nullWhenEmpty(test.RunRecordText));
     } else {
         s.bind(QStringLiteral("test_id"), test.Test_ID);
     }

@@ -1,6 +1,7 @@
 #include "data/PendingTests.h"
 
 #include "data/OnsetMethods.h"
+#include "data/RunRecord.h"
 #include "data/TestNote.h"
 #include "platform/FileReading.h"
 #include "platform/FileWriting.h"
@@ -93,6 +94,9 @@ QByteArray toBytes(const TTestData& test, const Owner& owner)
         const QString& value = test.*method.field;
         object.insert(QLatin1String(method.name), value.isEmpty() ? QJsonValue() : QJsonValue(value));
     }
+    // The run's record of each square, as an object of its own; null for a test without one.
+    const std::optional<RunRecord> record = RunRecord::fromText(test.RunRecordText);
+    object.insert(QStringLiteral("run_record"), record ? QJsonValue(record->toJson()) : QJsonValue());
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
@@ -150,6 +154,12 @@ bool fromBytes(const QByteArray& bytes, Entry& entry, QString* reason)
                         [&](const QString* known) { return known && value == *known; }))
             test.*method.field = value;
     }
+    // A damaged record of the squares does not cost the test: it is kept without one, as a test
+    // of an earlier version.
+    const QJsonValue record = object.value(QStringLiteral("run_record"));
+    if (record.isObject())
+        if (const std::optional<RunRecord> parsed = RunRecord::fromJson(record.toObject()))
+            test.RunRecordText = parsed->toText();
     entry.test = test;
     entry.testerName = object.value(QStringLiteral("tester")).toString();
     const QJsonValue databaseId = object.value(QStringLiteral("database_id"));

@@ -17,7 +17,7 @@ const QString& testColumns()
         + TestNote::cutNoteColumns(QStringLiteral("Comments"))
         + QStringLiteral(", STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND, ANTICIPATIONS_RIGHTHAND, "
                          "ANTICIPATIONS_LEFTHAND, BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS, "
-                         "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI");
+                         "ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI, RUN_RECORD");
     return columns;
 }
 // Newest first by the test's date: a kept test stored later, or a test whose date was changed,
@@ -103,6 +103,7 @@ TestRowMapper::TestRowMapper(const TDataset& rows)
     , m_keyTime(rows.FieldIndex(QStringLiteral("KEY_TIME_METHOD")))
     , m_frameInterval(rows.FieldIndex(QStringLiteral("FRAME_INTERVAL_US")))
     , m_late(rows.FieldIndex(QStringLiteral("LATE_STIMULI")))
+    , m_record(rows.FieldIndex(QStringLiteral("RUN_RECORD")))
 {
 }
 
@@ -131,6 +132,7 @@ TTestData TestRowMapper::operator()(int row) const
     test.KeyTimeMethod = at(m_keyTime).toString().trimmed();
     test.FrameIntervalUs = intOr(at(m_frameInterval), NoData);
     test.LateStimuli = intOr(at(m_late), NoData);
+    test.RunRecordText = at(m_record).toString();
     return test;
 }
 

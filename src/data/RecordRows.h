@@ -30,7 +30,7 @@ private:
     const TDataset& m_rows;
     int m_testId, m_userId, m_date, m_right, m_left, m_comments, m_commentsLength, m_shown, m_missesRight, m_missesLeft,
         m_earlyRight, m_earlyLeft, m_beginInterval, m_endInterval, m_timeStim, m_onset, m_keyTime, m_frameInterval,
-        m_late;
+        m_late, m_record;
 };
 
 class DatabaseRowMapper {

@@ -74,6 +74,9 @@ struct TTestData {
     QString KeyTimeMethod;            // KeyTimeFromEvents or KeyTimeFromHandler
     int32_t FrameIntervalUs = NoData; // the screen's frame interval, with onsets from frames
     int32_t LateStimuli = NoData;     // counted squares shown later than one frame after due
+    // The run's record of each counted square (RunRecord's stored text); empty for tests stored
+    // before it was kept.
+    QString RunRecordText;
 
     // True when the run's counts were kept for this test.
     bool hasRunCounts() const { return StimuliShown != NoData; }

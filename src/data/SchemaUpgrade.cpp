@@ -105,6 +105,48 @@ const char* const Version3Procedures[] = {
     "END",
 };
 
+// Version 4: the run's record of each counted square.
+const NewColumn Version4Columns[] = {
+    {"TESTEDUSERS", "RUN_RECORD", "BLOB SUB_TYPE TEXT SEGMENT SIZE 1024"},
+};
+
+// Word for word as in db/main_schema.sql.
+const char* const Version4Procedures[] = {
+    "CREATE OR ALTER PROCEDURE TESTEDUSERS_INSERT (USER_ID INTEGER, DATETEST TIMESTAMP,\n"
+    "                                     RESULT_RIGHTHAND BLOB SUB_TYPE TEXT,\n"
+    "                                     RESULT_LEFTHAND BLOB SUB_TYPE TEXT,\n"
+    "                                     COMMENTS BLOB SUB_TYPE TEXT,\n"
+    "                                     STIMULI_SHOWN INTEGER = NULL,\n"
+    "                                     MISSES_RIGHTHAND INTEGER = NULL,\n"
+    "                                     MISSES_LEFTHAND INTEGER = NULL,\n"
+    "                                     ANTICIPATIONS_RIGHTHAND INTEGER = NULL,\n"
+    "                                     ANTICIPATIONS_LEFTHAND INTEGER = NULL,\n"
+    "                                     BEGIN_INTERVAL INTEGER = NULL,\n"
+    "                                     END_INTERVAL INTEGER = NULL,\n"
+    "                                     TIME_STIM_MS INTEGER = NULL,\n"
+    "                                     ONSET_METHOD VARCHAR(12) = NULL,\n"
+    "                                     KEY_TIME_METHOD VARCHAR(12) = NULL,\n"
+    "                                     FRAME_INTERVAL_US INTEGER = NULL,\n"
+    "                                     LATE_STIMULI INTEGER = NULL,\n"
+    "                                     RUN_RECORD BLOB SUB_TYPE TEXT = NULL)\n"
+    "RETURNS (TEST_ID INTEGER)\n"
+    "AS\n"
+    "BEGIN\n"
+    "    TEST_ID = GEN_ID(GEN_TESTEDUSERS_ID, 1);\n"
+    "    INSERT INTO TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS,\n"
+    "                             STIMULI_SHOWN, MISSES_RIGHTHAND, MISSES_LEFTHAND,\n"
+    "                             ANTICIPATIONS_RIGHTHAND, ANTICIPATIONS_LEFTHAND,\n"
+    "                             BEGIN_INTERVAL, END_INTERVAL, TIME_STIM_MS,\n"
+    "                             ONSET_METHOD, KEY_TIME_METHOD, FRAME_INTERVAL_US, LATE_STIMULI, RUN_RECORD)\n"
+    "        VALUES (:TEST_ID, :USER_ID, :DATETEST, :RESULT_RIGHTHAND, :RESULT_LEFTHAND, :COMMENTS,\n"
+    "                :STIMULI_SHOWN, :MISSES_RIGHTHAND, :MISSES_LEFTHAND,\n"
+    "                :ANTICIPATIONS_RIGHTHAND, :ANTICIPATIONS_LEFTHAND,\n"
+    "                :BEGIN_INTERVAL, :END_INTERVAL, :TIME_STIM_MS,\n"
+    "                :ONSET_METHOD, :KEY_TIME_METHOD, :FRAME_INTERVAL_US, :LATE_STIMULI, :RUN_RECORD);\n"
+    "    SUSPEND;\n"
+    "END",
+};
+
 // Runs one statement as it stands (procedure bodies hold ":NAME" references that are not
 // parameters, so no parameter handling here).
 void executeText(fb::Transaction& transaction, const QString& sql)
@@ -205,6 +247,10 @@ void upgrade(fb::Attachment& attachment, int fromVersion)
     if (fromVersion < 3) {
         addColumns(attachment, Version3Columns);
         defineVersion(attachment, Version3Procedures, 3);
+    }
+    if (fromVersion < 4) {
+        addColumns(attachment, Version4Columns);
+        defineVersion(attachment, Version4Procedures, 4);
     }
 }
 

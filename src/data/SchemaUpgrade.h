@@ -19,7 +19,7 @@
 namespace SchemaUpgrade {
 
 // The version db/main_schema.sql makes and this program works with.
-inline constexpr int CurrentVersion = 3;
+inline constexpr int CurrentVersion = 4;
 
 // The version of the open main database: the row of SCHEMA_VERSION, 1 for a file without one.
 // Reads in a transaction of its own. Throws DatabaseError.

@@ -14,5 +14,9 @@ bool PaintedChartPictures::write(const QString& dir, const TTestResult& result, 
     std::copy(result.RightHandDistribTime.begin(), result.RightHandDistribTime.end(), right.begin());
     const QVector<TTestBar> bars = allResultBars(tests, selectedTestId,
                                                  [](const TTestData& test) { return meanUROfTest(test); });
-    return ChartPainter::writeChartFiles(dir, left, right, bars, error);
+    if (!ChartPainter::writeChartFiles(dir, left, right, bars, error))
+        return false;
+    const auto selected = std::find_if(
+        tests.begin(), tests.end(), [selectedTestId](const TTestData& test) { return test.Test_ID == selectedTestId; });
+    return selected == tests.end() || ChartPainter::writeCourseFile(dir, *selected, error);
 }

@@ -6,6 +6,7 @@
 
 RunRules::RunRules(const RunRulesSettings& settings)
     : m_settings(settings)
+    , m_record(settings.numStim, settings.frequency)
 {
     m_settings.numStim = std::max(m_settings.numStim, 1);
     m_settings.practiceStim = std::max(m_settings.practiceStim, 0);
@@ -121,6 +122,7 @@ RunRules::Actions RunRules::gapPress(RunHand hand, int64_t t, bool autoRepeat)
         ++m_anticipationsLeft;
     else
         ++m_anticipationsRight;
+    m_record.prematurePress(hand == RunHand::Right, t);
     return None;
 }
 
@@ -182,6 +184,7 @@ RunRules::Actions RunRules::endSquare(bool pair, int64_t end)
     }
     if (m_phase != Phase::Series)
         return None;
+    m_record.squareEnded(m_onset, m_leftPressed, m_leftTime, m_rightPressed, m_rightTime);
     if (pair) {
         StimulusSchedule::AppendReaction(m_resLeft, wholeMs(m_leftTime - m_onset));
         StimulusSchedule::AppendReaction(m_resRight, wholeMs(m_rightTime - m_onset));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reaction/RunRecordBuilder.h"
+
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -122,6 +124,8 @@ public:
     // The square left the screen later than its display time allows; it will be taken back
     // unless it was answered in time.
     bool overstayed() const { return m_overstayed; }
+    // The record of each counted square so far, from the same events as the reaction strings.
+    RunRecord runRecord() const { return m_record.record(); }
 
 private:
     enum class Stimulus { None, Awaited, Shown, Hidden };
@@ -170,4 +174,5 @@ private:
     int32_t m_anticipationsRight = 0;
     QString m_resLeft;
     QString m_resRight;
+    RunRecordBuilder m_record;
 };

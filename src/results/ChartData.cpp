@@ -35,7 +35,7 @@ QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTes
 
 void DeleteChartFiles(const QString& dir)
 {
-    for (const QString& name : {RightHandPictureName, LeftHandPictureName, AllResPictureName}) {
+    for (const QString& name : {RightHandPictureName, LeftHandPictureName, AllResPictureName, CoursePictureName}) {
         const QString path = dir + name;
         if (QFile::exists(path))
             QFile::remove(path);

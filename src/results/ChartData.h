@@ -47,10 +47,13 @@ QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTes
 inline const QString LeftHandPictureName = QStringLiteral("TmpTelvaLHand.bmp");
 inline const QString RightHandPictureName = QStringLiteral("TmpTelvaRHand.bmp");
 inline const QString AllResPictureName = QStringLiteral("TmpTelvaAllRes.bmp");
+// The course of a test with the run's record ("Ход теста").
+inline const QString CoursePictureName = QStringLiteral("TmpTelvaCourse.bmp");
 
 inline constexpr int HistogramPictureWidth = 620, HistogramPictureHeight = 200;
 inline constexpr int AllResPictureWidth = 620, AllResPictureHeight = 380;
+inline constexpr int CoursePictureWidth = 620, CoursePictureHeight = 320;
 
-// Removes the three pictures from dir (a folder path ending with a separator); a picture that
+// Removes the chart pictures (the course's too) from dir (a folder path ending with a separator); a picture that
 // cannot be removed is left.
 void DeleteChartFiles(const QString& dir);

@@ -1,13 +1,16 @@
 #include "results/ChartPainter.h"
 
 #include "platform/FileWriting.h"
+#include "results/SquareRecord.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -208,6 +211,253 @@ bool writeChartFiles(const QString& dir, const THistogramCounts& left, const THi
             return false;
     }
     return true;
+}
+
+} // namespace ChartPainter
+
+namespace {
+
+// The marks of one hand: a filled dot or an open square, drawn in black.
+void drawHandMark(QPainter& painter, const QPointF& at, bool rightHand)
+{
+    painter.setPen(QPen(Qt::black, 1.2));
+    if (rightHand) {
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(at, 3.2, 3.2);
+    } else {
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(at.x() - 3.2, at.y() - 3.2, 6.4, 6.4));
+    }
+    painter.setBrush(Qt::NoBrush);
+}
+
+QPen handLine(bool rightHand)
+{
+    QPen pen(rightHand ? QColor(Qt::black) : QColor(80, 80, 80), 1.4);
+    if (!rightHand)
+        pen.setDashPattern({5, 3});
+    return pen;
+}
+
+QPen levelLine(bool rightHand)
+{
+    QPen pen(rightHand ? QColor(Qt::black) : QColor(80, 80, 80), 1);
+    pen.setDashPattern(rightHand ? QVector<qreal>{1, 2} : QVector<qreal>{6, 2, 1, 2});
+    return pen;
+}
+
+// A label step for n square numbers: every one up to 20, then 5, 10 or 20.
+int numberStep(int n)
+{
+    for (const int step : {1, 5, 10, 20, 50})
+        if (n / step <= 20)
+            return step;
+    return 100;
+}
+
+} // namespace
+
+namespace ChartPainter {
+
+QImage course(const RunRecord& record, int width, int height)
+{
+    QImage image = whiteImage(width, height);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    // Greys only, also at the letters' edges: the picture goes to black-and-white print.
+    const auto greyFont = [](int pixelSize, bool bold = false) {
+        QFont font = pixelFont(pixelSize, bold);
+        font.setStyleStrategy(QFont::NoSubpixelAntialias);
+        return font;
+    };
+    const QFont titleFont = greyFont(12, true);
+    const QFont labelFont = greyFont(10);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF labelMetrics(labelFont);
+    const int n = static_cast<int>(record.Squares.size());
+    const CourseHalves halves = courseHalves(record);
+
+    // The time axis: whole hundreds around every time shown, in steps of 50 or 100 ms.
+    int lowest = INT_MAX, highest = 0;
+    for (const RecordedSquare& square : record.Squares)
+        for (const bool right : {true, false})
+            if (const std::optional<int> ms = square.handMs(right)) {
+                lowest = std::min(lowest, *ms);
+                highest = std::max(highest, *ms);
+            }
+    if (lowest > highest)
+        lowest = highest = 300;
+    const int bottomValue = lowest / 100 * 100;
+    const int topValue = std::max(bottomValue + 100, (highest + 99) / 100 * 100);
+    const int valueStep = (topValue - bottomValue) <= 400 ? 50 : 100;
+
+    const QString missRow = QStringLiteral("пропуски");
+    const QString earlyRow = QStringLiteral("преждевр.");
+    const double margin = 8;
+    const double left = margin
+        + std::max({labelMetrics.horizontalAdvance(missRow), labelMetrics.horizontalAdvance(earlyRow),
+                    labelMetrics.horizontalAdvance(QString::number(topValue))})
+        + 6;
+    const double rowHeight = labelMetrics.height() + 2;
+    const double titleHeight = titleMetrics.height() + 4;
+    const double legendHeight = labelMetrics.height() + 6;
+    const double top = margin + titleHeight + legendHeight;
+    const double bottomPart = 2 * rowHeight + labelMetrics.height() + 4 + titleMetrics.height() + 4;
+    const QRectF plot(left, top, width - left - margin - 24, height - top - bottomPart - margin);
+
+    painter.setFont(titleFont);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(0, margin, width, titleHeight), Qt::AlignHCenter | Qt::AlignTop,
+                     QStringLiteral("Ход теста"));
+
+    // The legend: each hand's line and mark, the level lines of the halves.
+    painter.setFont(labelFont);
+    double x = left;
+    const double legendY = margin + titleHeight + legendHeight / 2;
+    for (const bool right : {true, false}) {
+        painter.setPen(handLine(right));
+        painter.drawLine(QPointF(x, legendY), QPointF(x + 28, legendY));
+        drawHandMark(painter, QPointF(x + 14, legendY), right);
+        const QString text = right ? QStringLiteral("правая рука (П)") : QStringLiteral("левая рука (Л)");
+        painter.setPen(Qt::black);
+        painter.drawText(QPointF(x + 32, legendY + labelMetrics.ascent() / 2 - 1), text);
+        x += 40 + labelMetrics.horizontalAdvance(text);
+    }
+    for (const bool right : {true, false}) {
+        painter.setPen(levelLine(right));
+        painter.drawLine(QPointF(x, legendY), QPointF(x + 22, legendY));
+        x += 26;
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(x, legendY + labelMetrics.ascent() / 2 - 1),
+                     QStringLiteral("среднее за половину теста (П, Л)"));
+
+    const auto yOf = [&](double value) {
+        return plot.bottom() - plot.height() * (value - bottomValue) / (topValue - bottomValue);
+    };
+    const double slot = plot.width() / std::max(n, 1);
+    const auto xOf = [&](double number) { return plot.left() + slot * (number - 0.5); };
+
+    for (int value = bottomValue; value <= topValue; value += valueStep) {
+        const double y = yOf(value);
+        painter.setPen(QPen(GridColor, 1));
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(margin, y - labelMetrics.height() / 2, left - margin - 4, labelMetrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::number(value));
+    }
+    // Where the second half begins.
+    if (halves.FirstTo >= 1) {
+        painter.setPen(QPen(AxisColor, 1, Qt::DashLine));
+        const double divide = plot.left() + slot * halves.FirstTo;
+        painter.drawLine(QPointF(divide, plot.top()), QPointF(divide, plot.bottom() + 2 * rowHeight));
+    }
+    drawAxes(painter, plot);
+
+    // Each hand's times; the line breaks at a miss.
+    for (const bool right : {true, false}) {
+        painter.setPen(handLine(right));
+        std::optional<QPointF> previous;
+        for (const RecordedSquare& square : record.Squares) {
+            const std::optional<int> ms = square.handMs(right);
+            if (!ms) {
+                previous.reset();
+                continue;
+            }
+            const QPointF point(xOf(square.Number), yOf(*ms));
+            if (previous)
+                painter.drawLine(*previous, point);
+            previous = point;
+        }
+        for (const RecordedSquare& square : record.Squares)
+            if (const std::optional<int> ms = square.handMs(right))
+                drawHandMark(painter, QPointF(xOf(square.Number), yOf(*ms)), right);
+    }
+
+    // Each hand's mean over each half, with its value at the end of the line.
+    for (const int hand : {0, 1}) {
+        const std::pair<std::optional<int>, std::pair<int, int>> levels[2] = {
+            {halves.First[hand], {halves.FirstFrom, halves.FirstTo}},
+            {halves.Second[hand], {halves.SecondFrom, halves.SecondTo}},
+        };
+        for (const auto& [mean, range] : levels) {
+            if (!mean || range.second < range.first)
+                continue;
+            const double y = yOf(*mean);
+            painter.setPen(levelLine(hand == 0));
+            const double from = plot.left() + slot * (range.first - 1);
+            const double to = plot.left() + slot * range.second;
+            painter.drawLine(QPointF(from, y), QPointF(to, y));
+            // The value at the line's start, on white so that the points behind it do not blur it.
+            const QString text = (hand == 0 ? QStringLiteral("П ") : QStringLiteral("Л ")) + QString::number(*mean);
+            const QRectF box(from + 2, hand == 0 ? y - labelMetrics.height() - 1 : y + 1,
+                             labelMetrics.horizontalAdvance(text) + 4, labelMetrics.height());
+            painter.fillRect(box, Qt::white);
+            painter.setPen(Qt::black);
+            painter.drawText(box, Qt::AlignCenter, text);
+        }
+    }
+
+    // The rows of marks under the plot: misses under their squares, premature presses on the
+    // border between the squares they came between.
+    const double missY = plot.bottom() + 1;
+    const double earlyY = missY + rowHeight;
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(margin, missY, left - margin - 4, rowHeight), Qt::AlignRight | Qt::AlignVCenter, missRow);
+    painter.drawText(QRectF(margin, earlyY, left - margin - 4, rowHeight), Qt::AlignRight | Qt::AlignVCenter, earlyRow);
+    painter.setFont(greyFont(10, true));
+    for (const RecordedSquare& square : record.Squares) {
+        QString marks;
+        if (!square.RightMs)
+            marks += QStringLiteral("П");
+        if (!square.LeftMs)
+            marks += QStringLiteral("Л");
+        if (!marks.isEmpty())
+            painter.drawText(QRectF(xOf(square.Number) - 12, missY, 24, rowHeight), Qt::AlignCenter, marks);
+    }
+    for (int k = 1; k <= n; ++k) {
+        const int right = record.prematureBefore(k, true);
+        const int leftPresses = record.prematureBefore(k, false);
+        if (right + leftPresses == 0)
+            continue;
+        const QString marks = QString(right, QChar(0x041F)) + QString(leftPresses, QChar(0x041B));
+        const double border = std::max(xOf(k) - slot / 2, plot.left() + 8);
+        painter.drawText(QRectF(border - 20, earlyY, 40, rowHeight), Qt::AlignCenter,
+                         marks.size() > 3 ? marks.left(2) + QStringLiteral("…") : marks);
+    }
+
+    // The square numbers and the axis title.
+    painter.setFont(labelFont);
+    const double numbersY = earlyY + rowHeight + 2;
+    const int step = numberStep(n);
+    for (int k = 1; k <= n; ++k) {
+        if (k != 1 && k % step != 0)
+            continue;
+        painter.drawText(QRectF(xOf(k) - 15, numbersY, 30, labelMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                         QString::number(k));
+    }
+    painter.drawText(QRectF(0, numbersY, plot.left() - 4, labelMetrics.height()), Qt::AlignRight | Qt::AlignTop,
+                     QStringLiteral("мс / №"));
+    painter.setFont(titleFont);
+    painter.drawText(QRectF(plot.left(), numbersY + labelMetrics.height() + 2, plot.width(), titleMetrics.height()),
+                     Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("номер квадрата"));
+    return image;
+}
+
+bool writeCourseFile(const QString& dir, const TTestData& test, QString* error)
+{
+    const std::optional<RunRecord> record = shownRunRecord(test);
+    if (!record) {
+        QFile::remove(dir + CoursePictureName);
+        return true;
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    course(*record).save(&buffer, "BMP");
+    return writeFileChecked(dir + CoursePictureName, bytes, error);
 }
 
 } // namespace ChartPainter

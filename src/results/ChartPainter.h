@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RunRecord.h"
 #include "results/ChartData.h"
 
 #include <QImage>
@@ -20,6 +21,18 @@ QImage histogram(const QString& title, const THistogramCounts& counts, int width
 // axis from -1 to 4, the value above each bar, "нет расчёта" upwards in a refused test's slot,
 // the dates written upwards below.
 QImage allResults(const QVector<TTestBar>& bars, int width = AllResPictureWidth, int height = AllResPictureHeight);
+
+// The course of a test ("Ход теста"): each hand's reaction time by square number (the right hand a
+// solid line with filled dots, the left a dashed line with open squares, so that it reads in
+// black and white), each hand's mean over the first and the second half as a level line with its
+// value, and under the plot two rows of marks: the squares each hand missed and the premature
+// presses between squares, as "П" (right) and "Л" (left).
+QImage course(const RunRecord& record, int width = CoursePictureWidth, int height = CoursePictureHeight);
+
+// Writes the course picture of the test into dir (ending with a separator) when the test has a
+// record the documents show (SquareRecord.h); removes an older one otherwise. False with the
+// Russian reason in *error.
+bool writeCourseFile(const QString& dir, const TTestData& test, QString* error);
 
 // Writes the three pictures (BMP, the names of ChartData.h) into dir (ending with a separator),
 // each complete or not at all. False with the Russian reason in *error.

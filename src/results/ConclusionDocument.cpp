@@ -2,10 +2,12 @@
 
 #include "data/TestNote.h"
 
+#include "results/ChartData.h"
 #include "results/ReferenceData.h"
 #include "results/Rounding.h"
 #include "results/RunCountsText.h"
 #include "results/RunTimingText.h"
+#include "results/SquareRecord.h"
 #include "results/TestResult.h"
 
 #include <QDomDocument>
@@ -280,6 +282,77 @@ QString FillReactTable(const QString& tableTemplate, const TReactions& reactions
     });
 }
 
+QString FillSquareReactTable(const QString& tableTemplate, const RunRecord& record, bool rightHand)
+{
+    return fillTable(tableTemplate, QStringLiteral("react"), [&](const QDomElement& root) {
+        const int n = static_cast<int>(record.Squares.size());
+        const int rowsUsed = std::max(1, (n + 19) / 20);
+        // The template's rows of 20, then copies of its last row for a longer run.
+        int rows = 0;
+        while (!childElement(root, rows + 1).isNull())
+            ++rows;
+        if (rows == 0)
+            return;
+        QDomElement rootElement = root; // a handle on the same node
+        for (int k = rows + 1; k <= rowsUsed; ++k) {
+            const QDomElement copy = childElement(root, rows).cloneNode(true).toElement();
+            rootElement.appendChild(copy);
+            for (int c = 1; !childElement(copy, c).isNull(); ++c)
+                setCellText(childElement(copy, c), QString());
+            // The label cell holds its text directly: "101–120".
+            QDomElement label = childElement(copy, 0);
+            while (label.hasChildNodes())
+                label.removeChild(label.firstChild());
+            label.appendChild(
+                label.ownerDocument().createTextNode(QStringLiteral("%1–%2").arg((k - 1) * 20 + 1).arg(k * 20)));
+        }
+        for (const RecordedSquare& square : record.Squares) {
+            const std::optional<int> ms = square.handMs(rightHand);
+            const QDomElement row = childElement(root, (square.Number + 19) / 20);
+            setCellText(childElement(row, (square.Number - 1) % 20 + 1),
+                        ms ? QString::number(*ms) : QStringLiteral("—"));
+        }
+        for (QDomElement unused = childElement(root, rowsUsed + 1); !unused.isNull();
+             unused = childElement(root, rowsUsed + 1))
+            rootElement.removeChild(unused);
+    });
+}
+
+QString SquareTableNote(const RunRecord& record, bool rightHand)
+{
+    QStringList sentences;
+    const QString missed = missedSquaresText(record, rightHand);
+    if (!missed.isEmpty())
+        sentences.append(QStringLiteral("«—» — пропуск, ответа этой рукой не было (квадраты: %1).").arg(missed));
+    QStringList alone;
+    for (const RecordedSquare& square : record.Squares)
+        if (square.handMs(rightHand) && !square.handMs(!rightHand))
+            alone.append(QString::number(square.Number));
+    if (!alone.isEmpty())
+        sentences.append(
+            (alone.size() == 1
+                 ? QStringLiteral("Квадрат %1 пропущен %2 рукой: время %3 руки на нём в показатели не входит.")
+                 : QStringLiteral("Квадраты %1 пропущены %2 рукой: время %3 руки на них в показатели не входит."))
+                .arg(alone.join(QStringLiteral(", ")), rightHand ? QStringLiteral("левой") : QStringLiteral("правой"),
+                     rightHand ? QStringLiteral("правой") : QStringLiteral("левой")));
+    if (sentences.isEmpty())
+        return QString();
+    return QStringLiteral("<p><i>%1</i></p>").arg(sentences.join(u' ').toHtmlEscaped());
+}
+
+QString CourseSection(const RunRecord& record, const QString& dir)
+{
+    const CourseHalves halves = courseHalves(record);
+    return QStringLiteral("<p><b>Ход теста</b> (время реакции каждой руки по номеру квадрата; отмечены "
+                          "пропуски и преждевременные нажатия)</p>\n"
+                          "<p align=\"center\"><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"Ход теста\"/></p>\n"
+                          "<p>Среднее время реакции по ответам в первой и второй половине теста. %4 %5</p>\n")
+        .arg(PictureUrl(dir, CoursePictureName))
+        .arg(CoursePictureWidth)
+        .arg(CoursePictureHeight)
+        .arg(courseHalvesText(halves, 0).toHtmlEscaped(), courseHalvesText(halves, 1).toHtmlEscaped());
+}
+
 QString FillDistrTable(const QString& tableTemplate, const TDistribTime& distrib)
 {
     return fillTable(tableTemplate, QStringLiteral("distr"), [&](const QDomElement& root) {
@@ -369,15 +442,21 @@ QString TTestResult::CreateConcusionFile(const TUser& User, const TTestData& ATe
     // Values left by a refused calculation belong to another test: no tables of them.
     if (IsShowDetail && m_lastSucceeded) {
         details = data.GetHTMLTemplates(QStringLiteral("d_con"));
-        // Each hand's reaction table is followed by what the run counted for that hand.
+        // Each hand's reaction table is followed by what the run counted for that hand. With the
+        // run's record every square stands in its place and the course of the test follows.
+        const std::optional<RunRecord> record = shownRunRecord(ATestData);
         details = ReplaceFirst(
             details, QStringLiteral("$RReactTbl$"),
-            FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), RightHandReactions, CountStim)
+            (record ? FillSquareReactTable(data.GetHTMLTemplates(QStringLiteral("react")), *record, true)
+                     + SquareTableNote(*record, true)
+                    : FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), RightHandReactions, CountStim))
                 + handCountsParagraph(ATestData, THand::Right));
         details = ReplaceFirst(
             details, QStringLiteral("$LReactTbl$"),
-            FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), LeftHandReactions, CountStim)
-                + handCountsParagraph(ATestData, THand::Left));
+            (record ? FillSquareReactTable(data.GetHTMLTemplates(QStringLiteral("react")), *record, false)
+                     + SquareTableNote(*record, false)
+                    : FillReactTable(data.GetHTMLTemplates(QStringLiteral("react")), LeftHandReactions, CountStim))
+                + handCountsParagraph(ATestData, THand::Left) + (record ? CourseSection(*record, ADir) : QString()));
         details = ReplaceFirst(details, QStringLiteral("$RDistTbl$"),
                                FillDistrTable(data.GetHTMLTemplates(QStringLiteral("distr")), RightHandDistribTime));
         details = ReplaceFirst(details, QStringLiteral("$LDistTbl$"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/RunRecord.h"
 #include "results/ReactionMeasures.h"
 
 #include <QDateTime>
@@ -58,6 +59,18 @@ QString PictureUrl(const QString& dir, const QString& fileName);
 // hold the test's reactions (at least one).
 QString FillReactTable(const QString& tableTemplate, const TReactions& reactions, int count);
 QString FillDistrTable(const QString& tableTemplate, const TDistribTime& distrib);
+
+// The reaction table of a test with the run's record: each square's time of the hand stands
+// under the square's number, a miss of that hand is "—"; 20 squares a row, as many rows as the
+// squares need (rows beyond the template's are made like its last one). The note under it names
+// the missed squares and the squares the other hand missed, whose times the measures leave out;
+// empty when there are neither.
+QString FillSquareReactTable(const QString& tableTemplate, const RunRecord& record, bool rightHand);
+QString SquareTableNote(const RunRecord& record, bool rightHand);
+
+// The course of the test ("Ход теста") after the reaction tables: a heading, the chart picture of
+// dir and each hand's mean reaction time in the first and the second half of the squares.
+QString CourseSection(const RunRecord& record, const QString& dir);
 QString FillMeasTable(const QString& tableTemplate, const TTestResult& result, const QLocale& locale = QLocale());
 
 // The conclusion shown when the test cannot be interpreted.

@@ -1,5 +1,6 @@
 // The stimulus window driven with real key events. Most runs use a clock the test moves by
 // hand, so reaction times and onsets are exact; one run uses the real clock.
+#include "data/RunRecord.h"
 #include "program/SevrinApplication.h"
 #include "platform/gui/InputEventTime.h"
 #include "reaction/FastTimer.h"
@@ -262,6 +263,29 @@ private Q_SLOTS:
         QTEST(int(data.Anticipations_RightHand), "earlyRight");
         QTEST(run.probe.onsets.load(), "onsets");
         QCOMPARE(data.StimuliShown, 3);
+        // The run's record of each square says what the strings and counts say.
+        const std::optional<RunRecord> record = RunRecord::fromText(data.RunRecordText);
+        QVERIFY(record);
+        QCOMPARE(record->Squares.size(), 3);
+        QStringList left, right;
+        int missesLeft = 0, missesRight = 0;
+        for (const RecordedSquare& square : record->Squares) {
+            if (square.answeredByBoth()) {
+                left << QString::number(*square.LeftMs);
+                right << QString::number(*square.RightMs);
+            }
+            missesLeft += square.LeftMs ? 0 : 1;
+            missesRight += square.RightMs ? 0 : 1;
+        }
+        QCOMPARE(left.join(u'/'), data.Result_LeftHand);
+        QCOMPARE(right.join(u'/'), data.Result_RightHand);
+        QCOMPARE(missesLeft, data.Misses_LeftHand);
+        QCOMPARE(missesRight, data.Misses_RightHand);
+        int earlyLeft = 0, earlyRight = 0;
+        for (const PrematurePress& press : record->Premature)
+            ++(press.RightHand ? earlyRight : earlyLeft);
+        QCOMPARE(earlyLeft, data.Anticipations_LeftHand);
+        QCOMPARE(earlyRight, data.Anticipations_RightHand);
         // The settings the run used.
         QCOMPARE(data.BeginInterval, 1);
         QCOMPARE(data.EndInterval, 1);
@@ -460,6 +484,7 @@ private Q_SLOTS:
         QCOMPARE(run.probe.onsets.load(), 2);
         QCOMPARE(data.Result_LeftHand, QStringLiteral("300"));
         QVERIFY(data.DateTest.isValid());
+        QVERIFY(data.RunRecordText.isEmpty()); // an unfinished run has nothing to keep
     }
 
     void abortWithPasswordAsksItFirst()

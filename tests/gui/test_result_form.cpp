@@ -1,5 +1,6 @@
 // The results window on a real database: list, conclusion view, charts, editing, deleting,
 // export and printing, driven through its widgets and actions.
+#include "data/RunRecord.h"
 #include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "platform/FileWriting.h"
@@ -264,6 +265,49 @@ private Q_SLOTS:
         QVERIFY(label->isHidden());
         QVERIFY(text(*form).contains(DetailsHeading));
         QVERIFY(!text(*form).contains(QStringLiteral("Показано стимулов")));
+    }
+
+    // A test with the run's record shows its squares in place and the course of the test in the
+    // window; an older test next to it shows neither, and its course picture is gone.
+    void recordedTestShowsSquaresInPlaceAndTheCourse()
+    {
+        ScopedRecordingReporter reporter;
+        newTester();
+        addTest(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
+        RunRecord record;
+        QStringList right, left;
+        for (int k = 1; k <= 20; ++k) {
+            RecordedSquare square{k, (k - 1) * 3000LL, k > 1 ? std::optional<qint64>(3000) : std::nullopt, std::nullopt,
+                                  std::nullopt};
+            if (k != 7 && k != 14) {
+                square.RightMs = 230 + k;
+                square.LeftMs = 250 + k;
+                right << QString::number(230 + k);
+                left << QString::number(250 + k);
+            }
+            record.Squares.append(square);
+        }
+        TTestData recorded;
+        recorded.User_ID = m_user.User_ID;
+        recorded.DateTest = QDateTime(QDate(2026, 3, 5), QTime(9, 0));
+        recorded.Result_RightHand = right.join(u'/');
+        recorded.Result_LeftHand = left.join(u'/');
+        recorded.RunRecordText = record.toText();
+        QVERIFY(Main_DataModule->UpdateTestData(TypeActionInsert, recorded) > 0);
+
+        auto form = openForm();
+        auto* details = child<QCheckBox>(form.get(), "IsShowDetails_CheckBox");
+        if (!details->isChecked())
+            details->click();
+        QVERIFY(text(*form).contains(QStringLiteral("Ход теста")));
+        QVERIFY(text(*form).contains(QStringLiteral("(квадраты: 7, 14)")));
+        QCOMPARE(QImage(form->TempDir() + CoursePictureName).size(), QSize(CoursePictureWidth, CoursePictureHeight));
+
+        child<QComboBox>(form.get(), "TestList_ComboBox")->setCurrentIndex(1);
+        QVERIFY(!text(*form).contains(QStringLiteral("Ход теста")));
+        QVERIFY(!text(*form).contains(QStringLiteral("пропуск, ответа этой рукой не было")));
+        QVERIFY(!QFileInfo::exists(form->TempDir() + CoursePictureName));
+        QVERIFY(reporter->messages.isEmpty());
     }
 
     // How the run was timed shows under the counts and in the details; a busy computer is told;

@@ -10,6 +10,7 @@
 #include "groupwork/BatchConclusions.h"
 #include "groupwork/ClassGlanceDocument.h"
 #include "groupwork/ResearchExport.h"
+#include "groupwork/SquareExport.h"
 #include "groupwork/SummaryPages.h"
 #include "groupwork/SummaryTable.h"
 #include "groupwork/gui/HeadOptions.h"
@@ -258,9 +259,14 @@ void TGroupSummary_Form::Export_ButClick()
                                  .arg(safeFileNamePart(Group_ComboBox->currentText(), 120),
                                       QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     const TExportFileDialog::Answer answer = TExportFileDialog::getSaveFileName(
-        this, QStringLiteral("Экспорт для исследований"), QDir(folder).filePath(proposed), researchFilterTexts());
+        this, QStringLiteral("Экспорт для исследований"), QDir(folder).filePath(proposed),
+        researchFilterTexts() + squareFilterTexts());
     if (answer.FileName.isEmpty())
         return;
+    if (const std::optional<SquareFormat> squares = squareFormatOf(answer.Filter)) {
+        exportSquares(answer.FileName, *squares);
+        return;
+    }
     const TResearchFormat format = researchFormatFor(answer.Filter, answer.FileName);
     const QString fileName = withResearchSuffix(answer.FileName, format);
     const QVector<TSummaryRow> rows = rowsInViewOrder();
@@ -282,6 +288,44 @@ void TGroupSummary_Form::Export_ButClick()
                                       .arg(researchRowCount(rows))
                                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath())),
                                   QStringLiteral("Экспорт"), MessageIcon::Information);
+}
+
+// The export by square: a row per square of each test that has the run's record.
+void TGroupSummary_Form::exportSquares(const QString& chosenName, SquareFormat format)
+{
+    const QString fileName = withSquareSuffix(chosenName, format);
+    const QVector<TSummaryRow> rows = rowsInViewOrder();
+    const QVector<SquareRow> squares = squareRows(rows);
+    QSet<int> recorded;
+    for (const SquareRow& square : squares)
+        recorded.insert(square.TestId);
+    const qsizetype without = researchRowCount(rows) - recorded.size();
+    if (squares.isEmpty()) {
+        messageReporter().showMessage(
+            QStringLiteral("Файл не записан: ни у одного тестирования в списке нет записи по квадратам. Её сохраняют "
+                           "тестирования, проведённые этой версией программы."),
+            QStringLiteral("Экспорт"), MessageIcon::Information);
+        return;
+    }
+    QString error;
+    const std::optional<bool> written = JobRunner::run(
+        this, QStringLiteral("Экспорт для исследований"),
+        [&](JobContext& job) { return writeSquareFile(fileName, format, squares, &error, &job); });
+    if (!written)
+        return;
+    if (!*written) {
+        messageReporter().showMessage(error, QStringLiteral("Ошибка"), MessageIcon::Error);
+        return;
+    }
+    rememberResearchFolder(programName(App), fileName);
+    QString text = QStringLiteral("Сохранено строк: %1 (квадраты %2 тестирований).\nФайл: %3")
+                       .arg(squares.size())
+                       .arg(recorded.size())
+                       .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
+    if (without > 0)
+        text += QStringLiteral("\nБез записи по квадратам (сохранены прежней версией программы), не вошли: %1.")
+                    .arg(without);
+    messageReporter().showMessage(text, QStringLiteral("Экспорт"), MessageIcon::Information);
 }
 
 void TGroupSummary_Form::done(int result)

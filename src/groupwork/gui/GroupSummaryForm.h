@@ -17,6 +17,7 @@ class QTableView;
 class TClassGlanceView;
 class TGroupSummaryModel;
 class TSevrinApplication;
+enum class SquareFormat;
 
 // "Сводка по группе": one row per tester of the chosen group (or of the whole logical
 // database) with their latest test, or one row per test with "Все тесты"; sortable by any
@@ -44,6 +45,7 @@ public:
 
     void Print_ButClick();
     void Export_ButClick();
+    void exportSquares(const QString& chosenName, SquareFormat format);
 
 protected:
     void done(int result) override;

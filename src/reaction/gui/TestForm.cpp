@@ -618,6 +618,7 @@ bool RunTest(TSevrinApplication* app, TTestData& testData)
     testData.KeyTimeMethod = form.keyTimesFromEvents() ? KeyTimeFromEvents : KeyTimeFromHandler;
     testData.FrameIntervalUs = form.onsetsFromFrames() ? static_cast<int32_t>(form.frameIntervalNs() / 1000) : NoData;
     testData.LateStimuli = form.lateSquares();
+    testData.RunRecordText = form.IsEnd ? form.rules().runRecord().toText() : QString();
     const bool finished = form.IsEnd;
     form.App = nullptr;
     return finished;

@@ -1,5 +1,7 @@
 #include "results/gui/ResultForm.h"
 
+#include "results/ChartPainter.h"
+
 #include "program/SevrinApplication.h"
 #include "data/MainDataModule.h"
 #include "platform/MessageReporter.h"
@@ -8,6 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/gui/ScreenPlacement.h"
 #include "results/ChartData.h"
+#include "results/ChartPainter.h"
 #include "results/ConclusionDocument.h"
 #include "results/DocumentExport.h"
 #include "results/ExportPlace.h"
@@ -263,6 +266,7 @@ void TResult_Form::ShowSelectedTest()
     FillHistograms(calculated);
     FillAllResChart();
     SaveChartFiles();
+    SaveCourseFile(test);
     const TConclusionHead head = conclusionHead(App);
     m_footerText = ConclusionDocument::FooterText(User.Name, test.DateTest);
     if (calculated) {
@@ -317,6 +321,14 @@ void TResult_Form::SaveChartFiles()
     }
     DeleteChartFiles(m_tempDir);
     if (!m_charts->SaveChartFiles(m_tempDir, &error))
+        messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
+}
+
+// The course of the test, for a test with the run's record; drawn like the batch's pictures.
+void TResult_Form::SaveCourseFile(const TTestData& test)
+{
+    QString error;
+    if (!m_tempDir.isEmpty() && !ChartPainter::writeCourseFile(m_tempDir, test, &error))
         messageReporter().showMessage(error, ErrorCaption, MessageIcon::Error);
 }
 

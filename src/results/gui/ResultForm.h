@@ -63,6 +63,7 @@ private:
     void FillHistograms(bool calculated);
     void FillAllResChart();
     void SaveChartFiles();
+    void SaveCourseFile(const TTestData& test);
     void setDocument(const QString& html);
     int selectedTestId() const;
     void restorePlacement();

@@ -58,6 +58,13 @@ OldMainFile& secondStructureFile()
     return instance;
 }
 
+// The third structure: how the run was timed, not yet the run's record of each square.
+OldMainFile& thirdStructureFile()
+{
+    static OldMainFile instance(3);
+    return instance;
+}
+
 // Runs a statement with bound values on an attachment of the main file, in its own transaction.
 void run(const TestDatabase& db, const QString& sql, const QList<QPair<QString, QVariant>>& values = {})
 {
@@ -441,5 +448,47 @@ TEST_F(SchemaUpgradeTest, SecondStructureGainsHowTheRunWasTimed)
     ASSERT_TRUE(Main_DataModule->GetTestData(readBack));
     EXPECT_EQ(readBack, fresh);
     db.disconnect();
-    EXPECT_EQ(db.mainValue(QStringLiteral("select VERSION from SCHEMA_VERSION")).toInt(), 3);
+    EXPECT_EQ(db.mainValue(QStringLiteral("select VERSION from SCHEMA_VERSION")).toInt(),
+              SchemaUpgrade::CurrentVersion);
+}
+
+// A file of the third structure holds tests without the run's record; upgraded, they still have
+// none (and show as before), and a new test keeps its record.
+TEST_F(SchemaUpgradeTest, ThirdStructureGainsTheRunsRecordOfEachSquare)
+{
+    useOldMainFile(thirdStructureFile());
+    fillTheFirstWay();
+    run(db,
+        QStringLiteral("select TEST_ID from TESTEDUSERS_INSERT(1, :d, '300', '310', NULL, 2, 1, 1, 0, 0, 3, 5, 1000, "
+                       "'present', 'event', 16667, 0)"),
+        {{"d", QDateTime(QDate(2025, 2, 3), QTime(10, 0))}});
+    {
+        fb::Attachment attachment = db.openMain();
+        ASSERT_EQ(SchemaUpgrade::readVersion(attachment), 3);
+    }
+    ASSERT_TRUE(db.connect()) << qPrintable(allMessages());
+    const QStringList backups = backupsIn(db.dbFolder());
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_TRUE(backups.first().startsWith(QStringLiteral("Telva_v3_"))) << qPrintable(backups.first());
+
+    Main_DataModule->RefreshTestedUsers(1, -1, QString());
+    TTestData old;
+    old.Test_ID = 4;
+    ASSERT_TRUE(Main_DataModule->GetTestData(old));
+    EXPECT_EQ(old.OnsetMethod, OnsetFromFrames);
+    EXPECT_TRUE(old.RunRecordText.isEmpty());
+
+    TTestData fresh = old;
+    fresh.Test_ID = NoKey;
+    fresh.RunRecordText = QStringLiteral(
+        R"({"premature":[["L",-120,1]],"squares":[[0,null,300,310],[3500,3500,null,null]],"v":1})");
+    fresh.Test_ID = Main_DataModule->UpdateTestData(TypeActionInsert, fresh);
+    ASSERT_GT(fresh.Test_ID, 4);
+    ASSERT_TRUE(Main_DataModule->RefreshTestedUsers(1, fresh.Test_ID, QString()));
+    TTestData readBack;
+    readBack.Test_ID = fresh.Test_ID;
+    ASSERT_TRUE(Main_DataModule->GetTestData(readBack));
+    EXPECT_EQ(readBack, fresh);
+    db.disconnect();
+    EXPECT_EQ(db.mainValue(QStringLiteral("select VERSION from SCHEMA_VERSION")).toInt(), 4);
 }
