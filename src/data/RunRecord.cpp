@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 namespace {
 
@@ -47,22 +48,46 @@ int RunRecord::prematureBefore(int squareNumber, bool rightHand) const
     return count;
 }
 
+int RunRecord::squaresTimed(const QString& timing) const
+{
+    return static_cast<int>(std::count_if(Squares.begin(), Squares.end(),
+                                          [&timing](const RecordedSquare& square) { return square.Timing == timing; }));
+}
+
+int RunRecord::takenBack(const QString& why) const
+{
+    return static_cast<int>(std::count_if(TakenBack.begin(), TakenBack.end(),
+                                          [&why](const TakenBackSquare& square) { return square.Why == why; }));
+}
+
 QJsonObject RunRecord::toJson() const
 {
-    // A square: [onset, interval, right, left] with null for none; a premature press:
-    // [hand, time, square that came next].
+    // A square: [onset, interval, right, left] with null for none, then how its onset was timed
+    // when that is known; a premature press: [hand, time, square that came next]; a square taken
+    // back: [why, square that came next].
     QJsonArray squares;
-    for (const RecordedSquare& square : Squares)
-        squares.append(QJsonArray{static_cast<double>(square.OnsetMs), optionalValue(square.IntervalMs),
-                                  optionalValue(square.RightMs ? std::optional<qint64>(*square.RightMs) : std::nullopt),
-                                  optionalValue(square.LeftMs ? std::optional<qint64>(*square.LeftMs) : std::nullopt)});
+    for (const RecordedSquare& square : Squares) {
+        QJsonArray fields{static_cast<double>(square.OnsetMs), optionalValue(square.IntervalMs),
+                          optionalValue(square.RightMs ? std::optional<qint64>(*square.RightMs) : std::nullopt),
+                          optionalValue(square.LeftMs ? std::optional<qint64>(*square.LeftMs) : std::nullopt)};
+        if (!square.Timing.isEmpty())
+            fields.append(square.Timing);
+        squares.append(fields);
+    }
     QJsonArray premature;
     for (const PrematurePress& press : Premature)
         premature.append(
             QJsonArray{press.RightHand ? RightMark : LeftMark, static_cast<double>(press.TimeMs), press.BeforeSquare});
-    return QJsonObject{{QStringLiteral("v"), FormatVersion},
+    QJsonObject object{{QStringLiteral("v"), FormatVersion},
                        {QStringLiteral("squares"), squares},
                        {QStringLiteral("premature"), premature}};
+    if (!TakenBack.isEmpty()) {
+        QJsonArray takenBack;
+        for (const TakenBackSquare& square : TakenBack)
+            takenBack.append(QJsonArray{square.Why, square.BeforeSquare});
+        object.insert(QStringLiteral("taken_back"), takenBack);
+    }
+    return object;
 }
 
 QString RunRecord::toText() const
@@ -100,10 +125,15 @@ std::optional<RunRecord> RunRecord::fromJson(const QJsonObject& object, QString*
     qint64 lastOnset = -1;
     for (const QJsonValue& item : squares) {
         const QJsonArray fields = item.toArray();
-        if (fields.size() != 4)
+        if (fields.size() != 4 && fields.size() != 5)
             return refuse(QStringLiteral("квадрат %1").arg(record.Squares.size() + 1));
         RecordedSquare square;
         square.Number = static_cast<int>(record.Squares.size()) + 1;
+        if (fields.size() == 5) {
+            square.Timing = fields[4].toString();
+            if (square.Timing != SquareFromFrame && square.Timing != SquareFromRoundTrip)
+                return refuse(QStringLiteral("способ отсчёта квадрата %1").arg(square.Number));
+        }
         const std::optional<qint64> onset = wholeOf(fields[0], 0, LongestRunMs);
         if (!onset || *onset < lastOnset)
             return refuse(QStringLiteral("начало квадрата %1").arg(square.Number));
@@ -134,6 +164,15 @@ std::optional<RunRecord> RunRecord::fromJson(const QJsonObject& object, QString*
         if ((hand != RightMark && hand != LeftMark) || !time || !before)
             return refuse(QStringLiteral("преждевременное нажатие %1").arg(record.Premature.size() + 1));
         record.Premature.append({hand == RightMark, *time, static_cast<int>(*before)});
+    }
+    for (const QJsonValue& item : object.value(QStringLiteral("taken_back")).toArray()) {
+        const QJsonArray fields = item.toArray();
+        const QString why = fields.size() == 2 ? fields[0].toString() : QString();
+        const std::optional<qint64> before = fields.size() == 2 ? wholeOf(fields[1], 1, record.Squares.size() + 1)
+                                                                : std::nullopt;
+        if ((why != TakenBackNoReport && why != TakenBackOverstayed && why != TakenBackInterrupted) || !before)
+            return refuse(QStringLiteral("повторно показанный квадрат %1").arg(record.TakenBack.size() + 1));
+        record.TakenBack.append({why, static_cast<int>(*before)});
     }
     return record;
 }

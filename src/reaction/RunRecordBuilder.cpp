@@ -11,9 +11,14 @@ RunRecordBuilder::RunRecordBuilder(int32_t numStim, int64_t frequency)
 }
 
 void RunRecordBuilder::squareEnded(int64_t onset, bool leftPressed, int64_t leftTime, bool rightPressed,
-                                   int64_t rightTime)
+                                   int64_t rightTime, bool fromFrame)
 {
-    m_squares.push_back({onset, leftPressed, leftTime, rightPressed, rightTime});
+    m_squares.push_back({onset, leftPressed, leftTime, rightPressed, rightTime, fromFrame});
+}
+
+void RunRecordBuilder::takenBack(const QString& why)
+{
+    m_takenBack.append({why, static_cast<int>(m_squares.size()) + 1});
 }
 
 void RunRecordBuilder::prematurePress(bool rightHand, int64_t t)
@@ -32,6 +37,7 @@ RunRecord RunRecordBuilder::record() const
     RunRecord record;
     if (m_squares.empty())
         return record;
+    record.TakenBack = m_takenBack;
     const int64_t start = m_squares.front().onset;
     for (size_t i = 0; i < m_squares.size(); ++i) {
         const Square& square = m_squares[i];
@@ -40,6 +46,7 @@ RunRecord RunRecordBuilder::record() const
         recorded.OnsetMs = wholeMs(square.onset - start);
         if (i > 0)
             recorded.IntervalMs = wholeMs(square.onset - m_squares[i - 1].onset);
+        recorded.Timing = square.fromFrame ? SquareFromFrame : SquareFromRoundTrip;
         if (square.rightPressed)
             recorded.RightMs = static_cast<int>(wholeMs(square.rightTime - square.onset));
         if (square.leftPressed)

@@ -16,7 +16,11 @@ public:
 
     // A counted square ended; a hand that did not press missed it. A pressed hand's time is the
     // one the rules kept for it.
-    void squareEnded(int64_t onset, bool leftPressed, int64_t leftTime, bool rightPressed, int64_t rightTime);
+    void squareEnded(int64_t onset, bool leftPressed, int64_t leftTime, bool rightPressed, int64_t rightTime,
+                     bool fromFrame = true);
+    // A counted square was shown and taken back unrecorded (it is shown again): why, as the
+    // record's TakenBack marks say.
+    void takenBack(const QString& why);
     // A premature press of the counted series (a press on the black screen, not a repeat).
     void prematurePress(bool rightHand, int64_t t);
 
@@ -30,6 +34,7 @@ private:
         int64_t leftTime;
         bool rightPressed;
         int64_t rightTime;
+        bool fromFrame;
     };
     struct Press {
         bool rightHand;
@@ -41,4 +46,5 @@ private:
     int64_t m_frequency;
     std::vector<Square> m_squares;
     std::vector<Press> m_presses;
+    QVector<TakenBackSquare> m_takenBack;
 };

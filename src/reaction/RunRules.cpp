@@ -184,7 +184,8 @@ RunRules::Actions RunRules::endSquare(bool pair, int64_t end)
     }
     if (m_phase != Phase::Series)
         return None;
-    m_record.squareEnded(m_onset, m_leftPressed, m_leftTime, m_rightPressed, m_rightTime);
+    m_record.squareEnded(m_onset, m_leftPressed, m_leftTime, m_rightPressed, m_rightTime,
+                         m_timing != SquareTiming::RoundTrip);
     if (pair) {
         StimulusSchedule::AppendReaction(m_resLeft, wholeMs(m_leftTime - m_onset));
         StimulusSchedule::AppendReaction(m_resRight, wholeMs(m_rightTime - m_onset));
@@ -203,6 +204,10 @@ void RunRules::takeBack(SquareTiming why, int64_t after)
     if (!squareOn())
         return;
     record(why);
+    if (m_phase == Phase::Series)
+        m_record.takenBack(why == SquareTiming::NoReport     ? TakenBackNoReport
+                           : why == SquareTiming::Overstayed ? TakenBackOverstayed
+                                                             : TakenBackInterrupted);
     m_stimulus = Stimulus::None;
     m_lastEnd = std::max(m_lastEnd, after);
     m_leftPressed = m_rightPressed = false;

@@ -2,6 +2,7 @@
 
 #include "data/OnsetMethods.h"
 #include "results/ReactionMeasures.h"
+#include "results/SquareRecord.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -67,9 +68,35 @@ QString lateStimuliText(const TTestData& test)
         .arg(test.LateStimuli);
 }
 
+QString squareTimingText(const TTestData& test)
+{
+    const std::optional<RunRecord> record = shownRunRecord(test);
+    if (!record)
+        return {};
+    const int frames = record->squaresTimed(SquareFromFrame);
+    const int roundTrips = record->squaresTimed(SquareFromRoundTrip);
+    const int takenBack = static_cast<int>(record->TakenBack.size());
+    if ((frames == 0 || roundTrips == 0) && takenBack == 0)
+        return {};
+    QString text = QStringLiteral("Стимулов по кадру экрана: %1, по программному таймеру: %2").arg(frames).arg(roundTrips);
+    if (takenBack > 0) {
+        QStringList why;
+        const std::pair<QString, QString> reasons[] = {
+            {TakenBackNoReport, QStringLiteral("кадр не подтверждён экраном")},
+            {TakenBackOverstayed, QStringLiteral("программа была задержана")},
+            {TakenBackInterrupted, QStringLiteral("тестирование прерывалось")},
+        };
+        for (const auto& [mark, words] : reasons)
+            if (const int n = record->takenBack(mark); n > 0)
+                why.append(QStringLiteral("%1: %2").arg(words).arg(n));
+        text += QStringLiteral("; показаны повторно: %1 (%2)").arg(takenBack).arg(why.join(QStringLiteral("; ")));
+    }
+    return text;
+}
+
 QString runTimingLines(const TTestData& test)
 {
-    QStringList lines{onsetTimingText(test), lateStimuliText(test), fastAnswersText(test)};
+    QStringList lines{onsetTimingText(test), squareTimingText(test), lateStimuliText(test), fastAnswersText(test)};
     lines.removeAll(QString());
     return lines.join(u'\n');
 }
@@ -77,7 +104,8 @@ QString runTimingLines(const TTestData& test)
 QString runTimingParagraphs(const TTestData& test)
 {
     QString paragraphs;
-    for (const QString& text : {onsetTimingText(test), lateStimuliText(test), fastAnswersText(test)})
+    for (const QString& text :
+         {onsetTimingText(test), squareTimingText(test), lateStimuliText(test), fastAnswersText(test)})
         if (!text.isEmpty())
             paragraphs += QStringLiteral("\n<p>%1</p>").arg(text);
     return paragraphs;

@@ -22,6 +22,11 @@ int fastAnswers(const TTestData& test);
 // empty. The answers stay as they are, in the reaction strings and in every index.
 QString fastAnswersText(const TTestData& test);
 
+// For a test with the run's record, when its squares were not all timed by the display's frames
+// or some were shown again: "Стимулов по кадру экрана: 29, по программному таймеру: 1; показаны
+// повторно: 2 (кадр не подтверждён экраном: 1; программа была задержана: 1)". Else empty.
+QString squareTimingText(const TTestData& test);
+
 // All of these, one a line (for the results window).
 QString runTimingLines(const TTestData& test);
 

@@ -157,3 +157,40 @@ TEST(RunRecord, StoredTextThatIsNotAWholeRecordIsRefused)
         EXPECT_TRUE(reason.startsWith(QStringLiteral("запись хода теста повреждена"))) << qPrintable(reason);
     }
 }
+
+// Each recorded square says how its onset was timed, and the squares shown and taken back are
+// kept with the reason, before the square shown in their place; the stored text keeps both.
+TEST(RunRecord, EachSquareSaysHowItWasTimedAndWhatWasShownAgain)
+{
+    RunRules rules({3, 0, 500 * Ms, 1'000'000'000});
+    rules.squareRequested();
+    rules.onsetShown(1000 * Ms, SquareTiming::Frame);
+    rules.keyPressed(RunHand::Left, 1200 * Ms, false);
+    rules.keyPressed(RunHand::Right, 1210 * Ms, false);
+    rules.squareRequested();
+    rules.onsetShown(2000 * Ms, SquareTiming::Frame);
+    rules.takeBack(SquareTiming::NoReport, 2100 * Ms);
+    rules.squareRequested();
+    rules.onsetShown(3000 * Ms, SquareTiming::RoundTrip);
+    rules.keyPressed(RunHand::Left, 3250 * Ms, false);
+    rules.keyPressed(RunHand::Right, 3260 * Ms, false);
+    rules.squareRequested();
+    rules.onsetShown(4000 * Ms, SquareTiming::Frame);
+    rules.takeBack(SquareTiming::Interrupted, 4100 * Ms);
+    rules.squareRequested();
+    rules.onsetShown(5000 * Ms, SquareTiming::Frame);
+    rules.keyPressed(RunHand::Left, 5300 * Ms, false);
+    rules.keyPressed(RunHand::Right, 5310 * Ms, false);
+    ASSERT_TRUE(rules.isEnd());
+
+    const RunRecord record = rules.runRecord();
+    ASSERT_EQ(record.Squares.size(), 3);
+    EXPECT_EQ(record.Squares[0].Timing, SquareFromFrame);
+    EXPECT_EQ(record.Squares[1].Timing, SquareFromRoundTrip);
+    EXPECT_EQ(record.Squares[2].Timing, SquareFromFrame);
+    EXPECT_EQ(record.squaresTimed(SquareFromFrame), 2);
+    const QVector<TakenBackSquare> expected{{TakenBackNoReport, 2}, {TakenBackInterrupted, 3}};
+    EXPECT_EQ(record.TakenBack, expected);
+    EXPECT_EQ(RunRecord::fromText(record.toText()), record);
+    EXPECT_EQ(rules.reactions(RunHand::Right), QStringLiteral("210/260/310"));
+}

@@ -58,3 +58,30 @@ TEST(RunTimingText, OnsetMethodOfTheRun)
     test.OnsetMethod.clear();
     EXPECT_EQ(onsetTimingText(test), QString());
 }
+
+// A run whose squares were not all timed by the frames, or some shown again, says how many of each.
+TEST(RunTimingText, SquaresTimedEachWayAndShownAgainAreCounted)
+{
+    struct Case {
+        const char* record;
+        const char* text;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {R"({"v":1,"squares":[[0,null,300,310,"F"],[1000,1000,250,260,"F"]],"premature":[]})", ""},
+        {R"({"v":1,"squares":[[0,null,300,310],[1000,1000,250,260]],"premature":[]})", ""},
+        {R"({"v":1,"squares":[[0,null,300,310,"F"],[1000,1000,250,260,"T"]],"premature":[]})",
+         "Стимулов по кадру экрана: 1, по программному таймеру: 1"},
+        {R"({"v":1,"squares":[[0,null,300,310,"F"],[1000,1000,250,260,"F"]],"premature":[],"taken_back":[["no_report",2],["overstayed",2],["overstayed",3]]})",
+         "Стимулов по кадру экрана: 2, по программному таймеру: 0; показаны повторно: 3 (кадр не подтверждён экраном: 1; программа была задержана: 2)"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        TTestData test;
+        test.Result_RightHand = QStringLiteral("300/250");
+        test.Result_LeftHand = QStringLiteral("310/260");
+        test.RunRecordText = QString::fromLatin1(c.record);
+        EXPECT_EQ(squareTimingText(test), QString::fromUtf8(c.text));
+    }
+}
