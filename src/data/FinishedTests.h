@@ -34,7 +34,8 @@ struct Outcome {
 };
 
 // Stores the run. A lost connection is opened anew and the test stored once more, and once again
-// after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder.
+// after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder,
+// else in userPendingFolder().
 // The outcome's notice says plainly what happened unless the test was simply stored.
 Outcome store(TMain_DataModule& dataModule, const TTestData& test, const QString& testerName,
               const QString& pendingFolder, int retryDelayMs = 2000);
@@ -46,5 +47,9 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder);
 
 // The waiting folder of the databases the program opened (see DataStartup).
 QString openedPendingFolder();
+
+// The user's own waiting folder (~/.local/share/Sevrin/telva/PendingTests): where a run goes when
+// the data folder cannot take its file either (a full disk).
+QString userPendingFolder();
 
 } // namespace FinishedTests
