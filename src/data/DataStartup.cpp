@@ -9,6 +9,7 @@
 #include "data/MainSchemaCheck.h"
 #include "platform/FolderAccess.h"
 #include "platform/MessageReporter.h"
+#include "platform/TechnicalLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,8 +19,11 @@ namespace {
 
 const QString Caption = QStringLiteral("Ошибка");
 
+// Every reason a start fails here is about files, folders, servers or settings: it goes to the
+// log as well, for an administrator.
 bool fail(const QString& text)
 {
+    logTechnicalFailure(Caption, text);
     messageReporter().showMessage(text, Caption, MessageIcon::Error);
     return false;
 }
