@@ -116,6 +116,7 @@ ConnectionSettings ConnectionSettings::load(const QString& dbFolder)
 
     // "key=value" lines under "[connection]"; lines starting with ";" or "#" are comments.
     const QStringList lines = text.split(u'\n');
+    bool serverGiven = false;
     for (qsizetype index = 0; index < lines.size(); ++index) {
         const QString line = lines[index].trimmed();
         const qsizetype number = index + 1;
@@ -137,9 +138,10 @@ ConnectionSettings ConnectionSettings::load(const QString& dbFolder)
             settings.userName = value;
         else if (key == QLatin1String("password"))
             settings.password = value;
-        else if (key == QLatin1String("server"))
+        else if (key == QLatin1String("server")) {
             settings.server = value;
-        else if (key == QLatin1String("server_folder"))
+            serverGiven = true;
+        } else if (key == QLatin1String("server_folder"))
             settings.serverFolder = value;
         else
             throw ConnectionSettingsError(path,
@@ -147,6 +149,14 @@ ConnectionSettings ConnectionSettings::load(const QString& dbFolder)
                                               .arg(quoted(line.left(equals).trimmed()))
                                               .arg(number));
     }
+    // The file the program writes always says where the files are ("server=" with nothing after it:
+    // on this computer). One without that line is cut off or was never finished: which database it
+    // meant cannot be told, and guessing the local one would file tests where nobody looks for them.
+    if (!serverGiven)
+        throw ConnectionSettingsError(path,
+                                      QStringLiteral("в файле нет строки «server=», которая говорит, где лежат "
+                                                     "файлы базы данных (пустое значение — на этом компьютере, "
+                                                     "имя — на сервере); файл, видимо, обрезан"));
     return settings;
 }
 

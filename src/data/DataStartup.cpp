@@ -10,6 +10,7 @@
 #include "data/RestoreJournal.h"
 #include "platform/FolderAccess.h"
 #include "platform/MessageReporter.h"
+#include "platform/TechnicalLog.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,8 +20,11 @@ namespace {
 
 const QString Caption = QStringLiteral("Ошибка");
 
+// Every reason a start fails here is about files, folders, servers or settings: it goes to the
+// log as well, for an administrator.
 bool fail(const QString& text)
 {
+    logTechnicalFailure(Caption, text);
     messageReporter().showMessage(text, Caption, MessageIcon::Error);
     return false;
 }

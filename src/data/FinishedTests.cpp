@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
 #include <optional>
@@ -87,6 +88,24 @@ Outcome store(TMain_DataModule& dataModule, const TTestData& test, const Pending
                               .arg(reason, QDir::toNativeSeparators(outcome.file)),
                           ErrorCaption, MessageIcon::Warning};
         return outcome;
+    }
+    // The data folder cannot take it either (its disk is full, say): the user's own folder, which
+    // the next start looks into as well.
+    const QString ownFolder = userPendingFolder();
+    QString ownError;
+    if (!ownFolder.isEmpty() && QDir::cleanPath(ownFolder) != QDir::cleanPath(pendingFolder)) {
+        if (PendingTests::write(ownFolder, test, testerName, &outcome.file, &ownError)) {
+            outcome.kind = Outcome::Kind::Kept;
+            outcome.notice = {
+                QStringLiteral("Результат тестирования не удалось сохранить ни в базе данных, ни в папке данных "
+                               "программы.\n\nБаза данных: %1\nПапка данных: %2\n\nРезультат не потерян: он записан "
+                               "в вашу личную папку, в файл\n%3\nПри следующем запуске программа предложит сохранить "
+                               "его в базе данных.")
+                    .arg(reason, fileError, QDir::toNativeSeparators(outcome.file)),
+                ErrorCaption, MessageIcon::Warning};
+            return outcome;
+        }
+        fileError += QStringLiteral("; ") + ownError;
     }
     outcome.kind = Outcome::Kind::Lost;
     outcome.notice = {QStringLiteral("Результат тестирования не удалось сохранить ни в базе данных, ни в файле.\n\n"
@@ -323,6 +342,12 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder)
             PendingCaption, MessageIcon::Warning);
     }
     return stored + storedNow;
+}
+
+QString userPendingFolder()
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("Sevrin/telva/PendingTests"));
 }
 
 QString openedPendingFolder()

@@ -35,7 +35,8 @@ struct Outcome {
 };
 
 // Stores the run. A lost connection is opened anew and the test stored once more, and once again
-// after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder.
+// after retryDelayMs; a test that still cannot be stored is written to a file in pendingFolder,
+// else in userPendingFolder().
 // The outcome's notice says plainly what happened unless the test was simply stored.
 // owner (the tester's name and logical database) goes into the file, so that the test can only
 // be stored to that person later.
@@ -52,5 +53,9 @@ int offerPending(TMain_DataModule& dataModule, const QString& pendingFolder);
 
 // The waiting folder of the databases the program opened (see DataStartup).
 QString openedPendingFolder();
+
+// The user's own waiting folder (~/.local/share/Sevrin/telva/PendingTests): where a run goes when
+// the data folder cannot take its file either (a full disk).
+QString userPendingFolder();
 
 } // namespace FinishedTests

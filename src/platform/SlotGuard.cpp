@@ -1,6 +1,7 @@
 #include "platform/SlotGuard.h"
 
 #include "platform/MessageReporter.h"
+#include "platform/TechnicalLog.h"
 
 #include <QString>
 
@@ -10,8 +11,8 @@ void reportEscapedError(const std::exception* error) noexcept
                                : QStringLiteral("Непредвиденная ошибка программы. Действие не выполнено.");
     // A reporter that fails in turn must not take the program down either.
     try {
+        logTechnicalFailure(QStringLiteral("Ошибка"), text);
         messageReporter().showMessage(text, QStringLiteral("Ошибка"), MessageIcon::Error);
     } catch (...) {
-        qWarning("%s", qPrintable(text));
     }
 }

@@ -14,7 +14,7 @@ TAbout_Form::TAbout_Form(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , AppName_Label(new QLabel)
     , Version_Label(new QLabel)
-    , Ok_But(new QPushButton(QStringLiteral("Закрыть")))
+    , Ok_But(new QPushButton(QStringLiteral("&Закрыть")))
 {
     setObjectName(QStringLiteral("About_Form"));
     setWindowTitle(QStringLiteral("О программе"));

@@ -39,7 +39,7 @@ public:
         // Only the user's own typing counts as a change, never filling the field from code.
         connect(Password_Edit, &QLineEdit::textEdited, this, [this] { IsPasswordChange = true; });
 
-        RemovePassword_CheckBox = new QCheckBox(QStringLiteral("Снять пароль"), this);
+        RemovePassword_CheckBox = new QCheckBox(QStringLiteral("&Снять пароль"), this);
         RemovePassword_CheckBox->setObjectName(QStringLiteral("RemovePassword_CheckBox"));
         RemovePassword_CheckBox->hide();
         connect(RemovePassword_CheckBox, &QCheckBox::toggled, this, [this](bool remove) {

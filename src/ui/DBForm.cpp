@@ -28,10 +28,10 @@ public:
             {QStringLiteral("Доступные базы данных"),
              QStringLiteral("Databases_Grid"),
              {QString(), QStringLiteral("База данных")},
-             {QStringLiteral("NewDB_Action"), QStringLiteral("Создать..."), QStringLiteral("Создать базу данных")},
-             {QStringLiteral("EditDB_Action"), QStringLiteral("Свойства..."),
+             {QStringLiteral("NewDB_Action"), QStringLiteral("&Создать..."), QStringLiteral("Создать базу данных")},
+             {QStringLiteral("EditDB_Action"), QStringLiteral("С&войства..."),
               QStringLiteral("Свойства выбранной базы данных")},
-             {QStringLiteral("DelDB_Action"), QStringLiteral("Удалить..."),
+             {QStringLiteral("DelDB_Action"), QStringLiteral("&Удалить..."),
               QStringLiteral("Удалить выбранную базу данных")},
              false,
              [this] { NewDBExecute(); },
@@ -46,26 +46,31 @@ public:
 
         auto buttons = DialogKit::okCancelButtons(
             this, QStringLiteral("OK_But"), [this] { OpenExecute(); }, QStringLiteral("&Открыть"),
-            QStringLiteral("&Отмена"));
+            QStringLiteral("О&тмена"));
         OK_But = buttons.ok;
         finishLayout(buttons.row, 420, 340);
+        // The first start finds no logical database: say what to do.
+        setEmptyListHint(QStringLiteral("EmptyHint_Label"),
+                         QStringLiteral("Баз данных пока нет. Чтобы начать работу, создайте первую: кнопка "
+                                        "«Создать...» над списком или клавиша Insert. В базе данных хранятся "
+                                        "тестируемые и их результаты; её можно защитить паролем. Справка — F1."));
+        onSelectionChanged = [this](bool selected) { OK_But->setEnabled(selected); };
     }
 
     void FillDatabases(int ADB_ID)
     {
         ListDatabases->Refresh(ADB_ID);
-        const bool hasRows = fillList(
-            ListDatabases->DBDataset(), QStringLiteral("DB_ID"), ADB_ID, 1, [](TDataset& rows) {
-                const bool isProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
-                auto* lock = new QTableWidgetItem;
-                if (isProtected) {
-                    lock->setIcon(lockPicture());
-                    lock->setToolTip(QStringLiteral("База данных защищена паролем"));
-                }
-                return QList<QTableWidgetItem*>{
-                    lock, new QTableWidgetItem(rows.FieldByName(QStringLiteral("DB_NAME")).toString())};
-            });
-        OK_But->setEnabled(hasRows);
+        // Open, edit and delete follow the highlighted row (onSelectionChanged).
+        fillList(ListDatabases->DBDataset(), QStringLiteral("DB_ID"), ADB_ID, 1, [](TDataset& rows) {
+            const bool isProtected = !rows.FieldByName(QStringLiteral("DB_PASSWORD")).toString().isEmpty();
+            auto* lock = new QTableWidgetItem;
+            if (isProtected) {
+                lock->setIcon(lockPicture());
+                lock->setToolTip(QStringLiteral("База данных защищена паролем"));
+            }
+            return QList<QTableWidgetItem*>{
+                lock, new QTableWidgetItem(rows.FieldByName(QStringLiteral("DB_NAME")).toString())};
+        });
     }
 
     bool GetSelectedDatabase(TDatabase& ADatabase)

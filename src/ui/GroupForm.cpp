@@ -26,11 +26,11 @@ public:
                             {QStringLiteral("Группы тестируемых "),
                              QStringLiteral("Groups_Grid"),
                              {QStringLiteral("Группа")},
-                             {QStringLiteral("NewGroup_Action"), QStringLiteral("Создать..."),
+                             {QStringLiteral("NewGroup_Action"), QStringLiteral("&Создать..."),
                               QStringLiteral("Создать группу тестируемых")},
-                             {QStringLiteral("EditGroup_Action"), QStringLiteral("Переименовать..."),
+                             {QStringLiteral("EditGroup_Action"), QStringLiteral("&Переименовать..."),
                               QStringLiteral("Переименовать группу")},
-                             {QStringLiteral("DelGroup_Action"), QStringLiteral("Удалить..."),
+                             {QStringLiteral("DelGroup_Action"), QStringLiteral("&Удалить..."),
                               QStringLiteral("Удалить группу тестируемых")},
                              true,
                              [this] { Add_ButClick(); },
@@ -40,7 +40,7 @@ public:
     {
         Table->horizontalHeader()->setStretchLastSection(true);
 
-        auto* cancel = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("Отмена"));
+        auto* cancel = DialogKit::makeButton(this, QStringLiteral("Cancel_But"), QStringLiteral("О&тмена"));
         connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
         finishLayout(DialogKit::buttonRow({cancel}), 360, 380);
     }

@@ -1,6 +1,13 @@
 #include "ui/HelpForm.h"
 
+#include "platform/MessageReporter.h"
+#include "program/ProgramInfo.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -94,4 +101,86 @@ void THelp_Form::Contents_TreeClick(QTreeWidgetItem* item)
     const QTextBlock block = Help_Browser->document()->findBlock(item->data(0, BlockPositionRole).toInt());
     const QRectF place = Help_Browser->document()->documentLayout()->blockBoundingRect(block);
     Help_Browser->verticalScrollBar()->setValue(int(place.top()));
+}
+
+void showHelp(QWidget* owner, const QString& appFolder)
+{
+    const QString caption = QStringLiteral("Информация");
+    const QString helpFile = findHelpFile(appFolder);
+    if (helpFile.isEmpty()) {
+        messageReporter().showMessage(QStringLiteral("Файл справки не найден:\n")
+                                          + QDir::toNativeSeparators(helpFileBesideProgram(appFolder)),
+                                      caption, MessageIcon::Warning);
+        return;
+    }
+    const auto cannotOpen = [&] {
+        messageReporter().showMessage(QStringLiteral("Не удалось открыть файл справки:\n")
+                                          + QDir::toNativeSeparators(helpFile),
+                                      caption, MessageIcon::Warning);
+    };
+    if (helpFile.endsWith(QStringLiteral(".chm"), Qt::CaseInsensitive)) {
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile)))
+            cannotOpen();
+        return;
+    }
+    THelp_Form* help = nullptr;
+    if (owner)
+        for (THelp_Form* existing : owner->findChildren<THelp_Form*>(QString(), Qt::FindDirectChildrenOnly))
+            help = existing;
+    const bool made = !help;
+    if (made) {
+        help = new THelp_Form(owner);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    if (help->browser()->source() != QUrl::fromLocalFile(helpFile) && !help->openFile(helpFile)) {
+        if (made)
+            help->deleteLater();
+        cannotOpen();
+        return;
+    }
+    help->show();
+    help->raise();
+    help->activateWindow();
+}
+
+namespace {
+
+class HelpKey final : public QObject {
+public:
+    explicit HelpKey(std::function<QString()> appFolder)
+        : m_appFolder(std::move(appFolder))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A key press reaches here only when no shortcut took it: the main window's F1 action
+        // answers there itself.
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier)
+            return false;
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner)
+            owner = static_cast<QWidget*>(watched)->window();
+        // A test run's screen keeps its keys: nothing may open over the tester's stimuli.
+        if (owner->isFullScreen() || static_cast<QWidget*>(watched)->window()->isFullScreen())
+            return false;
+        showHelp(owner, m_appFolder());
+        return true;
+    }
+
+private:
+    std::function<QString()> m_appFolder;
+};
+
+} // namespace
+
+std::unique_ptr<QObject> installHelpKey(std::function<QString()> appFolder)
+{
+    auto filter = std::make_unique<HelpKey>(std::move(appFolder));
+    qApp->installEventFilter(filter.get());
+    return filter;
 }

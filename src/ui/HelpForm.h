@@ -2,6 +2,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <memory>
+
 class QTextBrowser;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -28,3 +31,12 @@ private:
     QTreeWidget* Contents_Tree = nullptr;
     QTextBrowser* Help_Browser = nullptr;
 };
+
+// Opens the program's help over owner: the window it already has there, or a new one. Over a
+// modal dialog the help is a window of that dialog, so it can be read while the dialog is open.
+// A message says so when the help file cannot be found or read.
+void showHelp(QWidget* owner, const QString& appFolder);
+
+// F1 opens the help in every window of the program that has no F1 of its own (the main window
+// has its action); the object returned keeps it so while it lives.
+std::unique_ptr<QObject> installHelpKey(std::function<QString()> appFolder);

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QStyle>
 #include <QTableWidget>
@@ -63,9 +64,29 @@ TListEditorDialog::TListEditorDialog(const QString& objectName, const QString& c
                 menu.exec(Table->viewport()->mapToGlobal(pos));
             });
 
+    connect(Table, &QTableWidget::itemSelectionChanged, this, [this] { updateSelectionActions(); });
+
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->addWidget(toolBar);
     boxLayout->addWidget(Table);
+}
+
+void TListEditorDialog::setEmptyListHint(const QString& objectName, const QString& text)
+{
+    EmptyHint = new QLabel(text, ListBox);
+    EmptyHint->setObjectName(objectName);
+    EmptyHint->setWordWrap(true);
+    ListBox->layout()->addWidget(EmptyHint);
+    EmptyHint->setVisible(Table->rowCount() == 0);
+}
+
+void TListEditorDialog::updateSelectionActions()
+{
+    const bool selected = selectedKey() != NoKey;
+    EditAction->setEnabled(selected);
+    RemoveAction->setEnabled(selected);
+    if (onSelectionChanged)
+        onSelectionChanged(selected);
 }
 
 void TListEditorDialog::finishLayout(QLayout* buttons, int width, int height)
@@ -87,6 +108,8 @@ QAction* TListEditorDialog::makeAction(const ActionTexts& texts, const QKeySeque
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(action);
     connect(action, &QAction::triggered, this, guardedSlot([handler] { handler(); }));
+    // Whatever the dialog it opened did with the keyboard, it is back in the list.
+    connect(action, &QAction::triggered, this, [this] { Table->setFocus(Qt::OtherFocusReason); });
     return action;
 }
 
@@ -113,8 +136,9 @@ bool TListEditorDialog::fillList(TDataset& rows, const QString& keyField, int ac
     if (hasRows)
         Table->setCurrentCell(activeRow >= 0 ? activeRow : 0, focusColumn);
     Table->setUpdatesEnabled(true);
-    EditAction->setEnabled(hasRows);
-    RemoveAction->setEnabled(hasRows);
+    if (EmptyHint)
+        EmptyHint->setVisible(!hasRows);
+    updateSelectionActions();
     return hasRows;
 }
 

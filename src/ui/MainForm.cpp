@@ -87,7 +87,6 @@ TMain_Form::TMain_Form(TSevrinApplication* App_, const TDatabase& ADatabase, QWi
     , App(App_)
 {
     setObjectName(QStringLiteral("Main_Form"));
-    setWindowIcon(QIcon(emblemImage(32)));
 
     Users_Grid = new TDBGrid;
     Users_Grid->setObjectName(QStringLiteral("Users_Grid"));

@@ -50,21 +50,22 @@ void TMain_Form::createActions()
          "Добавить тестируемых списком: из таблицы или файла CSV, XLSX", QKeySequence(), std::nullopt},
         {&TMain_Form::FindUser_SmallAction, "FindUser_SmallAction", "Тестирование", "&Найти...", "Найти",
          QKeySequence(Qt::CTRL | Qt::Key_F), FindUser},
-        {&TMain_Form::StartTest_SmallAction, "StartTest_SmallAction", "Тестирование", "Новое тестирование...",
+        {&TMain_Form::StartTest_SmallAction, "StartTest_SmallAction", "Тестирование", "&Новое тестирование...",
          "Начать тестирование", QKeySequence(Qt::CTRL | Qt::Key_T), StartTest},
-        {&TMain_Form::ResultTest_SmallAction, "ResultTest_SmallAction", "Тестирование", "Результаты...",
+        {&TMain_Form::ResultTest_SmallAction, "ResultTest_SmallAction", "Тестирование", "&Результаты...",
          "Результаты тестирования", QKeySequence(Qt::CTRL | Qt::Key_R), ResultTest},
-        {&TMain_Form::GroupSummary_SmallAction, "GroupSummary_SmallAction", "Тестирование", "Сводка по группе...",
+        {&TMain_Form::GroupSummary_SmallAction, "GroupSummary_SmallAction", "Тестирование", "&Сводка по группе...",
          "Сводка результатов группы", QKeySequence(), std::nullopt},
         {&TMain_Form::GroupConclusions_SmallAction, "GroupConclusions_SmallAction", "Тестирование",
-         "Заключения группы...", "Сохранить заключения группы или выбранных тестируемых", QKeySequence(), std::nullopt},
+         "&Заключения группы...", "Сохранить заключения группы или выбранных тестируемых", QKeySequence(),
+         std::nullopt},
         {&TMain_Form::Options_SmallAction, "Options_SmallAction", "Сервис", "&Настройка...", "Настройка программы",
          QKeySequence(), Options},
         {&TMain_Form::Help_SmallAction, "Help_SmallAction", "Помощь", "&Содержание", "Помощь по программе",
          QKeySequence(Qt::Key_F1), Help},
         {&TMain_Form::Internet_SmallAction, "Internet_SmallAction", "Помощь", "\"Севрин\" в &Интернете",
          "Открыть сайт \"Севрин\"", QKeySequence(), Internet},
-        {&TMain_Form::About_SmallAction, "About_SmallAction", "Помощь", "О программе...", "О программе...",
+        {&TMain_Form::About_SmallAction, "About_SmallAction", "Помощь", "&О программе...", "О программе...",
          QKeySequence(), std::nullopt},
     };
     for (const ActionDefinition& item : definitions) {
@@ -107,6 +108,13 @@ void TMain_Form::createActions()
     connect(GroupSummary_SmallAction, &QAction::triggered, this, guardedSlot(this, &TMain_Form::GroupSummaryExecute));
     connect(GroupConclusions_SmallAction, &QAction::triggered, this,
             guardedSlot(this, &TMain_Form::GroupConclusionsExecute));
+    // After each dialog the keyboard is back in the list of testers, whatever the dialog did.
+    for (QAction* opensDialog :
+         {NewDB_SmallAction, OpenDB_SmallAction, BackupDB_SmallAction, RestoreDB_SmallAction, NewUser_SmallAction,
+          EditUser_SmallAction, DelUser_SmallAction, ImportUsers_SmallAction, FindUser_SmallAction,
+          StartTest_SmallAction, ResultTest_SmallAction, GroupSummary_SmallAction, GroupConclusions_SmallAction,
+          Options_SmallAction, About_SmallAction, Groups_MenuItem})
+        connect(opensDialog, &QAction::triggered, this, [this] { Users_Grid->setFocus(Qt::OtherFocusReason); });
 }
 
 void TMain_Form::createMenus()
@@ -114,31 +122,31 @@ void TMain_Form::createMenus()
     QMenuBar* bar = menuBar();
     bar->setObjectName(QStringLiteral("Main_MenuBar"));
 
-    QMenu* database = bar->addMenu(QStringLiteral("База данных"));
+    QMenu* database = bar->addMenu(QStringLiteral("&База данных"));
     database->addActions({NewDB_SmallAction, OpenDB_SmallAction});
     database->addSeparator();
     database->addActions({BackupDB_SmallAction, RestoreDB_SmallAction});
     database->addSeparator();
     database->addAction(Exit_SmallAction);
 
-    QMenu* testers = bar->addMenu(QStringLiteral("Тестируемые"));
+    QMenu* testers = bar->addMenu(QStringLiteral("&Тестируемые"));
     testers->addActions({NewUser_SmallAction, EditUser_SmallAction, DelUser_SmallAction});
     testers->addSeparator();
     testers->addAction(ImportUsers_SmallAction);
     testers->addSeparator();
     testers->addAction(FindUser_SmallAction);
 
-    QMenu* testing = bar->addMenu(QStringLiteral("Тестирование"));
+    QMenu* testing = bar->addMenu(QStringLiteral("Тести&рование"));
     testing->addAction(StartTest_SmallAction);
     testing->addSeparator();
     testing->addAction(ResultTest_SmallAction);
     testing->addSeparator();
     testing->addActions({GroupSummary_SmallAction, GroupConclusions_SmallAction});
 
-    QMenu* service = bar->addMenu(QStringLiteral("Сервис"));
+    QMenu* service = bar->addMenu(QStringLiteral("&Сервис"));
     service->addActions({Options_SmallAction, Groups_MenuItem});
 
-    QMenu* help = bar->addMenu(QStringLiteral("Помощь"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Помощь"));
     help->addActions({Help_SmallAction, Internet_SmallAction});
     help->addSeparator();
     help->addAction(About_SmallAction);

@@ -163,7 +163,7 @@ private Q_SLOTS:
         QCOMPARE(backup->toolTip(), QStringLiteral("Сохранить резервную копию базы данных"));
         QMenu* databaseMenu = form->menuBar()->actions().value(0)->menu();
         QVERIFY(databaseMenu);
-        QCOMPARE(databaseMenu->title(), QStringLiteral("База данных"));
+        QCOMPARE(databaseMenu->title(), QStringLiteral("&База данных"));
         QVERIFY(databaseMenu->actions().contains(backup));
 
         // The name is given without a suffix: ".fbk" is added.

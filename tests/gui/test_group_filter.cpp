@@ -244,7 +244,7 @@ private Q_SLOTS:
         auto form = openForm();
         QMenu* testing = nullptr;
         for (QAction* menu : form->menuBar()->actions())
-            if (menu->text() == QStringLiteral("Тестирование"))
+            if (menu->text() == QStringLiteral("Тести&рование"))
                 testing = menu->menu();
         QVERIFY(testing);
         QVERIFY(testing->actions().contains(action(form.get(), "GroupSummary_SmallAction")));

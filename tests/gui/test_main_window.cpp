@@ -9,6 +9,7 @@
 #include "grid/gui/DBGridModel.h"
 #include "grid/gui/GridFunctions.h"
 #include "platform/SettingsStore.h"
+#include "platform/gui/MessageBoxReporter.h"
 #include "support/LostConnection.h"
 #include "support/RecordingReporter.h"
 #include "support/SettingsSandbox.h"
@@ -29,6 +30,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QSet>
 #include <QTextBrowser>
 #include <QTreeWidget>
 #include <QTemporaryDir>
@@ -37,8 +39,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QtTest>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <stdexcept>
 
 namespace {
@@ -248,6 +254,91 @@ private Q_SLOTS:
                                 "Вместе с ним будут удалены сохранённые тестирования: 1."));
         QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 0"));
         QVERIFY(!action(form.get(), "DelUser_SmallAction")->isEnabled());
+    }
+
+    // The program's real message boxes: what they say about people stays on the screen. Standard
+    // error, which a desktop session keeps in its journal, gets neither the question nor the name.
+    void deletingATesterWritesNoNameToTheLog()
+    {
+        db->addUser(dbId, "Румянцева Ульяна Кирилловна");
+        auto form = openForm(dbId, "Школа");
+        const auto previous = setMessageReporter(std::make_shared<MessageBoxReporter>());
+        QTemporaryDir logDir;
+        const QString logPath = logDir.filePath(QStringLiteral("stderr.txt"));
+        std::fflush(stderr);
+        const int savedStderr = ::dup(STDERR_FILENO);
+        const int logFd = ::open(QFile::encodeName(logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(savedStderr >= 0 && logFd >= 0);
+        ::dup2(logFd, STDERR_FILENO);
+        ::close(logFd);
+        QString asked;
+        DialogDriver::onModal<QMessageBox>([&asked](QMessageBox* box) {
+            asked = box->text();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == QStringLiteral("&Да"))
+                    button->click();
+        });
+        action(form.get(), "DelUser_SmallAction")->trigger();
+        std::fflush(stderr);
+        ::dup2(savedStderr, STDERR_FILENO);
+        ::close(savedStderr);
+        setMessageReporter(previous);
+
+        QVERIFY2(asked.contains(QStringLiteral("Румянцева")), qPrintable(asked));
+        QCOMPARE(form->statusText(), QStringLiteral("Количество тестируемых - 0"));
+        QFile log(logPath);
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString written = QString::fromLocal8Bit(log.readAll());
+        QVERIFY2(!written.contains(QStringLiteral("Румянцева")), qPrintable(written));
+        QVERIFY2(!written.contains(QStringLiteral("удалить")), qPrintable(written));
+    }
+
+    // Every menu title and menu item has its underlined letter, none twice in one menu; a real
+    // Alt+letter opens the menu, the letter then opens the item's dialog, and after the dialog
+    // the keyboard is back in the list.
+    void menusHaveMnemonicsThatWorkAndFocusComesBack()
+    {
+        db->addUser(dbId, "Алексеев");
+        auto form = openForm(dbId, "Школа");
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        const auto mnemonicOf = [](const QString& text) {
+            const qsizetype at = text.indexOf(u'&');
+            return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toUpper() : QChar();
+        };
+        QSet<QChar> titles;
+        QMenu* help = nullptr;
+        for (QAction* top : form->menuBar()->actions()) {
+            const QChar letter = mnemonicOf(top->text());
+            QVERIFY2(!letter.isNull() && !titles.contains(letter), qPrintable(top->text()));
+            titles.insert(letter);
+            if (top->text() == QStringLiteral("&Помощь"))
+                help = top->menu();
+            QSet<QChar> items;
+            for (QAction* item : top->menu()->actions()) {
+                if (item->isSeparator())
+                    continue;
+                const QChar itemLetter = mnemonicOf(item->text());
+                QVERIFY2(!itemLetter.isNull() && !items.contains(itemLetter), qPrintable(item->text()));
+                items.insert(itemLetter);
+            }
+        }
+        QVERIFY(help);
+
+        // Alt+П (a Cyrillic key, as a Russian layout sends it) opens "Помощь".
+        QWidget* elsewhere = form->findChild<QToolBar*>("Main_ToolBar");
+        elsewhere->setFocus();
+        QTest::sendKeyEvent(QTest::Click, form.get(), Qt::Key(0x041F), QStringLiteral("п"), Qt::AltModifier);
+        QTRY_VERIFY(help->isVisible());
+        bool aboutShown = false;
+        DialogDriver::onModal<TAbout_Form>([&](TAbout_Form* about) {
+            aboutShown = true;
+            // Its button has its letter too: Alt+З closes it.
+            QTest::sendKeyEvent(QTest::Click, about, Qt::Key(0x0417), QStringLiteral("з"), Qt::AltModifier);
+        });
+        QTest::sendKeyEvent(QTest::Click, help, Qt::Key(0x041E), QStringLiteral("о"),
+                            Qt::NoModifier); // "О программе..."
+        QVERIFY(aboutShown);
+        QTRY_COMPARE(form->focusWidget(), static_cast<QWidget*>(form->usersGrid()));
     }
 
     void resultsOnlyForTestersWithTests()
@@ -693,7 +784,7 @@ private Q_SLOTS:
         }
         QMenu* helpMenu = nullptr;
         for (QAction* top : form->menuBar()->actions())
-            if (top->text() == QStringLiteral("Помощь"))
+            if (top->text() == QStringLiteral("&Помощь"))
                 helpMenu = top->menu();
         QVERIFY(helpMenu);
         QMetaObject::invokeMethod(helpMenu, "aboutToShow"); // the menu is opened

@@ -29,7 +29,7 @@ private Q_SLOTS:
                 next->accept();
             });
             for (QAbstractButton* button : box->buttons())
-                if (button->text() == QStringLiteral("Открыть папку"))
+                if (button->text() == QStringLiteral("&Открыть папку"))
                     button->click();
         });
         MessageBoxReporter().showSavedFile(QStringLiteral("Заключение сохранено"), QStringLiteral("Сохранение"), file);

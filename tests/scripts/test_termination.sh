@@ -67,8 +67,10 @@ query "insert into DATABASES (DB_ID, DB_NAME) values (gen_id(GEN_DATABASES_ID, 1
     insert into USERS (USER_ID, DB_ID, FIO) values (gen_id(GEN_USERS_ID, 1), 1, 'Иванова Анна');
     commit;" || fail "could not prepare the database"
 
+# Every message box goes to telva.err too (on this request only: they name testers), so that an
+# error shown on the way is seen.
 start_program() {
-    (cd "$work" && exec "$app/telva") 2>"$work/telva.err" &
+    (cd "$work" && TELVA_LOG_MESSAGE_BOXES=1 exec "$app/telva") 2>"$work/telva.err" &
     pid=$!
     wait_window "Выбор базы данных" 30 "$pid" >/dev/null
 }

@@ -155,7 +155,9 @@ keys_until_gone() { # $1 title, then the keys
     done
     fail "window \"$title\" still open after sending $*"
 }
-# The message boxes the program showed, one "caption: text" line each.
+# The message boxes the program showed, one "caption: text" line each (written to standard error
+# only on this request: they name testers).
+export TELVA_LOG_MESSAGE_BOXES=1
 messages() { grep -v '^qt\.\|^QStandardPaths' "$work/telva.err" 2>/dev/null; }
 
 # --- Start: the database chooser --------------------------------------------------------------

@@ -16,3 +16,8 @@ QWidget* dialogOwner();
 // Called before a dialog is shown: over an owner that stays on top the dialog stays on top too,
 // and each time it is shown it is raised and given the focus.
 void comeToFront(QWidget* dialog);
+
+// A later start of the program asked for it: the program's window the user works in (the dialog
+// open over the main window, else the main window) comes out of the task bar, onto the desktop
+// shown now, above the other windows, with the keyboard.
+void bringProgramToFront();

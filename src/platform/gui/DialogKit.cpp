@@ -38,12 +38,22 @@ QPushButton* makeButton(QWidget* parent, const QString& objectName, const QStrin
     return button;
 }
 
+namespace {
+
+// A button text without an underlined letter gets its first one (Alt+letter presses the button).
+QString withMnemonic(const QString& text)
+{
+    return text.contains(u'&') ? text : u'&' + text;
+}
+
+} // namespace
+
 OkCancelRow okCancelButtons(QDialog* dialog, const QString& okName, const std::function<void()>& onOk,
                             const QString& okText, const QString& cancelText)
 {
-    QPushButton* ok = makeButton(dialog, okName, okText);
+    QPushButton* ok = makeButton(dialog, okName, withMnemonic(okText));
     ok->setDefault(true);
-    QPushButton* cancel = makeButton(dialog, QStringLiteral("Cancel_But"), cancelText);
+    QPushButton* cancel = makeButton(dialog, QStringLiteral("Cancel_But"), withMnemonic(cancelText));
     QObject::connect(ok, &QPushButton::clicked, dialog, guardedSlot([onOk] { onOk(); }));
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     return {ok, cancel, buttonRow({ok, cancel})};

@@ -25,10 +25,15 @@ QMessageBox::Icon toBoxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
-// Every message shown also goes to the standard error stream, one line "caption: text": what an
-// administrator reads in a log when a workstation cannot start.
+// Message boxes name testers, and the standard error stream ends up in the desktop session's
+// journal: they are written there (one line "caption: text") only when TELVA_LOG_MESSAGE_BOXES=1 is
+// set, for a test that drives the program from outside and reads what it said. Technical failures
+// are logged where they are found (platform/TechnicalLog.h).
 void logShown(const QString& caption, const QString& text)
 {
+    static const bool wanted = qEnvironmentVariable("TELVA_LOG_MESSAGE_BOXES") == QLatin1String("1");
+    if (!wanted)
+        return;
     QString line = caption + QStringLiteral(": ") + text;
     line.replace(u'\n', u' ');
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -50,8 +55,8 @@ MessageAnswer MessageBoxReporter::askYesNo(const QString& text, const QString& c
     logShown(caption, text);
     QMessageBox box(toBoxIcon(icon), caption, text, QMessageBox::NoButton, dialogOwner());
     comeToFront(&box);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(QStringLiteral("&Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
@@ -63,7 +68,7 @@ void MessageBoxReporter::showSavedFile(const QString& text, const QString& capti
     logShown(caption, text);
     QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, dialogOwner());
     comeToFront(&box);
-    QPushButton* openFolder = box.addButton(QStringLiteral("Открыть папку"), QMessageBox::ActionRole);
+    QPushButton* openFolder = box.addButton(QStringLiteral("&Открыть папку"), QMessageBox::ActionRole);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();

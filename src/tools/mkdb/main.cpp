@@ -2,6 +2,7 @@
 // file that already exists.
 //
 //   telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]
+//   telva-mkdb --help | --version
 //
 // <DB folder> is the folder that holds (or will hold) Telva.FDB and Telva_Data.FDB. The scripts
 // come from <scripts folder>, else $TELVA_DB_SCRIPTS, else share/telva/db beside the tool's bin
@@ -18,7 +19,9 @@
 #include "data/RestoreJournal.h"
 #include "platform/CNumericLocale.h"
 #include "platform/MessageReporter.h"
+#include "program/ProgramInfo.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,11 +31,14 @@
 
 namespace {
 
+// The start-up's failures write themselves to standard error (logTechnicalFailure); its other
+// messages (an upgraded structure) are written here.
 class StandardErrorReporter final : public MessageReporter {
 public:
-    void showMessage(const QString& text, const QString& caption, MessageIcon) override
+    void showMessage(const QString& text, const QString& caption, MessageIcon icon) override
     {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        if (icon != MessageIcon::Error)
+            std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
     }
     MessageAnswer askYesNo(const QString& text, const QString& caption, MessageIcon) override
     {
@@ -47,19 +53,51 @@ int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
     restoreCNumericLocale();
-    QStringList arguments = application.arguments().mid(1);
-    const bool check = arguments.removeAll(QStringLiteral("--check")) > 0;
-    QString backupFile;
-    const qsizetype restoreAt = arguments.indexOf(QStringLiteral("--restore"));
-    if (restoreAt >= 0) {
-        backupFile = arguments.value(restoreAt + 1);
-        arguments.remove(restoreAt, qMin<qsizetype>(2, arguments.size() - restoreAt));
-    }
-    if (arguments.isEmpty() || arguments.size() > 2 || arguments.first().startsWith(u'-')
-        || (restoreAt >= 0 && backupFile.isEmpty())) {
-        std::fprintf(stderr, "Usage: telva-mkdb <DB folder> [<scripts folder>] [--restore <backup.fbk>] [--check]\n");
+    QCoreApplication::setApplicationVersion(programVersion());
+
+    // Everything is read before anything is made: a wrong option leaves no folder behind.
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Makes the two database files of telva (Telva.FDB, Telva_Data.FDB) in DB-folder from the SQL "
+                       "scripts, never touching a file that exists."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    const QCommandLineOption restoreOption(
+        QStringLiteral("restore"), QStringLiteral("Make Telva.FDB from this backup instead (only when it is missing)."),
+        QStringLiteral("backup.fbk"));
+    const QCommandLineOption checkOption(QStringLiteral("check"),
+                                         QStringLiteral("Then open both files the way the program does."));
+    parser.addOption(restoreOption);
+    parser.addOption(checkOption);
+    parser.addPositionalArgument(QStringLiteral("DB-folder"), QStringLiteral("Folder of the two database files."));
+    parser.addPositionalArgument(QStringLiteral("scripts-folder"),
+                                 QStringLiteral("Folder of the SQL scripts (default: share/telva/db)."),
+                                 QStringLiteral("[scripts-folder]"));
+    // Not process(): it ends a usage error with exit code 1, which here means a failure.
+    const auto usageError = [&parser](const QString& text) {
+        std::fputs(qPrintable(QStringLiteral("telva-mkdb: ") + text + u'\n'), stderr);
+        std::fputs("Try 'telva-mkdb --help'.\n", stderr);
         return 2;
+    };
+    if (!parser.parse(application.arguments()))
+        return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return 0;
     }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("telva-mkdb %s\n", qPrintable(programVersion()));
+        return 0;
+    }
+    const QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty())
+        return usageError(QStringLiteral("the DB folder is missing"));
+    if (arguments.size() > 2)
+        return usageError(QStringLiteral("too many arguments"));
+    const bool check = parser.isSet(checkOption);
+    const QString backupFile = parser.value(restoreOption);
+    if (parser.isSet(restoreOption) && backupFile.isEmpty())
+        return usageError(QStringLiteral("--restore needs a backup file"));
     const QString dbFolder = QDir(arguments.at(0)).absolutePath();
     const QString scripts = arguments.size() > 1 ? arguments.at(1) : DatabaseCreator::defaultScriptsFolder();
 

@@ -202,6 +202,17 @@ TEST_F(ConnectDatabasesTest, connectionSettingsThatCannotBeReadOrUnderstoodStopT
          "[server]\nserver=db.local\n",
          {},
          QStringLiteral("неизвестный раздел «[server]» в строке 1")},
+        // Cut off before the line that says where the files are: never the local files instead.
+        {"empty",
+         {},
+         [](const QString& path) { QFile(path).open(QIODevice::WriteOnly); },
+         QStringLiteral("нет строки «server=»")},
+        {"only the section", "[connection]\n", {}, QStringLiteral("нет строки «server=»")},
+        {"only comments", "; nothing set\n# still nothing\n", {}, QStringLiteral("нет строки «server=»")},
+        {"cut off after the password",
+         "[connection]\nuser_name=SYSDBA\npassword=x\n",
+         {},
+         QStringLiteral("нет строки «server=»")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,7 +246,7 @@ TEST_F(ConnectDatabasesTest, connectionSettingsThatCannotBeReadOrUnderstoodStopT
     }
 }
 
-TEST(ConnectionSettingsTest, missingEmptyOrWindowsWrittenFilesAreUnderstood)
+TEST(ConnectionSettingsTest, missingOrWindowsWrittenFilesAreUnderstood)
 {
     QTemporaryDir dir;
     const QString path = ConnectionSettings::filePath(dir.path());
@@ -248,8 +259,7 @@ TEST(ConnectionSettingsTest, missingEmptyOrWindowsWrittenFilesAreUnderstood)
         QByteArray bytes;
         QString server;
     } cases[] = {
-        {"empty", "", QString()},
-        {"comments only", "; nothing set\n# still nothing\n", QString()},
+        {"the local files said plainly", "[connection]\nserver=\n", QString()},
         {"byte order mark and CRLF", "\xEF\xBB\xBF[connection]\r\nserver=db.local\r\n\r\n", QStringLiteral("db.local")},
         {"no section header", "server=db.local/3051\n", QStringLiteral("db.local/3051")},
     };

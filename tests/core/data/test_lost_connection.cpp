@@ -9,6 +9,7 @@
 #include "data/MainDataModuleConnections.h"
 #include "data/PendingTests.h"
 #include "support/LostConnection.h"
+#include "support/TinyFilesystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +22,30 @@
 #include <sys/stat.h>
 
 namespace {
+
+// Sets an environment variable while alive and puts the old value back.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const QString& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, QFile::encodeName(value));
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
 
 class LostConnectionTest : public DataModuleTest {
 protected:
@@ -324,12 +349,51 @@ TEST_F(LostConnectionTest, unreadableWaitingFileIsNamedAtStartAndKept)
     EXPECT_EQ(storedTests(), 1);
 }
 
+// The data folder's disk is full to the last byte: the run goes into the user's own folder, the
+// message says where, and the next start offers it from there.
+TEST_F(LostConnectionTest, runKeptInTheUsersOwnFolderWhenTheDataDiskIsFull)
+{
+    TinyFilesystem disk(256);
+    if (!disk.isMounted())
+        GTEST_SKIP() << qPrintable(disk.skipReason());
+    const QString dataPending = disk.filePath(QStringLiteral("PendingTests"));
+    ASSERT_TRUE(QDir().mkpath(dataPending));
+    disk.fillLeaving(0);
+    QTemporaryDir home;
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", home.path());
+    const QString ownFolder = home.filePath(QStringLiteral("Sevrin/telva/PendingTests"));
+    ASSERT_EQ(FinishedTests::userPendingFolder(), ownFolder);
+
+    FinishedTests::Outcome outcome;
+    {
+        BrokenConnection broken(db);
+        outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"), dataPending, 0);
+    }
+    ASSERT_EQ(outcome.kind, FinishedTests::Outcome::Kind::Kept) << qPrintable(outcome.notice.text);
+    EXPECT_EQ(QFileInfo(outcome.file).absolutePath(), ownFolder);
+    EXPECT_TRUE(outcome.notice.text.contains(QStringLiteral("записан в вашу личную папку, в файл\n")
+                                             + QDir::toNativeSeparators(outcome.file)))
+        << qPrintable(outcome.notice.text);
+    EXPECT_TRUE(outcome.notice.text.contains(QStringLiteral("Папка данных: "))) << qPrintable(outcome.notice.text);
+    EXPECT_TRUE(PendingTests::read(dataPending).entries.isEmpty());
+    struct stat info { };
+    ASSERT_EQ(::stat(QFile::encodeName(outcome.file).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u);
+
+    reporter->answers = {MessageAnswer::Yes};
+    EXPECT_EQ(FinishedTests::offerPending(dm(), FinishedTests::userPendingFolder()), 1);
+    EXPECT_EQ(storedTests(), 1);
+    EXPECT_FALSE(QFileInfo::exists(outcome.file));
+}
+
 TEST_F(LostConnectionTest, runKeptNowhereShowsItsValuesToWriteDown)
 {
-    // Neither the database nor the data folder takes it (the folder's place is a file).
+    // Neither the database, nor the data folder, nor the user's own folder takes it (the folders'
+    // places are a file).
     QTemporaryDir dir;
     const QString blocked = dir.filePath(QStringLiteral("blocked"));
     QFile(blocked).open(QIODevice::WriteOnly);
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", blocked);
     BrokenConnection broken(db);
     const auto outcome = FinishedTests::store(dm(), finishedRun(), QStringLiteral("Петров Пётр"),
                                               blocked + QStringLiteral("/PendingTests"), 0);
