@@ -226,7 +226,8 @@ TEST(TelvaCalc, FewerPairsThanTheMinimumGiveNoConclusion)
 TEST(TelvaCalc, CsvNeutralisesFormulasAndWritesNoNegativeZero)
 {
     // One hand whose УФВ is ln 1 = 0 (Pmax 0.02 = ΔT 0.1 × T 0.2), worked out a hair below zero.
-    const QString zeroUfv = QStringLiteral("150/170/190/210/230/") + QStringLiteral("600/").repeated(44) + u"600";
+    const QString zeroUfv = QStringLiteral("150/170/190/210/230/") + QStringLiteral("600/").repeated(44)
+        + QStringLiteral("600");
     struct Case {
         QString name;
         QString written;

@@ -117,11 +117,14 @@ TEST(ConclusionMinimum, SummaryGlanceAndExportShowValuesButNoLevelBelowTheMinimu
 TEST(ExportNumbers, NoNegativeZeroAndTheMeanURAsItsDecimal)
 {
     // Five squares in 141-240 ms once each, 45 answers out of range: Pmax 1/50.
-    const QString zeroUfv = QStringLiteral("150/170/190/210/230/") + QStringLiteral("600/").repeated(44) + u"600";
+    const QString zeroUfv = QStringLiteral("150/170/190/210/230/") + QStringLiteral("600/").repeated(44)
+        + QStringLiteral("600");
     // Right: 3 in 161-180 and 2 in 341-360, 15 out of range (Pmax 0.15, ΔT 0.2, UR -0.29);
     // left: 13 in 221-240 and 7 in 281-300 (Pmax 0.65, ΔT 0.08, UR 2.09).
-    const QString lowUr = QStringLiteral("170/170/170/350/350/") + QStringLiteral("600/").repeated(14) + u"600";
-    const QString highUr = QStringLiteral("230/").repeated(13) + QStringLiteral("290/").repeated(6) + u"290";
+    const QString lowUr = QStringLiteral("170/170/170/350/350/") + QStringLiteral("600/").repeated(14)
+        + QStringLiteral("600");
+    const QString highUr = QStringLiteral("230/").repeated(13) + QStringLiteral("290/").repeated(6)
+        + QStringLiteral("290");
     const QVector<TSummaryRow> rows = computeSummary({groupTest(1, zeroUfv, zeroUfv), groupTest(2, lowUr, highUr)});
     ASSERT_TRUE(rows[0].hasValues());
     ASSERT_EQ(rows[0].Right.UFV, 0.0);

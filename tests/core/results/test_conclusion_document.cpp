@@ -571,11 +571,13 @@ TEST(ConclusionMinimum, TooFewPairsGiveValuesWithoutAConclusion)
             EXPECT_FALSE(document.contains(QStringLiteral("Мало ответов")));
         } else {
             EXPECT_TRUE(document.contains(tooFew)) << qPrintable(document.left(2000));
-            if (!valuesText.isEmpty())
+            if (!valuesText.isEmpty()) {
                 EXPECT_FALSE(document.contains(valuesText)); // one reaction is no "very high" stability
+            }
             // The measures table still holds the values (one reaction of 231 ms: its mean).
-            if (c.pairs == 1)
+            if (c.pairs == 1) {
                 EXPECT_TRUE(document.contains(QStringLiteral(">231<")));
+            }
         }
 
         TTestData stored = testData();
@@ -584,8 +586,9 @@ TEST(ConclusionMinimum, TooFewPairsGiveValuesWithoutAConclusion)
         const TDynamicsRow row = dynamicsRow(stored, c.minPairs);
         EXPECT_EQ(row.TooFewPairs, !enough);
         EXPECT_EQ(dynamicsLevelText(row).startsWith(QStringLiteral("Мало ответов")), !enough);
-        if (!enough)
+        if (!enough) {
             EXPECT_EQ(dynamicsLevelText(row), tooFew);
+        }
     }
 }
 
