@@ -237,7 +237,9 @@ TEST_F(ResearchExportTest, CsvForExcelHasAMarkSemicolonsAndDecimalCommas)
     const QByteArray data = contentsOf(path);
     // The header is for people: in Russian, with the summary's words and marks.
     ASSERT_TRUE(data.startsWith("\xEF\xBB\xBFКод тестируемого;Код тестирования;Ф.И.О.;Группа;Пол;Возраст;"
-                                "Дата тестирования;Примечание;N (пр.);Среднее, мс (пр.);СО, мс (пр.);Мо, с (пр.);"));
+                                "Дата тестирования;Примечание;N (пр.);\"Среднее, мс (пр.)\";\"СО, мс (пр.)\";"
+                                "\"Мо, с (пр.)\";"))
+        << data.left(200).toStdString();
     EXPECT_EQ(data.count('\n'), exported.size() + 1);
     QList<QStringList> table = parseCsv(data.mid(3), &error, true, u';');
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
@@ -327,7 +329,8 @@ TEST_F(ResearchExportTest, FormulaLikeTextsAreNeutralisedInEveryCsvAndStringsInX
 
     // The cells as a spreadsheet would read them after dropping the apostrophe.
     const auto expectNeutralised = [&](const QList<QStringList>& table, bool excel) {
-        const QStringList& header = table[0];
+        // The CSV for Excel heads its columns in Russian: the same columns in the same order.
+        const QStringList header = excel ? researchColumnNames() : table[0];
         const int fio = header.indexOf(QStringLiteral("fio"));
         const int note = header.indexOf(QStringLiteral("note"));
         const int mean = header.indexOf(QStringLiteral("right_mean"));

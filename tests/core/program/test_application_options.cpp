@@ -220,8 +220,8 @@ TEST_F(ApplicationOptionsTest, HostileStoredValuesNeverReachTheTestRun)
          [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 2); }},
         {"negative minimum", [](SettingsStore& s) { s.writeDword("MinPairsForConclusion", uint32_t(-1)); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 100); }},
-        {"minimum as text", [](SettingsStore& s) { s.writeString("MinPairsForConclusion", "5"); },
-         [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 10); }},
+        {"minimum over a hundred", [](SettingsStore& s) { s.writeDword("MinPairsForConclusion", 500); },
+         [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 100); }},
         {"colour with junk top byte", [](SettingsStore& s) { s.writeDword("FirstGridRowColor", 0x12345678); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.FirstLineColor, 0xFF000018u); }},
     };

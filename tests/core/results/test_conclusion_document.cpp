@@ -263,7 +263,9 @@ TEST_F(ConclusionDocumentTest, OverLongStoredNoteIsShownCutWithAMark)
                                  .arg(QString::fromUtf8(marked ? c.lengthText : ""));
         EXPECT_EQ(document.contains(mark), marked) << qPrintable(document.right(120));
         EXPECT_EQ(document.contains(QStringLiteral("сокращено")), marked);
-        const QString refused = refusedTestDocument(tester(), test, QStringLiteral("нет реакций"));
+        TUser unnamedSex = tester(); // "женский" would add a letter to the count
+        unnamedSex.Sex.clear();
+        const QString refused = refusedTestDocument(unnamedSex, test, QStringLiteral("нет реакций"));
         EXPECT_EQ(refused.count(u'ж'), c.shown);
         EXPECT_EQ(refused.contains(mark), marked);
     }
