@@ -337,8 +337,8 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("csv with XLSX")       << "сводка.csv"  << 0 << "сводка.csv"      << QByteArray("user_id,");
         QTest::newRow("xlsx with CSV")       << "сводка.xlsx" << 1 << "сводка.xlsx"     << QByteArray("PK");
-        QTest::newRow("csv, Excel CSV")      << "сводка.csv"  << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
-        QTest::newRow("no suffix, Excel")    << "сводка"      << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
+        QTest::newRow("csv, Excel CSV")      << "сводка.csv"  << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBF" "Код тестируемого;");
+        QTest::newRow("no suffix, Excel")    << "сводка"      << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBF" "Код тестируемого;");
         QTest::newRow("txt with XLSX")       << "сводка.txt"  << 0 << "сводка.txt.xlsx" << QByteArray("PK");
         // clang-format on
     }
