@@ -182,12 +182,12 @@ private Q_SLOTS:
             const QList<QPair<int, int>> extents = barExtents(image, QColor(255, 0, 0));
             QCOMPARE(extents.size(), values.size());
             // Heights in proportion to value minus the axis bottom (-4): 1, 3, 4, 8, 10 steps.
-            const double step = double(extents[0].second - extents[0].first);
+            const double step = double(extents.last().second - extents.last().first) / (values.last() - range.Min);
             QVERIFY(step > 5);
             for (int i = 0; i < values.size(); ++i) {
                 const double height = extents[i].second - extents[i].first;
                 QVERIFY2(
-                    std::abs(height / step - (values[i] - range.Min)) < 0.2,
+                    std::abs(height / step - (values[i] - range.Min)) < 0.5, // a step is measured to a pixel or two
                     qPrintable(
                         QStringLiteral("%1: bar %2 is %3 steps high").arg(name).arg(values[i]).arg(height / step)));
                 QVERIFY(extents[i].first > 10); // the top bar is below the picture's edge, its value above it
