@@ -1,14 +1,20 @@
 #include "ScoreOutput.h"
 
+#include "groupwork/ResearchExport.h"
+
 #include <charconv>
 
 namespace {
+
+QString quotedCsvField(const QString& text);
 
 // The shortest text that reads back as the same double; no value prints as `none`.
 QString number(double value, const QString& none)
 {
     if (!HasValue(value))
         return none;
+    if (value == 0)
+        value = 0; // never "-0"
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return QString::fromLatin1(buffer, end - buffer);
@@ -34,7 +40,15 @@ QString jsonString(const QString& text)
     return out + u'"';
 }
 
+// A text cell as the summary's CSV writes it: on one line, and with a leading apostrophe when a
+// spreadsheet would take it for a formula (=, +, -, @, a tab or a carriage return first); then
+// quoted when it holds a separator or a quote.
 QString csvField(const QString& text)
+{
+    return quotedCsvField(researchCsvText(text));
+}
+
+QString quotedCsvField(const QString& text)
 {
     if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
         return text;

@@ -1,7 +1,10 @@
 // telva-calc: scores reaction tests from the command line with the program's own calculator.
 //
-//   telva-calc [--format json|csv] RIGHT LEFT
-//   telva-calc [--format json|csv] --csv FILE      (FILE "-" reads standard input)
+//   telva-calc [--format json|csv] [--min-pairs M] RIGHT LEFT
+//   telva-calc [--format json|csv] [--min-pairs M] --csv FILE      (FILE "-" reads standard input)
+//
+// A test with fewer than M answered pairs (default 10, 2-100, as the program's option) gets every
+// value but no conclusion: null, with the reason "Мало ответов для заключения: N (нужно не меньше M)".
 //
 // Prints every value of both hands per test; a refused test prints its refusal (also on the
 // standard error) and makes the exit code 1 without stopping the others. Usage and file errors
@@ -12,6 +15,7 @@
 #include "ScoreOutput.h"
 
 #include "platform/CNumericLocale.h"
+#include "program/ApplicationOptions.h"
 #include "results/ReactionMeasures.h"
 #include "results/TestScore.h"
 
@@ -160,8 +164,16 @@ int main(int argc, char* argv[])
     const QCommandLineOption csvOption(QStringLiteral("csv"),
                                        QStringLiteral("Read many tests from a CSV file (\"-\" for standard input)."),
                                        QStringLiteral("file"));
+    const QCommandLineOption minPairsOption(
+        QStringLiteral("min-pairs"),
+        QStringLiteral("The fewest answered pairs a conclusion is drawn from (%1-%2, default %3).")
+            .arg(TApplicationOptions::MinMinPairs)
+            .arg(TApplicationOptions::MaxMinPairs)
+            .arg(TApplicationOptions::DefaultMinPairs),
+        QStringLiteral("M"), QString::number(TApplicationOptions::DefaultMinPairs));
     parser.addOption(formatOption);
     parser.addOption(csvOption);
+    parser.addOption(minPairsOption);
     parser.addPositionalArgument(QStringLiteral("right"), QStringLiteral("Right-hand reaction string."));
     parser.addPositionalArgument(QStringLiteral("left"), QStringLiteral("Left-hand reaction string."));
     // Not process(): it ends a usage error with exit code 1, which here means a refused test.
@@ -183,6 +195,14 @@ int main(int argc, char* argv[])
     const QString format = parser.value(formatOption).toLower();
     if (format != u"json" && format != u"csv") {
         std::fputs("telva-calc: the format is json or csv\n", stderr);
+        return 2;
+    }
+
+    bool minPairsRead = false;
+    const int minPairs = parser.value(minPairsOption).toInt(&minPairsRead);
+    if (!minPairsRead || minPairs < TApplicationOptions::MinMinPairs || minPairs > TApplicationOptions::MaxMinPairs) {
+        std::fprintf(stderr, "telva-calc: --min-pairs is a whole number from %d to %d\n",
+                     TApplicationOptions::MinMinPairs, TApplicationOptions::MaxMinPairs);
         return 2;
     }
 
@@ -212,7 +232,7 @@ int main(int argc, char* argv[])
     int exitCode = 0;
     for (const Input& input : tests) {
         warnAboutCutValues(input);
-        const ScoreResult result = scoreTest(input.right, input.left, input.name);
+        const ScoreResult result = scoreTest(input.right, input.left, input.name, minPairs);
         if (!result.ok()) {
             // The refusal goes to the standard error as well, under its caption.
             std::fputs(qPrintable(result.Refusal.Caption + QStringLiteral(": ") + result.Refusal.Text + u'\n'), stderr);

@@ -132,7 +132,7 @@ TBatchOutcome runBatchConclusions(const TBatchPlan& plan, const TBatchOptions& o
             break;
         }
         const ScoreResult scored = scoreTest(entry.Test.Result_RightHand, entry.Test.Result_LeftHand,
-                                             testDateTimeLabel(entry.Test.DateTest));
+                                             testDateTimeLabel(entry.Test.DateTest), options.MinPairs);
         if (!scored.ok()) {
             outcome.Skipped.append({entry.User, QStringLiteral("Расчёт не выполнен: ") + scored.Refusal.Text});
             continue;

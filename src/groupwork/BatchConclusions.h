@@ -59,6 +59,7 @@ struct TBatchOptions {
     QString PdfFile;                           // for OnePdf
     bool Details = true;                       // the detailed conclusion (tables and charts)
     TConclusionHead Head;                      // the psychologist's head options, as in the results window
+    int MinPairs = DefaultConclusionMinPairs;  // the fewest answered pairs a conclusion is drawn from
 };
 
 // Draws a test's three chart pictures into a folder, as the results window does.

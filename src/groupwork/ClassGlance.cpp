@@ -94,6 +94,11 @@ TClassGlance computeClassGlance(const QVector<TSummaryRow>& rows)
             glance.RefusedTests.append(named);
             continue;
         }
+        if (row.TooFewPairs) {
+            ++glance.TooFewPairs;
+            glance.TooFewPairsTests.append(named);
+            continue;
+        }
         ++glance.Calculated;
         right.append(&row.Right);
         left.append(&row.Left);

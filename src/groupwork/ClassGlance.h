@@ -49,18 +49,21 @@ struct TGlanceName {
 };
 
 struct TClassGlance {
-    int Testers = 0;   // distinct testers listed
-    int Tested = 0;    // of them with a listed test
-    int NotTested = 0; // of them without any stored test
-    int Tests = 0;     // listed tests (one per tester, or all of them)
-    int Calculated = 0;
+    int Testers = 0;    // distinct testers listed
+    int Tested = 0;     // of them with a listed test
+    int NotTested = 0;  // of them without any stored test
+    int Tests = 0;      // listed tests (one per tester, or all of them)
+    int Calculated = 0; // with a level or without one for want of a distribution
     THandGlance Right, Left;
     std::array<int, LevelCount> Levels{}; // tests at keys 1-5
     int NoConclusion = 0;                 // calculated, but without a level
     int Refused = 0;                      // the calculator refused the reaction strings
+    // Fewer answered pairs than a conclusion needs: counted apart, like refused tests, and left
+    // out of the class's measures (a share taken from one or three reactions would skew them).
+    int TooFewPairs = 0;
     TRunCountGlance MissesRight, MissesLeft, PrematureRight, PrematureLeft;
     QVector<double> MeanURs; // (UR right + UR left) / 2 of each test with a level, in the rows' order
-    QVector<TGlanceName> RefusedTests, UndeterminedTests, NotTestedNames;
+    QVector<TGlanceName> RefusedTests, TooFewPairsTests, UndeterminedTests, NotTestedNames;
 
     // Share of the listed tests, 0-1; NoValue() when none is listed.
     double share(int count) const { return Tests > 0 ? double(count) / Tests : NoValue(); }

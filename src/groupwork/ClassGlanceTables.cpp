@@ -6,6 +6,8 @@
 
 namespace {
 
+const QString TooFewPairsTitle = QStringLiteral("Мало ответов для заключения");
+
 TGlanceNumber whole(double value)
 {
     return {value, 0, false};
@@ -31,6 +33,7 @@ TGlanceTable countsTable(const TClassGlance& g)
                 {QStringLiteral("Не протестированы"), g.NotTested},
                 {QStringLiteral("Тестирований в списке"), g.Tests},
                 {QStringLiteral("Рассчитано"), g.Calculated},
+                {TooFewPairsTitle, g.TooFewPairs},
                 {QStringLiteral("Расчёт не выполнен"), g.Refused},
             },
             {}};
@@ -66,6 +69,7 @@ TGlanceTable levelsTable(const TClassGlance& g)
     for (int key = 1; key <= LevelCount; ++key)
         table.Rows.append({key, conclusionLevelText(key), g.levelCount(key), percent(g.share(g.levelCount(key)))});
     table.Rows.append({{}, QStringLiteral("Не определена"), g.NoConclusion, percent(g.share(g.NoConclusion))});
+    table.Rows.append({{}, TooFewPairsTitle, g.TooFewPairs, percent(g.share(g.TooFewPairs))});
     table.Rows.append({{}, QStringLiteral("Расчёт не выполнен"), g.Refused, percent(g.share(g.Refused))});
     table.Rows.append({{}, QStringLiteral("Всего"), g.Tests, percent(g.share(g.Tests))});
     return table;
@@ -109,6 +113,8 @@ QVector<TGlanceTable> classGlanceTables(const TClassGlance& glance)
                                  runCountsTable(glance)};
     if (!glance.RefusedTests.isEmpty())
         tables.append(namesTable(QStringLiteral("Расчёт не выполнен"), glance.RefusedTests, true));
+    if (!glance.TooFewPairsTests.isEmpty())
+        tables.append(namesTable(TooFewPairsTitle, glance.TooFewPairsTests, true));
     if (!glance.UndeterminedTests.isEmpty())
         tables.append(namesTable(QStringLiteral("Уровень не определён"), glance.UndeterminedTests, true));
     if (!glance.NotTestedNames.isEmpty())

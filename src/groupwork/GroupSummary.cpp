@@ -13,7 +13,7 @@ THandValues handValues(const HandScore& h, int count)
 
 } // namespace
 
-TSummaryRow summaryRow(const TGroupTest& item)
+TSummaryRow summaryRow(const TGroupTest& item, int minPairs)
 {
     TSummaryRow row;
     row.User = item.User;
@@ -23,7 +23,7 @@ TSummaryRow summaryRow(const TGroupTest& item)
         return row;
     }
     const ScoreResult scored = scoreTest(item.Test->Result_RightHand, item.Test->Result_LeftHand,
-                                         testDateTimeLabel(item.Test->DateTest));
+                                         testDateTimeLabel(item.Test->DateTest), minPairs);
     row.Calculated = scored.ok();
     if (!scored.ok()) {
         row.Reason = scored.Refusal.Text;
@@ -34,17 +34,18 @@ TSummaryRow summaryRow(const TGroupTest& item)
     row.Left = handValues(score.Left, score.CountStim);
     row.MeanUR = score.meanUR();
     row.ConclusionKey = score.conclusionKey();
+    row.TooFewPairs = score.tooFewPairs();
     if (row.ConclusionKey == 0)
         row.Reason = score.noConclusionReason();
     return row;
 }
 
-QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items)
+QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items, int minPairs)
 {
     QVector<TSummaryRow> rows;
     rows.reserve(items.size());
     for (const TGroupTest& item : items)
-        rows.append(summaryRow(item));
+        rows.append(summaryRow(item, minPairs));
     return rows;
 }
 
@@ -59,6 +60,8 @@ QString summaryResultText(const TSummaryRow& row)
         return NoTestsText;
     if (!row.Calculated)
         return QStringLiteral("Расчёт не выполнен: ") + row.Reason;
+    if (row.TooFewPairs)
+        return row.Reason; // "Мало ответов для заключения: ..."
     if (row.ConclusionKey == 0)
         return QStringLiteral("Не определена: ") + row.Reason;
     return conclusionLevelText(row.ConclusionKey);

@@ -2,6 +2,7 @@
 
 #include "data/GroupTests.h"
 #include "results/ReactionMeasures.h"
+#include "results/TestScore.h"
 
 #include <QString>
 #include <QVector>
@@ -34,6 +35,7 @@ struct TSummaryRow {
     THandValues Right, Left;
     double MeanUR = NoValue(); // (UR right + UR left) / 2, as the results window's chart
     int ConclusionKey = 0;     // 1-5; 0 when there is no conclusion
+    bool TooFewPairs = false;  // values shown, no level: fewer answered pairs than the minimum
 
     bool hasValues() const { return Test.has_value() && Calculated; }
 };
@@ -41,16 +43,19 @@ struct TSummaryRow {
 inline const QString NoTestsText = QStringLiteral("Нет тестирований");
 
 // Works a tester's test out with the scorer; a refusal becomes the row's reason. Shows nothing
-// and touches no global, so rows can be worked out on any thread.
-TSummaryRow summaryRow(const TGroupTest& item);
+// and touches no global, so rows can be worked out on any thread. minPairs is the fewest
+// answered pairs a conclusion is drawn from: a test with fewer has its values, no level, and
+// says so in its reason.
+TSummaryRow summaryRow(const TGroupTest& item, int minPairs = DefaultConclusionMinPairs);
 
 // Every row of a group, in the given order.
-QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items);
+QVector<TSummaryRow> computeSummary(const QVector<TGroupTest>& items, int minPairs = DefaultConclusionMinPairs);
 
 // The conclusion level in words for keys 1-5 ("очень низкая" ... "очень высокая" reaction
 // stability); empty for any other key.
 QString conclusionLevelText(int key);
 
 // What the summary shows as the row's result: the level in words, or why there is none
-// ("Нет тестирований", "Расчёт не выполнен: <reason>", "Не определена: <reason>").
+// ("Нет тестирований", "Расчёт не выполнен: <reason>", "Не определена: <reason>", "Мало ответов
+// для заключения: N (нужно не меньше M)").
 QString summaryResultText(const TSummaryRow& row);

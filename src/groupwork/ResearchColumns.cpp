@@ -61,6 +61,59 @@ void addHand(QVector<TResearchColumn>& columns, const QString& prefix, THandValu
                         calculated([hand, bin](const Row& row) { return integer((row.*hand).Bins[bin]); })});
 }
 
+// The Russian header of a column, with the words and marks the summary uses.
+QString captionOf(const QString& name)
+{
+    static const QHash<QString, QString> plain = {
+        {QStringLiteral("user_id"), QStringLiteral("Код тестируемого")},
+        {QStringLiteral("test_id"), QStringLiteral("Код тестирования")},
+        {QStringLiteral("fio"), QStringLiteral("Ф.И.О.")},
+        {QStringLiteral("group"), QStringLiteral("Группа")},
+        {QStringLiteral("sex"), QStringLiteral("Пол")},
+        {QStringLiteral("age"), QStringLiteral("Возраст")},
+        {QStringLiteral("test_datetime"), QStringLiteral("Дата тестирования")},
+        {QStringLiteral("note"), QStringLiteral("Примечание")},
+        {QStringLiteral("mean_UR"), QStringLiteral("УР ср.")},
+        {QStringLiteral("conclusion_key"), QStringLiteral("Уровень устойчивости реакции")},
+        {QStringLiteral("conclusion_text"), QStringLiteral("Заключение")},
+        {QStringLiteral("reason"), QStringLiteral("Причина")},
+        {QStringLiteral("stimuli_shown"), QStringLiteral("Показано стимулов")},
+        {QStringLiteral("interval_from_s"), QStringLiteral("Интервал от, с")},
+        {QStringLiteral("interval_to_s"), QStringLiteral("Интервал до, с")},
+        {QStringLiteral("display_ms"), QStringLiteral("Показ, мс")},
+        {QStringLiteral("right_hand"), QStringLiteral("Ответы правой руки, мс")},
+        {QStringLiteral("left_hand"), QStringLiteral("Ответы левой руки, мс")},
+    };
+    static const QHash<QString, QString> handMeasures = {
+        {QStringLiteral("N"), QStringLiteral("N")},
+        {QStringLiteral("mean"), QStringLiteral("Среднее, мс")},
+        {QStringLiteral("sd"), QStringLiteral("СО, мс")},
+        {QStringLiteral("mo"), QStringLiteral("Мо, с")},
+        {QStringLiteral("pmax"), QStringLiteral("Pmax")},
+        {QStringLiteral("dT"), QStringLiteral("ΔT, с")},
+        {QStringLiteral("T"), QStringLiteral("T, с")},
+        {QStringLiteral("FUS"), QStringLiteral("ФУС")},
+        {QStringLiteral("UR"), QStringLiteral("УР")},
+        {QStringLiteral("UFV"), QStringLiteral("УФВ")},
+        {QStringLiteral("misses"), QStringLiteral("Пропуски")},
+        {QStringLiteral("premature"), QStringLiteral("Преждевременные нажатия")},
+    };
+    if (const auto it = plain.find(name); it != plain.end())
+        return *it;
+    const bool right = name.startsWith(QLatin1String("right_"));
+    if (!right && !name.startsWith(QLatin1String("left_")))
+        return name;
+    const QString mark = right ? QStringLiteral(" (пр.)") : QStringLiteral(" (лев.)");
+    const QString measure = name.mid(name.indexOf(u'_') + 1);
+    if (const auto it = handMeasures.find(measure); it != handMeasures.end())
+        return *it + mark;
+    if (measure.startsWith(QLatin1String("bin"))) {
+        const int upper = measure.mid(3).toInt();
+        return QStringLiteral("%1–%2 мс").arg(upper - 19).arg(upper) + mark;
+    }
+    return name;
+}
+
 QVector<TResearchColumn> makeColumns()
 {
     QVector<TResearchColumn> columns = {
@@ -103,6 +156,8 @@ QVector<TResearchColumn> makeColumns()
         {QStringLiteral("left_hand"),
          [](const Row& r, const Texts&) { return r.Test ? text(r.Test->Result_LeftHand) : TResearchValue(); }},
     };
+    for (TResearchColumn& column : columns)
+        column.Caption = captionOf(column.Name);
     return columns;
 }
 
@@ -179,4 +234,12 @@ QStringList researchColumnNames()
     for (const TResearchColumn& column : researchColumns())
         names.append(column.Name);
     return names;
+}
+
+QStringList researchColumnCaptions()
+{
+    QStringList captions;
+    for (const TResearchColumn& column : researchColumns())
+        captions.append(column.Caption);
+    return captions;
 }

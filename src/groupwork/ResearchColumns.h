@@ -30,6 +30,7 @@ struct TConclusionTexts {
 struct TResearchColumn {
     QString Name;
     std::function<TResearchValue(const TSummaryRow&, const TConclusionTexts&)> Value;
+    QString Caption{}; // the header a person reads ("CSV для Excel"): in Russian, as the summary names it
 };
 
 // Tester key, test key, name, group, sex, age, test date and time, note; per hand (right, then
@@ -47,3 +48,5 @@ QString plainTextOfHtml(const QString& html);
 
 // The header names in order.
 QStringList researchColumnNames();
+// The Russian headers in order.
+QStringList researchColumnCaptions();

@@ -186,8 +186,8 @@ QString writeXlsx(const QString& path, const QVector<TSummaryRow>& rows, const T
             if (const auto* whole = std::get_if<qint64>(&value)) {
                 check(worksheet_write_number(sheet, r, c, static_cast<double>(*whole), nullptr));
             } else if (const auto* real = std::get_if<double>(&value)) {
-                if (std::isfinite(*real))
-                    check(worksheet_write_number(sheet, r, c, *real, nullptr));
+                if (std::isfinite(*real)) // + 0.0: never a negative zero
+                    check(worksheet_write_number(sheet, r, c, *real + 0.0, nullptr));
             } else if (const auto* text = std::get_if<QString>(&value)) {
                 check(worksheet_write_string(sheet, r, c, text->left(XlsxMaxText).toUtf8().constData(), nullptr));
             } else if (const auto* date = std::get_if<QDateTime>(&value)) {
@@ -289,6 +289,8 @@ QString researchNumberText(double value)
 {
     if (!std::isfinite(value))
         return {};
+    if (value == 0)
+        value = 0; // never "-0"
     char buffer[32];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     return QString::fromLatin1(buffer, end - buffer);
@@ -301,8 +303,9 @@ QByteArray researchCsv(const QVector<TSummaryRow>& rows, const TConclusionTexts&
     const QChar separator = excel ? u';' : u',';
     const QVector<TResearchColumn>& columns = researchColumns();
     QStringList fields;
+    // The CSV for people names its columns in Russian; the one for R and PSPP keeps variable names.
     for (const TResearchColumn& column : columns)
-        fields.append(csvField(column.Name));
+        fields.append(csvField(excel ? column.Caption : column.Name));
     QString text = fields.join(separator) + QStringLiteral("\r\n");
     if (job) {
         job->setTotal(rows.size());

@@ -19,6 +19,7 @@ const QString RigthKeyName = QStringLiteral("RigthKey");
 const QString TimeStimName = QStringLiteral("TimeStim");
 const QString IsShowDetailResultName = QStringLiteral("IsShowDetailResult");
 const QString PracticeStimName = QStringLiteral("PracticeStim");
+const QString MinPairsName = QStringLiteral("MinPairsForConclusion");
 const QString InstitutionName = QStringLiteral("Institution");
 const QString PsychologistName = QStringLiteral("Psychologist");
 const QString IsPrintCommentsName = QStringLiteral("IsPrintComments");
@@ -74,7 +75,7 @@ bool TApplicationOptions::isValidKey(const QString& key)
 // type, or one that is no colour / not a single capital letter, is ignored; numbers are brought
 // into the safe limits (1..100 stimuli, intervals of 1..10 whole seconds with the shortest not
 // above the longest, a display time of 0.1..1.0 seconds that ends before the shortest interval,
-// 0..10 practice squares);
+// 0..10 practice squares, 2..100 answered pairs for a conclusion);
 // and two equal keys fall back to the default pair.
 void TApplicationOptions::Read()
 {
@@ -102,6 +103,8 @@ void TApplicationOptions::Read()
         IsShowDetailResult = *v != 0;
     if (auto v = store.readDword(PracticeStimName))
         PracticeStim = static_cast<int32_t>(*v);
+    if (auto v = store.readDword(MinPairsName))
+        MinPairs = static_cast<int32_t>(std::min<uint32_t>(*v, MaxMinPairs));
     // The head's texts go into every printed conclusion: one line each, of a sane length.
     if (auto v = store.readString(InstitutionName))
         Institution = v->simplified().left(MaxHeadTextLength);
@@ -114,6 +117,7 @@ void TApplicationOptions::Read()
     BeginInterval = clampInt(BeginInterval, SafeMinInterval, SafeMaxInterval);
     EndInterval = clampInt(EndInterval, BeginInterval, SafeMaxInterval);
     PracticeStim = clampInt(PracticeStim, MinPracticeStim, MaxPracticeStim);
+    MinPairs = clampInt(MinPairs, MinMinPairs, MaxMinPairs);
     // The display must end before the next onset can come.
     const double longestDisplay = std::min(SafeMaxTimeStim, BeginInterval - 0.1);
     TimeStim = std::clamp(TimeStim, SafeMinTimeStim, longestDisplay);
@@ -136,6 +140,7 @@ bool TApplicationOptions::Write()
     store.writeBinary(TimeStimName, encodeDouble(TimeStim));
     store.writeDword(IsShowDetailResultName, IsShowDetailResult ? 1u : 0u);
     store.writeDword(PracticeStimName, static_cast<uint32_t>(PracticeStim));
+    store.writeDword(MinPairsName, static_cast<uint32_t>(MinPairs));
     store.writeString(InstitutionName, Institution);
     store.writeString(PsychologistName, Psychologist);
     store.writeDword(IsPrintCommentsName, IsPrintComments ? 1u : 0u);

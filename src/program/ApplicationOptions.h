@@ -15,6 +15,7 @@ public:
     static constexpr int32_t MinEndInterval = 4, MaxEndInterval = 10;
     static constexpr double MinTimeStim = 0.2, MaxTimeStim = 1.0;
     static constexpr int32_t MinPracticeStim = 0, MaxPracticeStim = 10;
+    static constexpr int32_t MinMinPairs = 2, MaxMinPairs = 100;
 
     // Limits a stored value is brought into on read, so that the test run never meets a value
     // that would hang it or never count a pair. Wider than the dialog's ranges: a short run
@@ -32,6 +33,7 @@ public:
     static inline const QString DefaultLeftKey = QStringLiteral("Q");
     static inline const QString DefaultRigthKey = QStringLiteral("P");
     static constexpr int32_t DefaultPracticeStim = 0;
+    static constexpr int32_t DefaultMinPairs = 10;
 
     // Sets the defaults. programName selects the settings key "Software\Sevrin\<programName>";
     // empty means the running program's file base name.
@@ -60,6 +62,9 @@ public:
     // Practice squares shown after the start prompt, before the test itself; nothing of them
     // is stored. 0: the test starts at once.
     int32_t PracticeStim = DefaultPracticeStim;
+    // The fewest answered pairs a conclusion (a level of stability) is drawn from; a test with
+    // fewer shows its values without a level everywhere.
+    int32_t MinPairs = DefaultMinPairs;
 
     // The conclusion document's head (options dialog, page "Результаты"): the institution and
     // the psychologist shown when not empty, and whether the test's note is printed.

@@ -56,3 +56,10 @@ private:
 
 // The marker file that switches the program to the portable data folder.
 inline const QString PortableMarkerName = QStringLiteral("portable");
+
+// The fewest answered pairs a conclusion is drawn from, as set in the options; the default
+// without an application object.
+inline int conclusionMinPairs(const TSevrinApplication* app)
+{
+    return app && app->Options ? app->Options->MinPairs : TApplicationOptions::DefaultMinPairs;
+}

@@ -3,6 +3,7 @@
 #include "results/ResultLabels.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 QVector<THistogramBar> histogramBars(const THistogramCounts& counts)
@@ -31,6 +32,22 @@ QVector<TTestBar> allResultBars(const QVector<TTestData>& tests, int selectedTes
         bars.append(bar);
     }
     return bars;
+}
+
+TAxisRange allResAxisRange(const QVector<TTestBar>& bars)
+{
+    TAxisRange range;
+    for (const TTestBar& bar : bars) {
+        if (bar.Refused || !std::isfinite(bar.Value))
+            continue;
+        // Mean UR lies within about -5 and 5; the bounds only keep a damaged value from
+        // asking for millions of steps.
+        const double value = std::clamp(bar.Value, -1000.0, 1000.0);
+        range.Min = std::min(range.Min, int(std::ceil(value)) - 1);
+        if (value >= AllResAxisMax)
+            range.Max = std::max(range.Max, int(std::floor(value)) + 1);
+    }
+    return range;
 }
 
 void DeleteChartFiles(const QString& dir)

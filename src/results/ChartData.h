@@ -36,8 +36,18 @@ struct TTestBar {
 using TMeanURFunction = std::function<std::optional<double>(const TTestData&)>;
 
 inline constexpr int AllResMaxBars = 15;
+// The per-test chart's value axis when every value lies within it.
 inline constexpr double AllResAxisMin = -1;
 inline constexpr double AllResAxisMax = 4;
+
+// The per-test chart's value axis, in whole steps: -1 to 4, widened so that every bar shows.
+// Bars rise from Min, which lies below every value (a test at -1.00 is a bar one step high, and
+// -1.2 and -3 differ); Max lies above every value beyond 4, leaving room for its value mark.
+struct TAxisRange {
+    int Min = int(AllResAxisMin);
+    int Max = int(AllResAxisMax);
+};
+TAxisRange allResAxisRange(const QVector<TTestBar>& bars);
 
 // Bars of the per-test chart: one per test in the given order (newest first), at most the
 // first AllResMaxBars, the bar of selectedTestId marked as selected.

@@ -132,14 +132,17 @@ QImage allResults(const QVector<TTestBar>& bars, int width, int height)
     for (const TTestBar& bar : bars)
         longestDate = std::max(longestDate, dateMetrics.horizontalAdvance(bar.Label));
     const double margin = 5;
-    const double valueLabelWidth = labelMetrics.horizontalAdvance(QStringLiteral("-1")) + 8;
+    const TAxisRange axis = allResAxisRange(bars);
+    const double valueLabelWidth = std::max(labelMetrics.horizontalAdvance(QString::number(axis.Min)),
+                                            labelMetrics.horizontalAdvance(QString::number(axis.Max)))
+        + 8;
     const QRectF plot(margin + valueLabelWidth, margin + 8, width - 2 * margin - valueLabelWidth - 4,
                       height - 2 * margin - 8 - longestDate - 8);
-    const double span = AllResAxisMax - AllResAxisMin;
-    const auto yOf = [&](double value) { return plot.bottom() - plot.height() * (value - AllResAxisMin) / span; };
+    const double span = axis.Max - axis.Min;
+    const auto yOf = [&](double value) { return plot.bottom() - plot.height() * (value - axis.Min) / span; };
 
     painter.setFont(labelFont);
-    for (int label = int(AllResAxisMin); label <= int(AllResAxisMax); ++label) {
+    for (int label = axis.Min; label <= axis.Max; ++label) {
         const double y = yOf(label);
         painter.setPen(QPen(GridColor, 1));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
@@ -157,7 +160,7 @@ QImage allResults(const QVector<TTestBar>& bars, int width, int height)
     for (int i = 0; i < bars.size(); ++i) {
         const TTestBar& bar = bars[i];
         const double centre = plot.left() + slot * (i + 0.5);
-        const double value = bar.Refused ? AllResAxisMin : std::clamp(bar.Value, AllResAxisMin, AllResAxisMax);
+        const double value = bar.Refused ? axis.Min : std::clamp<double>(bar.Value, axis.Min, axis.Max);
         const double barTop = yOf(value);
         if (!bar.Refused) {
             const double barWidth = slot * 0.25;

@@ -18,8 +18,8 @@ QImage histogram(const QString& title, const THistogramCounts& counts, int width
                  int height = HistogramPictureHeight);
 
 // The per-test chart: a bar of mean UR per test (the selected one blue, the others red) on an
-// axis from -1 to 4, the value above each bar, "нет расчёта" upwards in a refused test's slot,
-// the dates written upwards below.
+// axis from -1 to 4 in whole steps, widened to show every value (allResAxisRange), the value above each bar, "нет
+// расчёта" upwards in a refused test's slot, the dates written upwards below.
 QImage allResults(const QVector<TTestBar>& bars, int width = AllResPictureWidth, int height = AllResPictureHeight);
 
 // The course of a test ("Ход теста"): each hand's reaction time by square number (the right hand a

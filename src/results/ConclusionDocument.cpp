@@ -233,6 +233,27 @@ void setCellText(const QDomElement& cell, const QString& text)
     value.appendChild(value.ownerDocument().createTextNode(text));
 }
 
+// A row label "A–B" (a range of reaction numbers) that ends past last becomes "A–last" ("A" when
+// last is A). Any other label is left as the template has it.
+void relabelRange(const QDomElement& label, int last)
+{
+    static const QRegularExpression range(QStringLiteral("^\\s*(\\d+)\\s*([–-])\\s*(\\d+)\\s*$"));
+    if (label.isNull() || !label.firstChildElement().isNull())
+        return;
+    const QRegularExpressionMatch match = range.match(label.text());
+    if (!match.hasMatch())
+        return;
+    const int first = match.captured(1).toInt();
+    if (match.captured(3).toInt() <= last || last < first)
+        return;
+    const QString text = last == first ? QString::number(first)
+                                       : QString::number(first) + match.captured(2) + QString::number(last);
+    QDomElement target = label;
+    while (target.hasChildNodes())
+        target.removeChild(target.firstChild());
+    target.appendChild(target.ownerDocument().createTextNode(text));
+}
+
 // Parses the table template, lets fill write its cells and serialises the table.
 QString fillTable(const QString& tableTemplate, const QString& key,
                   const std::function<void(const QDomElement& root)>& fill)
@@ -274,6 +295,9 @@ QString FillReactTable(const QString& tableTemplate, const TReactions& reactions
         }
         // Only the rows the test has: a 30-stimulus test shows rows 1-20 and 21-40, not five.
         const int rowsUsed = std::max(1, (n + 19) / 20);
+        // The last row is named by the reactions it holds: "41–50" for 50, not the template's "41–60".
+        if (n > 0)
+            relabelRange(childElement(childElement(root, rowsUsed), 0), n);
         for (int k = MaxReactRows; k > rowsUsed; --k) {
             const QDomElement unused = childElement(root, k);
             if (!unused.isNull())

@@ -109,6 +109,11 @@ const QVector<TExportFilter>& exportFilters()
     return filters;
 }
 
+QString saveDocumentToolTip()
+{
+    return QStringLiteral("Сохранить в файле: RTF, HTML (с таблицей стилей или простой) или PDF");
+}
+
 QStringList exportFilterTexts()
 {
     QStringList texts;

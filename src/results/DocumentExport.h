@@ -20,6 +20,8 @@ struct TExportFilter {
 
 // In the order the file dialog offers them; RTF first.
 const QVector<TExportFilter>& exportFilters();
+// The tooltip of "Сохранить...": the formats a document can be saved in, as the filters offer them.
+QString saveDocumentToolTip();
 QStringList exportFilterTexts();
 
 // The format to write: a suffix of ours typed in the file name chooses it ("x.htm" with PDF

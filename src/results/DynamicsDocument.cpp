@@ -80,7 +80,7 @@ QString testsTable(const QVector<TDynamicsRow>& rows)
         "<tr><th rowspan=\"2\">Дата</th><th rowspan=\"2\">N</th><th colspan=\"5\">Правая рука</th>"
         "<th colspan=\"5\">Левая рука</th><th rowspan=\"2\">Уровень</th></tr>\n<tr>");
     for (int hand = 0; hand < 2; ++hand)
-        html += QStringLiteral("<th>Среднее, мс</th><th>SD, мс</th><th>ФУС</th><th>УР</th><th>УФВ</th>");
+        html += QStringLiteral("<th>Среднее, мс</th><th>СО, мс</th><th>ФУС</th><th>УР</th><th>УФВ</th>");
     html += QStringLiteral("</tr>\n");
     for (const TDynamicsRow& row : rows) {
         html += QStringLiteral("<tr>") + cell(shortTestDate(row.Test.DateTest));
@@ -153,7 +153,7 @@ QString dynamicsDocumentHtml(const TUser& user, const QVector<TDynamicsRow>& row
                            "<p><b>Показатели каждого тестирования</b> (в порядке дат)</p>\n");
     html += testsTable(rows);
     html += QStringLiteral(
-        "<p><i>Среднее — среднее время реакции, SD — стандартное отклонение, ФУС — функциональный уровень "
+        "<p><i>Среднее — среднее время реакции, СО — стандартное отклонение, ФУС — функциональный уровень "
         "системы, УР — устойчивость реакции, УФВ — уровень функциональных возможностей; уровень — "
         "устойчивость реакции по заключению (1 — очень низкая, 2 — низкая, 3 — средняя, 4 — высокая, "
         "5 — очень высокая).</i></p>\n");

@@ -14,6 +14,8 @@
 #include <QTextTable>
 #include <QUrl>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -109,7 +111,12 @@ TPagedDocument::TPagedDocument(const QTextDocument& source, const QPageLayout& l
     m_document->setPageSize(m_body);
 
     fitTables();
-    keepTogether();
+    // A row moved down moves what follows it, which may then need keeping together again.
+    for (int round = 0; round < 8; ++round) {
+        keepTogether();
+        if (!keepRowsWhole())
+            break;
+    }
 }
 
 TPagedDocument::~TPagedDocument() = default;
@@ -238,6 +245,66 @@ void TPagedDocument::keepTogether()
             breakBefore(items[start]);
         start = end + 1;
     }
+}
+
+// The top of the first line and the bottom of the last line of a table row, over its cells.
+std::pair<double, double> TPagedDocument::rowExtent(QTextTable* table, int row) const
+{
+    QAbstractTextDocumentLayout* layout = m_document->documentLayout();
+    layout->documentSize(); // finishes the layout
+    double top = std::numeric_limits<double>::max();
+    double bottom = std::numeric_limits<double>::lowest();
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.row() != row || cell.column() != column || cell.rowSpan() > 1)
+            continue;
+        for (const QTextBlock& block : cellBlocks(cell)) {
+            const QTextLayout* lines = block.layout();
+            const double blockTop = layout->blockBoundingRect(block).top();
+            for (int i = 0; i < lines->lineCount(); ++i) {
+                const QRectF line = lines->lineAt(i).rect();
+                top = std::min(top, blockTop + line.top());
+                bottom = std::max(bottom, blockTop + line.bottom());
+            }
+        }
+    }
+    return {top, bottom};
+}
+
+// Qt's layout moves a table row to the next page only when no cell's first line fits on the
+// page; a row of two-line cells whose second line does not fit is split, its lines on two pages
+// (and its first part drawn again, clipped, in the next page's margin). Such a row is moved down
+// by deepening the row above it until its first lines fall past the page's end: Qt then starts
+// the row on the next page and lets the row above reach the page's end. True when a row moved.
+bool TPagedDocument::keepRowsWhole()
+{
+    bool moved = false;
+    for (const TDocumentItem& item : documentItems(*m_document)) {
+        QTextTable* table = item.table();
+        if (!table)
+            continue;
+        // A row next to the header goes with the table (keepTogether); the header is repeated.
+        const int first = std::max(1, table->format().headerRowCount() + 1);
+        for (int row = first; row < table->rows(); ++row) {
+            const auto [top, bottom] = rowExtent(table, row);
+            if (top > bottom || bottom - top > m_body.height() * 0.9 || pageAt(top) == pageAt(bottom - 0.01))
+                continue;
+            const double push = (pageAt(top) + 1) * m_body.height() - top - 1;
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell above = table->cellAt(row - 1, column);
+                if (above.row() != row - 1 || above.column() != column)
+                    continue;
+                QTextTableCellFormat format = above.format().toTableCellFormat();
+                const double padding = format.hasProperty(QTextFormat::TableCellBottomPadding)
+                    ? format.bottomPadding()
+                    : table->format().cellPadding();
+                format.setBottomPadding(padding + push);
+                above.setFormat(format);
+            }
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 void TPagedDocument::paintPage(QPainter& painter, int page) const

@@ -34,8 +34,9 @@ QPageLayout conclusionPageLayout();
 //    across lines, are set in a smaller font (down to 6 pt) until they fit;
 //  - a heading, or a paragraph directly followed by a table or picture (its caption), is kept
 //    on one page with what follows it; a table that fits on a page is not split, a longer one
-//    keeps its first row with the row after it; a picture is never split, nor a paragraph of up
-//    to a third of a page;
+//    keeps its first row with the row after it, and none of its rows is split between pages (a
+//    row whose lines would cross the page's end starts the next page, the row above reaching down
+//    to the page's end); a picture is never split, nor a paragraph of up to a third of a page;
 //  - the bottom of every page holds the footer from FirstFooterPage on.
 // Positions are in layout units: pixels at 96 per inch, each page body bodySize() high, page n
 // (from 0) taking document heights [n * height, (n + 1) * height).
@@ -68,6 +69,8 @@ private:
     void fitTables();
     bool tableFits(class QTextTable* table) const;
     void keepTogether();
+    bool keepRowsWhole();
+    std::pair<double, double> rowExtent(class QTextTable* table, int row) const;
     QRectF itemRect(const TDocumentItem& item) const;
     double itemTop(const TDocumentItem& item) const;
     double keepBottom(const TDocumentItem& item) const;

@@ -23,7 +23,8 @@ double RoundTo2(long double x)
 {
     if (!std::isfinite(x))
         return static_cast<double>(x);
-    return fromHundredths(hundredths(x));
+    // + 0.0: a value that rounds to zero from below is 0, not -0 (which a reader prints "-0").
+    return fromHundredths(hundredths(x)) + 0.0;
 }
 
 int64_t RoundToWhole(long double x)

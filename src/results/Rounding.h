@@ -19,8 +19,8 @@
 
 inline constexpr bool ExtendedIsX87 = std::numeric_limits<long double>::digits == 64;
 
-// x rounded to the nearest 0.01, halves away from zero. Not-a-number and infinities stay as
-// they are.
+// x rounded to the nearest 0.01, halves away from zero; never a negative zero. Not-a-number and
+// infinities stay as they are.
 double RoundTo2(long double x);
 
 // x rounded to a whole number, halves away from zero: trunc(x + 0.5) or trunc(x - 0.5).

@@ -3,6 +3,7 @@
 #include "data/OnsetMethods.h"
 #include "results/ReactionMeasures.h"
 #include "results/SquareRecord.h"
+#include "platform/RussianPlural.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -64,8 +65,11 @@ QString lateStimuliText(const TTestData& test)
 {
     if (test.LateStimuli == NoData || test.StimuliShown == NoData || test.LateStimuli * 10 <= test.StimuliShown)
         return {};
-    return QStringLiteral("Компьютер был занят во время тестирования: %1 стимулов показаны с задержкой")
-        .arg(test.LateStimuli);
+    // "1 стимул показан", "3 стимула показаны", "5 стимулов показаны".
+    return QStringLiteral("Компьютер был занят во время тестирования: %1 %2 с задержкой")
+        .arg(countWithNoun(test.LateStimuli, Nouns::stimulus),
+             russianPluralForm(test.LateStimuli) == RussianPluralForm::One ? QStringLiteral("показан")
+                                                                           : QStringLiteral("показаны"));
 }
 
 QString squareTimingText(const TTestData& test)

@@ -2,6 +2,7 @@
 
 #include "data/MainDataModule.h"
 #include "data/TestNote.h"
+#include "results/ConclusionDocument.h"
 #include "results/ResultLabels.h"
 #include "results/TestScore.h"
 
@@ -40,12 +41,21 @@ QString refusedTestDocument(const TUser& user, const TTestData& test, const QStr
         html += QStringLiteral("<p align=\"center\"><b>") + head.Institution.trimmed().toHtmlEscaped()
             + QStringLiteral("</b></p>");
     html += QStringLiteral("<h2 align=\"center\">Результаты тестирования</h2>");
-    html += QStringLiteral("<p><b>Ф. И. О.:</b> ") + user.Name.toHtmlEscaped() + QStringLiteral("</p>");
-    html += QStringLiteral("<p><b>Дата тестирования:</b> ") + testDateTimeLabel(test.DateTest).toHtmlEscaped()
-        + QStringLiteral("</p>");
-    if (head.PrintComments && !test.Comments.isEmpty())
-        html += QStringLiteral("<p><b>Примечание:</b> ")
-            + TestNote::shown(test.Comments, test.CommentsLength).toHtmlEscaped() + QStringLiteral("</p>");
+    // The tester's rows as every conclusion has them; a row without a value is left out there too.
+    html += QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"3\">");
+    const auto row = [&html](const QString& caption, const QString& value) {
+        if (!value.trimmed().isEmpty())
+            html += QStringLiteral("<tr><td><b>%1</b></td><td>%2</td></tr>").arg(caption, value.toHtmlEscaped());
+    };
+    row(QStringLiteral("Ф. И. О.:"), user.Name);
+    row(QStringLiteral("Возраст:"), user.Age == NoAge ? QString() : QString::number(user.Age));
+    row(QStringLiteral("Пол:"), ConclusionDocument::SexText(user.Sex));
+    row(QStringLiteral("Группа:"), user.Group_Name);
+    row(QStringLiteral("Дата тестирования:"), testDateTimeLabel(test.DateTest));
+    row(QStringLiteral("Психолог:"), head.Psychologist.trimmed());
+    if (head.PrintComments)
+        row(QStringLiteral("Примечание:"), TestNote::shown(test.Comments, test.CommentsLength));
+    html += QStringLiteral("</table>");
     html += QStringLiteral("<p><font color=\"#800000\"><b>") + reason.toHtmlEscaped()
         + QStringLiteral("</b></font></p>");
     html += QStringLiteral("<p>Заключение по этому тестированию не составляется.</p></body></html>");

@@ -22,7 +22,7 @@ bool TTestResult::DoCalculation(const QString& ARightHandStr, const QString& ALe
 ScoreResult TTestResult::Calculate(const QString& ARightHandStr, const QString& ALeftHandStr, const QString& ATestName)
 {
     m_lastSucceeded = false;
-    ScoreResult result = scoreTest(ARightHandStr, ALeftHandStr, ATestName);
+    ScoreResult result = scoreTest(ARightHandStr, ALeftHandStr, ATestName, MinPairs);
     if (result.ok()) {
         RightHandStr = ARightHandStr;
         LeftHandStr = ALeftHandStr;
@@ -41,6 +41,7 @@ ScoreResult TTestResult::Calculate(const QString& ARightHandStr, const QString& 
 void TTestResult::Load(const TestScore& score)
 {
     CountStim = score.CountStim;
+    MinPairs = score.MinPairs;
     RightHandReactions = score.Right.Reactions;
     LeftHandReactions = score.Left.Reactions;
     const HandScore& r = score.Right;
@@ -80,6 +81,7 @@ QString TTestResult::noConclusionReason() const
                               "результаты пусты или повреждены.");
     TestScore score;
     score.CountStim = CountStim;
+    score.MinPairs = MinPairs;
     score.Right.Distrib = RightHandDistribTime;
     score.Left.Distrib = LeftHandDistribTime;
     score.Right.UR = URRight;

@@ -59,7 +59,9 @@ public:
     // The conclusion key 1-5 chosen by the mean of the two UR values, or 0 when that mean has
     // no value (the test cannot be interpreted).
     static int ConclusionKey(double urRight, double urLeft);
-    int conclusionKey() const { return ConclusionKey(URRight, URLeft); }
+    // As ConclusionKey for the loaded values, and 0 for a test with fewer answered pairs than
+    // MinPairs.
+    int conclusionKey() const { return CountStim < MinPairs ? 0 : ConclusionKey(URRight, URLeft); }
 
     // Why the loaded values give no conclusion (Russian text for the document); empty when
     // conclusionKey() is not 0 and the last calculation succeeded.
@@ -77,6 +79,8 @@ public:
     const TReactions& leftHandReactions() const { return LeftHandReactions; }
 
     QString ConcusionFileName; // kept for the conclusion's file name; not used yet
+    // The fewest answered pairs a conclusion is drawn from (the options' setting).
+    int MinPairs = DefaultConclusionMinPairs;
 
     TDistribTime RightHandDistribTime{};
     TDistribTime LeftHandDistribTime{};

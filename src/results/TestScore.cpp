@@ -1,5 +1,11 @@
 #include "results/TestScore.h"
 
+#include "program/ApplicationOptions.h"
+
+#include <cmath>
+
+static_assert(DefaultConclusionMinPairs == TApplicationOptions::DefaultMinPairs);
+
 namespace {
 
 const QString DamagedDataCaption = QStringLiteral("Ошибка расчёта");
@@ -71,18 +77,37 @@ bool HandScore::emptyDistribution() const
     return ReactionMeasures::MaxCount(Distrib) == 0;
 }
 
+QString tooFewPairsText(int pairs, int minPairs)
+{
+    return QStringLiteral("Мало ответов для заключения: %1 (нужно не меньше %2)").arg(pairs).arg(minPairs);
+}
+
+double meanOfHundredths(double a, double b)
+{
+    if (!HasValue(a) || !HasValue(b))
+        return NoValue();
+    // Both are whole hundredths: their sum in hundredths is exact, and one division gives the
+    // double nearest the decimal, which prints as that decimal.
+    const long long sum = std::llround(a * 100) + std::llround(b * 100);
+    return static_cast<double>(sum) / 200 + 0.0;
+}
+
 double TestScore::meanUR() const
 {
-    return (Right.UR + Left.UR) / 2;
+    return meanOfHundredths(Right.UR, Left.UR);
 }
 
 int TestScore::conclusionKey() const
 {
+    if (tooFewPairs())
+        return 0;
     return conclusionKeyForMeanUR(Right.UR, Left.UR);
 }
 
 QString TestScore::noConclusionReason() const
 {
+    if (tooFewPairs())
+        return tooFewPairsText(CountStim, MinPairs);
     if (conclusionKey() != 0)
         return QString();
     if (CountStim == 0)
@@ -120,7 +145,7 @@ int conclusionKeyForMeanUR(double urRight, double urLeft)
     return 5;
 }
 
-ScoreResult scoreTest(const QString& rightStr, const QString& leftStr, const QString& testName)
+ScoreResult scoreTest(const QString& rightStr, const QString& leftStr, const QString& testName, int minPairs)
 {
     if (rightStr.isEmpty() || leftStr.isEmpty())
         return refused(ScoreRefusalKind::EmptyAnswers, QStringLiteral("Ответы пустые!"),
@@ -148,6 +173,7 @@ ScoreResult scoreTest(const QString& rightStr, const QString& leftStr, const QSt
 
     TestScore score;
     score.CountStim = read.CountStim;
+    score.MinPairs = minPairs;
     score.Right = scoreHand(std::move(read.Right), score.CountStim, *rightSum);
     score.Left = scoreHand(std::move(read.Left), score.CountStim, *leftSum);
     ScoreResult result;

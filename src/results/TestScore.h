@@ -30,14 +30,27 @@ struct HandScore {
     bool emptyDistribution() const;
 };
 
+// The fewest answered pairs a conclusion is drawn from (the options dialog offers 2-100). With
+// fewer, every value that can be computed is still given, but no level and no conclusion text:
+// a share of the fullest bin taken from one or three reactions says nothing about stability.
+inline constexpr int DefaultConclusionMinPairs = 10;
+
+// "Мало ответов для заключения: N (нужно не меньше M)".
+QString tooFewPairsText(int pairs, int minPairs);
+
 struct TestScore {
     int CountStim = 0;
+    int MinPairs = DefaultConclusionMinPairs; // the minimum the test was scored with
     HandScore Right;
     HandScore Left;
 
-    // (UR right + UR left) / 2; no value when either has none.
+    // (UR right + UR left) / 2 as its exact decimal (at most three places: the mean of two
+    // hundredths, 0.9 and not 0.8999999999999999); no value when either has none.
     double meanUR() const;
-    // The conclusion key 1-5 chosen by the mean UR, or 0 when it has no value.
+    // Fewer answered pairs than the minimum for a conclusion.
+    bool tooFewPairs() const { return CountStim < MinPairs; }
+    // The conclusion key 1-5 chosen by the mean UR, or 0 when it has no value or the test has
+    // too few pairs.
     int conclusionKey() const;
     // Why these values give no conclusion (Russian text for documents); empty when they do.
     QString noConclusionReason() const;
@@ -76,7 +89,13 @@ struct ScoreResult {
 
 // Scores a test. testName names it in the texts about damaged data (e.g. its date); empty for
 // "Результаты тестирования" without a name.
-ScoreResult scoreTest(const QString& rightStr, const QString& leftStr, const QString& testName = QString());
+// minPairs is the fewest answered pairs a conclusion is drawn from.
+ScoreResult scoreTest(const QString& rightStr, const QString& leftStr, const QString& testName = QString(),
+                      int minPairs = DefaultConclusionMinPairs);
 
 // The conclusion key 1-5 for a mean of the two UR values, or 0 when it has no value.
 int conclusionKeyForMeanUR(double urRight, double urLeft);
+
+// The mean of two values rounded to hundredths, as the exact decimal it is (at most three
+// places, no negative zero); no value when either has none.
+double meanOfHundredths(double a, double b);

@@ -36,11 +36,12 @@ TComparedMeasure measure(const QString& name, double earlier, double later, bool
 
 } // namespace
 
-TDynamicsRow dynamicsRow(const TTestData& test)
+TDynamicsRow dynamicsRow(const TTestData& test, int minPairs)
 {
     TDynamicsRow row;
     row.Test = test;
-    const ScoreResult result = scoreTest(test.Result_RightHand, test.Result_LeftHand, testDateTimeLabel(test.DateTest));
+    const ScoreResult result = scoreTest(test.Result_RightHand, test.Result_LeftHand, testDateTimeLabel(test.DateTest),
+                                         minPairs);
     row.Scored = result.ok();
     if (!row.Scored) {
         row.Refusal = result.Refusal.Text;
@@ -52,12 +53,13 @@ TDynamicsRow dynamicsRow(const TTestData& test)
     row.Right = hand(score.Right);
     row.Left = hand(score.Left);
     row.ConclusionKey = score.conclusionKey();
+    row.TooFewPairs = score.tooFewPairs();
     if (row.ConclusionKey == 0)
         row.NoConclusionReason = score.noConclusionReason();
     return row;
 }
 
-QVector<TDynamicsRow> testerDynamics(QVector<TTestData> tests)
+QVector<TDynamicsRow> testerDynamics(QVector<TTestData> tests, int minPairs)
 {
     std::stable_sort(tests.begin(), tests.end(), [](const TTestData& a, const TTestData& b) {
         if (a.DateTest != b.DateTest)
@@ -67,7 +69,7 @@ QVector<TDynamicsRow> testerDynamics(QVector<TTestData> tests)
     QVector<TDynamicsRow> rows;
     rows.reserve(tests.size());
     for (const TTestData& test : tests)
-        rows.append(dynamicsRow(test));
+        rows.append(dynamicsRow(test, minPairs));
     return rows;
 }
 
@@ -87,6 +89,8 @@ QString dynamicsLevelText(const TDynamicsRow& row)
 {
     if (!row.Scored)
         return QStringLiteral("нет расчёта");
+    if (row.TooFewPairs)
+        return row.NoConclusionReason;
     if (row.ConclusionKey == 0)
         return QStringLiteral("не определена");
     return QStringLiteral("%1 — %2").arg(row.ConclusionKey).arg(stabilityLevelText(row.ConclusionKey));

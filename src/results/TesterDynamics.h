@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Records.h"
+#include "results/TestScore.h"
 
 #include <QString>
 #include <QVector>
@@ -27,19 +28,22 @@ struct TDynamicsRow {
     int N = 0;
     TDynamicsHand Right, Left;
     int ConclusionKey = 0;      // 1-5; 0 when the values give no conclusion
+    bool TooFewPairs = false;   // fewer answered pairs than the minimum for a conclusion
     QString NoConclusionReason; // why ConclusionKey is 0 for a scored test
 };
 
 // The tests in date order (oldest first; tests of the same moment in the order they were
-// stored), each scored (scoreTest). Nothing is shown: a refusal goes into its row.
-QVector<TDynamicsRow> testerDynamics(QVector<TTestData> tests);
-TDynamicsRow dynamicsRow(const TTestData& test);
+// stored), each scored (scoreTest). Nothing is shown: a refusal goes into its row. minPairs is
+// the fewest answered pairs a conclusion is drawn from.
+QVector<TDynamicsRow> testerDynamics(QVector<TTestData> tests, int minPairs = DefaultConclusionMinPairs);
+TDynamicsRow dynamicsRow(const TTestData& test, int minPairs = DefaultConclusionMinPairs);
 
 // The stability of the reaction in words for the conclusion keys 1-5 ("очень низкая" ...
 // "очень высокая"); empty for any other key.
 QString stabilityLevelText(int key);
 
-// What a row shows as its level: "3 — средняя", "не определена", or "нет расчёта".
+// What a row shows as its level: "3 — средняя", "не определена", "нет расчёта", or for a test
+// with too few answered pairs "Мало ответов для заключения: N (нужно не меньше M)".
 QString dynamicsLevelText(const TDynamicsRow& row);
 
 // One measure of two tests side by side. Values are as the table shows them (whole ms for the

@@ -65,6 +65,7 @@ public:
         RigthKey_Edit->setText(options.RigthKey);
         TimeStim_Edit->setValue(options.TimeStim);
         PracticeStim_Edit->setValue(options.PracticeStim);
+        MinPairs_Edit->setValue(options.MinPairs);
         IsShowDetailResult_CheckBox->setChecked(options.IsShowDetailResult);
         Institution_Edit->setText(options.Institution);
         Psychologist_Edit->setText(options.Psychologist);
@@ -83,6 +84,7 @@ public:
     TRangeSpinBox* BeginInterval_Edit;
     TRangeSpinBox* EndInterval_Edit;
     TRangeSpinBox* PracticeStim_Edit;
+    TRangeSpinBox* MinPairs_Edit;
     QLabel* Refusal_Label;
     QLineEdit* LeftKey_Edit;
     QLineEdit* RigthKey_Edit;
@@ -110,9 +112,9 @@ private:
         SecondColor_Edit = new TColorButton(box);
         SecondColor_Edit->setObjectName(QStringLiteral("SecondColor_Edit"));
         auto* grid = new QGridLayout(box);
-        grid->addWidget(new QLabel(QStringLiteral("Нечетные строки:"), box), 0, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Нечётные строки:"), box), 0, 0);
         grid->addWidget(FirstColor_Edit, 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Четные строки:"), box), 1, 0);
+        grid->addWidget(new QLabel(QStringLiteral("Чётные строки:"), box), 1, 0);
         grid->addWidget(SecondColor_Edit, 1, 1);
         auto* layout = new QVBoxLayout(page);
         layout->addWidget(box);
@@ -208,6 +210,17 @@ private:
         top->addWidget(new QLabel(QStringLiteral("Пробные стимулы:"), page), 2, 0);
         top->addWidget(PracticeStim_Edit, 2, 1);
         top->addWidget(rangeLabel(page, PracticeStim_Edit->rangeText(), QStringLiteral("PracticeStim_Range")), 2, 2);
+        // Below this many answered pairs the results show their values but no conclusion.
+        MinPairs_Edit = spin(page, QStringLiteral("MinPairs_Edit"), TApplicationOptions::MinMinPairs,
+                             TApplicationOptions::MaxMinPairs, Qt::AlignRight,
+                             QStringLiteral("Минимум ответов для заключения"));
+        MinPairs_Edit->setToolTip(QStringLiteral("Если обеими руками отвечено меньше стимулов, показатели "
+                                                 "тестирования видны, но уровень и заключение не выводятся"));
+        auto* minPairsLabel = new QLabel(QStringLiteral("Минимум ответов для заключения:"), page);
+        minPairsLabel->setBuddy(MinPairs_Edit);
+        top->addWidget(minPairsLabel, 3, 0);
+        top->addWidget(MinPairs_Edit, 3, 1);
+        top->addWidget(rangeLabel(page, MinPairs_Edit->rangeText(), QStringLiteral("MinPairs_Range")), 3, 2);
 
         auto* intervalBox = new QGroupBox(QStringLiteral("Межстимульный интервал (сек):"), page);
         BeginInterval_Edit = spin(intervalBox, QStringLiteral("BeginInterval_Edit"),
@@ -362,6 +375,7 @@ private:
         options.RigthKey = RigthKey_Edit->text();
         options.TimeStim = TimeStim_Edit->value();
         options.PracticeStim = PracticeStim_Edit->value();
+        options.MinPairs = MinPairs_Edit->value();
         options.IsShowDetailResult = IsShowDetailResult_CheckBox->isChecked();
         options.Institution = Institution_Edit->text().simplified();
         options.Psychologist = Psychologist_Edit->text().simplified();
@@ -373,7 +387,7 @@ private:
     {
         // A number just refused (the click on OK took the focus from its field) keeps the
         // dialog open, so that the refusal is read before anything is stored.
-        for (auto* edit : {NumStim_Edit, PracticeStim_Edit, BeginInterval_Edit, EndInterval_Edit}) {
+        for (auto* edit : {NumStim_Edit, PracticeStim_Edit, MinPairs_Edit, BeginInterval_Edit, EndInterval_Edit}) {
             if (edit->refuseBeforeStoring()) {
                 refocus(edit);
                 return;

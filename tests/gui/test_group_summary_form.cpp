@@ -272,6 +272,60 @@ private Q_SLOTS:
         QVERIFY(pages.last().contains(QStringLiteral("Проп. — пропущено стимулов")));
     }
 
+    // Long names take two or three lines in the name column: a row is never split between two
+    // pages (nor drawn again, clipped, in the next page's margin). Each row's first and last word
+    // are read back from the PDF once each, on one page, within the printable area.
+    void printedRowsAreNeverSplitAcrossPages()
+    {
+        if (!havePdfTools())
+            QSKIP("poppler-utils are not installed");
+        auto form = openForm(TGroupFilter::group(groupA));
+        QVector<TSummaryRow> rows;
+        constexpr int Count = 90;
+        for (int i = 1; i <= Count; ++i) {
+            TSummaryRow row;
+            row.User.Name = QStringLiteral("Начало%1 Румянцева Ульяна Кирилловна%2 Конец%1")
+                                .arg(i)
+                                .arg(i % 3 == 0 ? QStringLiteral(" Александровна-Длинная") : QString());
+            row.User.Group_Name = QStringLiteral("5А");
+            row.Reason = NoTestsText;
+            rows.append(row);
+        }
+        QTextDocument document;
+        document.setHtml(summaryDocumentHtml(rows, form->heading(), form->subheading(), TConclusionHead{}));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("rows.pdf"));
+        {
+            QPdfWriter writer(path);
+            writer.setPageLayout(summaryPageLayout(document));
+            QVERIFY(printDocument(document, writer, summaryPageOptions(form->heading(), QDate(2025, 3, 14))));
+        }
+        if (!qEnvironmentVariableIsEmpty("TELVA_KEEP_PICTURES"))
+            QFile::copy(path, QDir(qEnvironmentVariable("TELVA_KEEP_PICTURES")).filePath(QStringLiteral("rows.pdf")));
+        const PdfWords words = readPdfWords(path);
+        QVERIFY(words.read);
+        QVERIFY2(words.pages >= 3, qPrintable(QString::number(words.pages)));
+        QHash<QString, QList<int>> pagesOf;
+        for (const PdfWord& word : words.words) {
+            if (word.text.startsWith(QStringLiteral("Начало")) || word.text.startsWith(QStringLiteral("Конец")))
+                pagesOf[word.text].append(word.page);
+            QVERIFY2(word.box.top() >= 56 && word.box.bottom() <= words.pageSize.height() - 56 + 1,
+                     qPrintable(
+                         QStringLiteral("%1 on page %2 at %3").arg(word.text).arg(word.page + 1).arg(word.box.top())));
+        }
+        for (int i = 1; i <= Count; ++i) {
+            const QList<int> first = pagesOf.value(QStringLiteral("Начало%1").arg(i));
+            const QList<int> last = pagesOf.value(QStringLiteral("Конец%1").arg(i));
+            QVERIFY2(
+                first.size() == 1 && last.size() == 1,
+                qPrintable(QStringLiteral("row %1 read %2 and %3 times").arg(i).arg(first.size()).arg(last.size())));
+            QVERIFY2(
+                first[0] == last[0],
+                qPrintable(
+                    QStringLiteral("row %1 runs from page %2 to page %3").arg(i).arg(first[0] + 1).arg(last[0] + 1)));
+        }
+    }
+
     // A typed ".csv", ".xlsx" or ".sav" chooses the format, whatever filter is chosen; another ending
     // gets the chosen format's suffix.
     void typedSuffixChoosesTheFormat_data()
@@ -283,8 +337,8 @@ private Q_SLOTS:
         // clang-format off
         QTest::newRow("csv with XLSX")       << "сводка.csv"  << 0 << "сводка.csv"      << QByteArray("user_id,");
         QTest::newRow("xlsx with CSV")       << "сводка.xlsx" << 1 << "сводка.xlsx"     << QByteArray("PK");
-        QTest::newRow("csv, Excel CSV")      << "сводка.csv"  << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
-        QTest::newRow("no suffix, Excel")    << "сводка"      << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBFuser_id;");
+        QTest::newRow("csv, Excel CSV")      << "сводка.csv"  << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBF" "Код тестируемого;");
+        QTest::newRow("no suffix, Excel")    << "сводка"      << 2 << "сводка.csv"      << QByteArray("\xEF\xBB\xBF" "Код тестируемого;");
         QTest::newRow("txt with XLSX")       << "сводка.txt"  << 0 << "сводка.txt.xlsx" << QByteArray("PK");
         QTest::newRow("no suffix, SPSS")     << "сводка"      << 3 << "сводка.sav"      << QByteArray("$FL2");
         QTest::newRow("sav with XLSX")       << "сводка.sav"  << 0 << "сводка.sav"      << QByteArray("$FL2");

@@ -192,7 +192,7 @@ private Q_SLOTS:
         QVERIFY(ShowOptions(app.get()));
         QVERIFY(printCommentsTicked);
         SettingsStore store(Program);
-        QCOMPARE(store.valueNames().size(), 13);
+        QCOMPARE(store.valueNames().size(), 14);
         QCOMPARE(store.readDword("FirstGridRowColor").value_or(0), uint32_t(0xFF000018));
         QCOMPARE(store.readDword("SecondGridRowColor").value_or(0), uint32_t(0x00FFFFFF));
         QCOMPARE(store.readDword("NumStim").value_or(0), 50u);
@@ -203,6 +203,7 @@ private Q_SLOTS:
         QCOMPARE(store.readBinary("TimeStim").value_or("").size(), 8);
         QCOMPARE(store.readDword("IsShowDetailResult").value_or(9), 0u);
         QCOMPARE(store.readDword("PracticeStim").value_or(9), 0u);
+        QCOMPARE(store.readDword("MinPairsForConclusion").value_or(0), 10u);
         QCOMPARE(store.readString("Institution").value_or("?"), QString());
         QCOMPARE(store.readString("Psychologist").value_or("?"), QString());
         QCOMPARE(store.readDword("IsPrintComments").value_or(9), 1u);
@@ -216,6 +217,13 @@ private Q_SLOTS:
             child<QSpinBox>(dialog, "BeginInterval_Edit")->setValue(4);
             child<QSpinBox>(dialog, "EndInterval_Edit")->setValue(4);
             child<QSpinBox>(dialog, "PracticeStim_Edit")->setValue(5);
+            // On the test page, within 2-100.
+            auto* minPairs = child<QSpinBox>(dialog, "MinPairs_Edit");
+            QCOMPARE(minPairs->value(), 10);
+            QCOMPARE(minPairs->minimum(), 2);
+            QCOMPARE(minPairs->maximum(), 100);
+            QVERIFY(dialog->findChild<QWidget*>("Testing_Page")->isAncestorOf(minPairs));
+            minPairs->setValue(15);
             child<QCheckBox>(dialog, "IsShowDetailResult_CheckBox")->setChecked(true);
             // The document head, typed as a user would; spaces at the ends are not kept.
             typeText(child<QLineEdit>(dialog, "Institution_Edit"), " ЦППМСП «Ладога» ");
@@ -237,6 +245,7 @@ private Q_SLOTS:
         QCOMPARE(stored.BeginInterval, 4);
         QCOMPARE(stored.EndInterval, 4);
         QCOMPARE(stored.PracticeStim, 5);
+        QCOMPARE(stored.MinPairs, 15);
         QVERIFY(stored.IsShowDetailResult);
         QCOMPARE(stored.Institution, QString("ЦППМСП «Ладога»"));
         QCOMPARE(stored.Psychologist, QString("Иванова И. И."));

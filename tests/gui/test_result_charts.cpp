@@ -1,4 +1,5 @@
 // The three chart pictures, rendered without ever showing a chart.
+#include "results/ChartPainter.h"
 #include "results/gui/ResultCharts.h"
 
 #include <QBarSet>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QtTest>
+#include <cmath>
 
 namespace {
 
@@ -32,6 +34,30 @@ int runs(const QList<int>& columns)
         if (i == 0 || columns[i] != columns[i - 1] + 1)
             ++count;
     return count;
+}
+
+// Per bar (run of columns), its highest and lowest row in the colour.
+QList<QPair<int, int>> barExtents(const QImage& image, QColor color)
+{
+    QList<QPair<int, int>> extents;
+    int previous = -2;
+    for (int x = 0; x < image.width(); ++x) {
+        int top = -1, bottom = -1;
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) == color) {
+                if (top < 0)
+                    top = y;
+                bottom = y + 1;
+            }
+        if (top < 0)
+            continue;
+        if (x != previous + 1)
+            extents.append({top, bottom});
+        else
+            extents.last() = {std::min(extents.last().first, top), std::max(extents.last().second, bottom)};
+        previous = x;
+    }
+    return extents;
 }
 
 TTestBar bar(int id, double value, bool selected = false, bool refused = false)
@@ -110,16 +136,63 @@ private Q_SLOTS:
                 < columnsWithColor(image, QColor(255, 0, 0)).first());
     }
 
-    void barsRiseFromMinusOneAndRefusedTestHasNoBar()
+    void barsRiseFromTheAxisBottomAndRefusedTestHasNoBar()
     {
         QWidget pages;
         TResultCharts charts(&pages, &pages);
-        // A value of -1 and a refused test: neither draws a bar; 0 draws one (from -1 to 0).
-        charts.FillAllResChart({bar(3, 0.0), bar(2, -1.0), bar(1, 0.0, false, true)});
+        // Within -1..4 the bars rise from -1: 0 draws a bar one step high.
+        charts.FillAllResChart({bar(3, 0.0), bar(2, 1.5), bar(1, 0.0, false, true)});
         QCOMPARE(charts.HorizBarSeries1->at(0), 1.0);
         QCOMPARE(charts.HorizBarSeries1->at(2), 0.0);
-        const QImage image = charts.renderAllRes();
-        QCOMPARE(runs(columnsWithColor(image, QColor(255, 0, 0))), 1);
+        QCOMPARE(runs(columnsWithColor(charts.renderAllRes(), QColor(255, 0, 0))), 2);
+        // A value of -1 is a bar too: the axis starts a step lower. A refused test draws none.
+        charts.FillAllResChart({bar(3, 0.0), bar(2, -1.0), bar(1, 0.0, false, true)});
+        QCOMPARE(charts.HorizBarSeries1->at(0), 2.0);
+        QCOMPARE(charts.HorizBarSeries1->at(1), 1.0);
+        QCOMPARE(charts.HorizBarSeries1->at(2), 0.0);
+        QCOMPARE(runs(columnsWithColor(charts.renderAllRes(), QColor(255, 0, 0))), 2);
+    }
+
+    // Values beyond -1..4 widen the axis in whole steps: every bar shows, by its height, and none
+    // is cut at an edge. The chart drawn for the results window and the one drawn for the batch
+    // of conclusions alike.
+    void axisReachesEveryValueShown()
+    {
+        const QList<double> values{-3, -1, 0, 4, 6};
+        QVector<TTestBar> bars;
+        for (int i = 0; i < values.size(); ++i)
+            bars.append(bar(i + 1, values[i]));
+        const TAxisRange range = allResAxisRange(bars);
+        QCOMPARE(range.Min, -4);
+        QCOMPARE(range.Max, 7);
+        QCOMPARE(allResAxisRange({bar(1, 1.61), bar(2, -0.5)}).Min, -1); // the usual chart stays
+        QCOMPARE(allResAxisRange({bar(1, 1.61), bar(2, 3.99)}).Max, 4);
+        QCOMPARE(allResAxisRange({bar(1, -1.2)}).Min, -2);
+        QCOMPARE(allResAxisRange({bar(1, -3.0)}).Min, -4); // -1.2 and -3 differ
+
+        QWidget pages;
+        TResultCharts charts(&pages, &pages);
+        charts.FillAllResChart(bars);
+        const QImage windowChart = charts.renderAllRes();
+        const QImage batchChart = ChartPainter::allResults(bars);
+        for (const auto& [name, image] :
+             {std::pair{QStringLiteral("window"), windowChart}, std::pair{QStringLiteral("batch"), batchChart}}) {
+            if (!qEnvironmentVariableIsEmpty("TELVA_KEEP_PICTURES"))
+                image.save(QDir(qEnvironmentVariable("TELVA_KEEP_PICTURES")).filePath(name + ".png"));
+            const QList<QPair<int, int>> extents = barExtents(image, QColor(255, 0, 0));
+            QCOMPARE(extents.size(), values.size());
+            // Heights in proportion to value minus the axis bottom (-4): 1, 3, 4, 8, 10 steps.
+            const double step = double(extents.last().second - extents.last().first) / (values.last() - range.Min);
+            QVERIFY(step > 5);
+            for (int i = 0; i < values.size(); ++i) {
+                const double height = extents[i].second - extents[i].first;
+                QVERIFY2(
+                    std::abs(height / step - (values[i] - range.Min)) < 0.5, // a step is measured to a pixel or two
+                    qPrintable(
+                        QStringLiteral("%1: bar %2 is %3 steps high").arg(name).arg(values[i]).arg(height / step)));
+                QVERIFY(extents[i].first > 10); // the top bar is below the picture's edge, its value above it
+            }
+        }
     }
 
     void onlyFifteenNewestTestsAreDrawn()

@@ -342,7 +342,7 @@ private Q_SLOTS:
         const QString frames = QStringLiteral("Время предъявления стимулов: по кадру экрана (60 Гц)");
         const QString timer = QStringLiteral("Время предъявления стимулов: по программному таймеру");
         const QString busy = QStringLiteral(
-            "Компьютер был занят во время тестирования: 3 стимулов показаны с задержкой");
+            "Компьютер был занят во время тестирования: 3 стимула показаны с задержкой");
         auto form = openForm();
         auto* label = child<QLabel>(form.get(), "RunCounts_Label");
         auto* tests = child<QComboBox>(form.get(), "TestList_ComboBox");

@@ -252,6 +252,7 @@ TBatchOptions TBatchConclusions_Form::options() const
         options.Folder = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     options.Details = Details_CheckBox->isChecked();
     options.Head = headOptions(App);
+    options.MinPairs = conclusionMinPairs(App);
     return options;
 }
 
@@ -262,6 +263,7 @@ std::optional<TBatchPlan> TBatchConclusions_Form::makePlan()
     const TGroupFilter filter = selected || index < 0 ? TGroupFilter::allGroups() : m_choices[index].Filter;
     const QVector<int> selectedIds = m_selected;
     const int dbId = Database.DB_ID;
+    const int minPairs = conclusionMinPairs(App);
     const WorkerTarget target = workerTargetOf(*Main_DataModule);
     // Read and worked out on a worker, through attachments of its own.
     return JobRunner::run(this, Caption, [&](JobContext& job) {
@@ -282,7 +284,7 @@ std::optional<TBatchPlan> TBatchConclusions_Form::makePlan()
         rows.reserve(items.size());
         for (const TGroupTest& item : items) {
             job.checkCancelled();
-            rows.append(summaryRow(item));
+            rows.append(summaryRow(item, minPairs));
             job.advance();
         }
         if (!selected)

@@ -162,6 +162,7 @@ void TGroupSummary_Form::Reload()
     const TTestsChoice tests = AllTests_CheckBox->isChecked() ? TTestsChoice::All : TTestsChoice::Latest;
     const TGroupFilter filter = chosenFilter();
     const int dbId = Database.DB_ID;
+    const int minPairs = conclusionMinPairs(App);
     const WorkerTarget target = workerTargetOf(*Main_DataModule);
     // Read and worked out on a worker, through an attachment of its own.
     std::optional<std::pair<QVector<TSummaryRow>, TSummarySortRanks>> rows = JobRunner::run(
@@ -175,7 +176,7 @@ void TGroupSummary_Form::Reload()
             worked.reserve(items.size());
             for (const TGroupTest& item : items) {
                 job.checkCancelled();
-                worked.append(summaryRow(item));
+                worked.append(summaryRow(item, minPairs));
                 job.advance();
             }
             job.setStep(QStringLiteral("Упорядочение..."));

@@ -80,6 +80,7 @@ TDynamics_Form::TDynamics_Form(TSevrinApplication* app, const TUser& user, QWidg
 
     Save_Action = newAction(this, QStringLiteral("Save_Action"), QStringLiteral("Сохранить..."),
                             QKeySequence(Qt::CTRL | Qt::Key_S));
+    Save_Action->setToolTip(saveDocumentToolTip());
     Print_Action = newAction(this, QStringLiteral("Print_Action"), QStringLiteral("Печать..."),
                              QKeySequence(Qt::CTRL | Qt::Key_P));
     Save_But = DialogKit::actionButton(Save_Action, this, QStringLiteral("Save_But"));
@@ -129,7 +130,7 @@ TDynamics_Form::~TDynamics_Form() = default;
 
 void TDynamics_Form::Initialize()
 {
-    m_rows = testerDynamics(loadTesterTests(*Main_DataModule, User.User_ID));
+    m_rows = testerDynamics(loadTesterTests(*Main_DataModule, User.User_ID), conclusionMinPairs(App));
     for (QComboBox* chooser : {First_ComboBox, Second_ComboBox}) {
         const QSignalBlocker blocker(chooser);
         chooser->clear();

@@ -119,17 +119,15 @@ TResultCharts::TResultCharts(QWidget* histogramPage, QWidget* allResPage)
     chart->addAxis(dates, Qt::AlignBottom);
     m_allResSeries->attachAxis(dates);
 
-    // Bars rise from the bottom of the value axis (-1): they are drawn from 0 on an axis
-    // shifted by one, whose labels read -1 ... 4.
-    auto* values = new QCategoryAxis;
-    values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    values->setStartValue(0);
-    for (int label = int(AllResAxisMin); label <= int(AllResAxisMax); ++label)
-        values->append(QString::number(label), label - AllResAxisMin);
-    values->setRange(0, AllResAxisMax - AllResAxisMin);
-    values->setMinorTickCount(0);
-    chart->addAxis(values, Qt::AlignLeft);
-    m_allResSeries->attachAxis(values);
+    // Bars rise from the bottom of the value axis (-1, or lower when a value needs it): they
+    // are drawn from 0 on an axis shifted by its bottom, whose labels read -1 ... 4.
+    m_values = new QCategoryAxis;
+    m_values->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    m_values->setStartValue(0);
+    m_values->setMinorTickCount(0);
+    chart->addAxis(m_values, Qt::AlignLeft);
+    m_allResSeries->attachAxis(m_values);
+    setValueAxis(TAxisRange{});
     AllRes_Chart = newView(chart, allResPage, QStringLiteral("AllRes_Chart"));
 }
 
@@ -155,16 +153,27 @@ void TResultCharts::FillHistograms(const THistogramCounts& left, const THistogra
     }
 }
 
+void TResultCharts::setValueAxis(const TAxisRange& range)
+{
+    m_axis = range;
+    for (const QString& label : m_values->categoriesLabels())
+        m_values->remove(label);
+    for (int label = range.Min; label <= range.Max; ++label)
+        m_values->append(QString::number(label), label - range.Min);
+    m_values->setRange(0, range.Max - range.Min);
+}
+
 void TResultCharts::FillAllResChart(const QVector<TTestBar>& bars)
 {
     m_bars = bars;
+    setValueAxis(allResAxisRange(bars));
     HorizBarSeries1->remove(0, HorizBarSeries1->count());
     HorizBarSeries1->deselectAllBars();
     QStringList labels;
     for (int i = 0; i < bars.size(); ++i) {
         const TTestBar& bar = bars[i];
         // A test that could not be calculated gets no bar, only its mark (see placeAllResMarks).
-        HorizBarSeries1->append(bar.Refused ? 0.0 : std::max(0.0, bar.Value - AllResAxisMin));
+        HorizBarSeries1->append(bar.Refused ? 0.0 : std::max(0.0, bar.Value - m_axis.Min));
         // Equal labels would merge into one category: two tests at the same second stay apart.
         QString label = bar.Label;
         while (labels.contains(label))
@@ -187,7 +196,7 @@ void TResultCharts::placeAllResMarks()
     const QLocale locale;
     for (int i = 0; i < m_bars.size(); ++i) {
         const TTestBar& bar = m_bars[i];
-        const double top = bar.Refused ? 0.0 : std::max(0.0, bar.Value - AllResAxisMin);
+        const double top = bar.Refused ? 0.0 : std::max(0.0, bar.Value - m_axis.Min);
         const QString text = bar.Refused ? RefusedMark : locale.toString(bar.Value, 'f', 2);
         auto* mark = new QGraphicsSimpleTextItem(text, chart);
         QFont font;

@@ -13,6 +13,7 @@ class QChartView;
 class QBarSeries;
 class QBarSet;
 class QGraphicsSimpleTextItem;
+class QCategoryAxis;
 
 // The three charts of the results window: a histogram of each hand's reaction times and the
 // per-test chart of the mean UR. They are never shown: they exist to be rendered into the
@@ -50,8 +51,11 @@ public:
 private:
     QImage render(QChartView* view, int width, int height);
     void placeAllResMarks();
+    void setValueAxis(const TAxisRange& range);
 
     QBarSeries* m_allResSeries = nullptr;
+    QCategoryAxis* m_values = nullptr;
+    TAxisRange m_axis;
     QVector<TTestBar> m_bars;
     QVector<QGraphicsSimpleTextItem*> m_marks;
 };

@@ -92,8 +92,8 @@ TResult_Form::TResult_Form(TSevrinApplication* app, const TUser& user, QWidget* 
     resize(minimumSize()); // opens at its smallest size until a stored placement says otherwise
     setSizeGripEnabled(true);
 
-    Save_Action = newAction(this, QStringLiteral("Save_Action"), QStringLiteral("Сохранить..."),
-                            QStringLiteral("Сохранить в RTF-файле"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Save_Action = newAction(this, QStringLiteral("Save_Action"), QStringLiteral("Сохранить..."), saveDocumentToolTip(),
+                            QKeySequence(Qt::CTRL | Qt::Key_S));
     Print_Action = newAction(this, QStringLiteral("Print_Action"), QStringLiteral("Печать..."),
                              QStringLiteral("Печать..."), QKeySequence(Qt::CTRL | Qt::Key_P));
     EditTest_Action = newAction(this, QStringLiteral("EditTest_Action"), QString(),
@@ -258,6 +258,7 @@ void TResult_Form::ShowSelectedTest()
     runLines.removeAll(QString());
     RunCounts_Label->setText(runLines.join(u'\n'));
     RunCounts_Label->setVisible(!RunCounts_Label->text().isEmpty());
+    TestResult->MinPairs = conclusionMinPairs(App);
     const ScoreResult scored = TestResult->Calculate(test.Result_RightHand, test.Result_LeftHand,
                                                      testDateTimeLabel(test.DateTest));
     const bool calculated = scored.ok();

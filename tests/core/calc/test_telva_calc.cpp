@@ -1,10 +1,14 @@
+#include "support/SpreadsheetReadBack.h"
+
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace {
 
@@ -165,4 +169,115 @@ TEST(TelvaCalc, ValuesBeyondTheLimitAreCutWithAWord)
     const CalcRun exact = runCalc({hundred, hundred});
     EXPECT_EQ(exact.exitCode, 0);
     EXPECT_TRUE(exact.err.isEmpty()) << exact.err.toStdString();
+}
+
+// Fewer answered pairs than the minimum (default 10, or --min-pairs): every value, but the
+// conclusion is null with the reason.
+TEST(TelvaCalc, FewerPairsThanTheMinimumGiveNoConclusion)
+{
+    const QStringList example = WorkedExample.split(u'/');
+    struct Case {
+        QStringList options;
+        int pairs;
+        int minimum;
+    };
+    const QStringList five{QStringLiteral("--min-pairs"), QStringLiteral("5")};
+    // clang-format off
+    const Case cases[] = {
+        {{}, 1, 10}, {{}, 9, 10}, {{}, 10, 10}, {{}, 20, 10},
+        {five, 1, 5}, {five, 4, 5}, {five, 5, 5},
+        {{QStringLiteral("--min-pairs=2")}, 1, 2}, {{QStringLiteral("--min-pairs=2")}, 2, 2},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 pairs, minimum %2").arg(c.pairs).arg(c.minimum).toStdString());
+        const QString hand = example.mid(0, c.pairs).join(u'/');
+        const CalcRun run = runCalc(c.options + QStringList{hand, hand});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QJsonObject test = QJsonDocument::fromJson(run.out.toUtf8()).object();
+        EXPECT_TRUE(test[u"ok"].toBool());
+        EXPECT_EQ(test[u"right"].toObject()[u"N"].toInt(), c.pairs);
+        EXPECT_FALSE(test[u"right"].toObject()[u"UR"].isNull()); // the values are all there
+        if (c.pairs < c.minimum) {
+            EXPECT_TRUE(test[u"conclusion"].isNull());
+            EXPECT_EQ(
+                test[u"no_conclusion"].toString(),
+                QStringLiteral("Мало ответов для заключения: %1 (нужно не меньше %2)").arg(c.pairs).arg(c.minimum));
+        } else {
+            EXPECT_GE(test[u"conclusion"].toInt(), 1);
+            EXPECT_FALSE(test.contains(u"no_conclusion"));
+        }
+        const CalcRun csv = runCalc(c.options
+                                    + QStringList{QStringLiteral("--format"), QStringLiteral("csv"), hand, hand});
+        const QStringList lines = csv.out.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[1].endsWith(QStringLiteral("(нужно не меньше %1)").arg(c.minimum)), c.pairs < c.minimum);
+    }
+    for (const QString& bad : {QStringLiteral("1"), QStringLiteral("101"), QStringLiteral("x"), QString()}) {
+        const CalcRun run = runCalc({QStringLiteral("--min-pairs"), bad, WorkedExample, WorkedExample});
+        EXPECT_EQ(run.exitCode, 2) << bad.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+// The CSV output is opened by spreadsheets too: a test name that a spreadsheet would take for a
+// formula gets a leading apostrophe (and stays on one line), as the summary's CSV does; numbers
+// stay numbers, negative ones included, and a zero is never written "-0".
+TEST(TelvaCalc, CsvNeutralisesFormulasAndWritesNoNegativeZero)
+{
+    // One hand whose УФВ is ln 1 = 0 (Pmax 0.02 = ΔT 0.1 × T 0.2), worked out a hair below zero.
+    const QString zeroUfv = QStringLiteral("150/170/190/210/230/") + QStringLiteral("600/").repeated(44)
+        + QStringLiteral("600");
+    struct Case {
+        QString name;
+        QString written;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {QStringLiteral("=HYPERLINK(\"http://example.org\",\"x\")"), QStringLiteral("'=HYPERLINK(\"http://example.org\",\"x\")")},
+        {QStringLiteral("+1+2"),       QStringLiteral("'+1+2")},
+        {QStringLiteral("-2+3"),       QStringLiteral("'-2+3")},
+        {QStringLiteral("@SUM(A1:A2)"), QStringLiteral("'@SUM(A1:A2)")},
+        // Names are read trimmed: what a blank, tab or CR hid comes out neutralised.
+        {QStringLiteral("\t=1+1"),     QStringLiteral("'=1+1")},
+        {QStringLiteral("\r=1+1"),     QStringLiteral("'=1+1")},
+        {QStringLiteral(" @1"),        QStringLiteral("'@1")},
+        {QStringLiteral("Иванов А."),  QStringLiteral("Иванов А.")},
+        {QStringLiteral("a=b"),        QStringLiteral("a=b")},
+    };
+    // clang-format on
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tests.csv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("name,right,left\n");
+    for (const Case& c : cases)
+        file.write(
+            (u'"' + QString(c.name).replace(u'"', QStringLiteral("\"\"")) + QStringLiteral("\",%1,%1\n").arg(zeroUfv))
+                .toUtf8());
+    file.close();
+
+    const CalcRun run = runCalc({QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--csv"), path});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QString error;
+    const QList<QStringList> table = parseCsv(run.out.toUtf8(), &error, false);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(table.size(), int(std::size(cases)) + 1);
+    const int ufv = table[0].indexOf(QStringLiteral("right_UFV"));
+    const int ur = table[0].indexOf(QStringLiteral("right_UR"));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        SCOPED_TRACE(cases[i].name.toStdString());
+        EXPECT_EQ(table[i + 1][0], cases[i].written);
+        EXPECT_EQ(table[i + 1][ufv], QStringLiteral("0"));
+        EXPECT_EQ(table[i + 1][ur], QStringLiteral("-1.61")); // a negative number is not a formula
+        for (const QString& field : table[i + 1])
+            EXPECT_NE(field, QStringLiteral("-0"));
+    }
+    // One line per test.
+    EXPECT_EQ(run.out.count(u'\n'), int(std::size(cases)) + 1);
+
+    const CalcRun json = runCalc({zeroUfv, zeroUfv});
+    EXPECT_TRUE(json.out.contains(QStringLiteral("\"UFV\":0}"))) << json.out.toStdString();
+    EXPECT_FALSE(json.out.contains(QStringLiteral("-0,")) || json.out.contains(QStringLiteral("-0}")));
 }

@@ -67,7 +67,10 @@ QVector<ClassCase> classCases()
           {QStringLiteral("Борис"), {{QStringLiteral("250/2x0"), QStringLiteral("250/260"), {4, 5, 6, 7}}}},
           {QStringLiteral("Глеб"), {{QStringLiteral("100/600/700"), QStringLiteral("110/520/90")}}},
           {QStringLiteral("Дина"), {{QStringLiteral("280"), QStringLiteral("301")}}},
-          {QStringLiteral("Ева"), {{QStringLiteral("250/260/270"), QStringLiteral("250/260"), {0, 0, 1, 1}}}}}},
+          {QStringLiteral("Ева"), {{QStringLiteral("250/260/270"), QStringLiteral("250/260"), {0, 0, 1, 1}}}},
+          // Enough pairs, none of the left hand's within 121-500 ms: no level.
+          {QStringLiteral("Жора"),
+           {{WorkedExample.left(39), QStringLiteral("100/600/700/100/600/700/100/600/700/100")}}}}},
         {"all five levels",
          {{QStringLiteral("Анна"), {{level(1), level(1), {3, 2, 1, 0}}}},
           {QStringLiteral("Борис"), {{level(2), level(2), {0, 0, 0, 0}}}},
@@ -110,7 +113,7 @@ QVector<QHash<QString, QString>> scoreWithTelvaCalc(const QTemporaryDir& dir, co
 
 // The figures the glance should show, worked out from telva-calc's values.
 struct Expected {
-    int testers = 0, tested = 0, notTested = 0, tests = 0, calculated = 0, refused = 0, noLevel = 0;
+    int testers = 0, tested = 0, notTested = 0, tests = 0, calculated = 0, refused = 0, noLevel = 0, tooFew = 0;
     std::array<int, 5> levels{};
     QHash<QString, TMeasureSpread> spread; // "right_UR" ...
     std::array<int, 4> countTotals{}, countTests{};
@@ -165,6 +168,11 @@ Expected expectedFigures(const ClassCase& c, const QVector<QHash<QString, QStrin
             if (line[QStringLiteral("ok")] != u"1") {
                 ++e.refused;
                 e.refusedNames << pupil.name;
+                continue;
+            }
+            // Too few answered pairs for a conclusion: counted apart, out of the class's figures.
+            if (line[QStringLiteral("error")].startsWith(QStringLiteral("Мало ответов для заключения"))) {
+                ++e.tooFew;
                 continue;
             }
             ++e.calculated;
@@ -259,6 +267,7 @@ TEST_F(ClassGlanceTest, FiguresAgreeWithTelvaCalc)
         if (QByteArray(c.title).startsWith("refused")) {
             EXPECT_EQ(e.refusedNames, (QStringList{QStringLiteral("Борис"), QStringLiteral("Ева")}));
             EXPECT_EQ(e.noLevel, 1);
+            EXPECT_EQ(e.tooFew, 2);
         }
 
         EXPECT_EQ(g.Testers, e.testers);
@@ -268,6 +277,7 @@ TEST_F(ClassGlanceTest, FiguresAgreeWithTelvaCalc)
         EXPECT_EQ(g.Calculated, e.calculated);
         EXPECT_EQ(g.Refused, e.refused);
         EXPECT_EQ(g.NoConclusion, e.noLevel);
+        EXPECT_EQ(g.TooFewPairs, e.tooFew);
         for (int key = 1; key <= 5; ++key) {
             EXPECT_EQ(g.levelCount(key), e.levels[key - 1]) << key;
             expectNear(g.share(g.levelCount(key)), double(e.levels[key - 1]) / e.tests, "share");

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -236,10 +237,22 @@ TEST_F(ResearchExportTest, CsvForExcelHasAMarkSemicolonsAndDecimalCommas)
     ASSERT_TRUE(writeResearchFile(path, TResearchFormat::ExcelCsv, rows, texts, &error)) << qPrintable(error);
     EXPECT_EQ(permissionsOf(path), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray data = contentsOf(path);
-    ASSERT_TRUE(data.startsWith("\xEF\xBB\xBFuser_id;test_id;fio;group;sex;age;test_datetime;note;right_N;"));
+    // The header is for people: in Russian, with the summary's words and marks.
+    ASSERT_TRUE(data.startsWith("\xEF\xBB\xBFКод тестируемого;Код тестирования;Ф.И.О.;Группа;Пол;Возраст;"
+                                "Дата тестирования;Примечание;N (пр.);\"Среднее, мс (пр.)\";\"СО, мс (пр.)\";"
+                                "\"Мо, с (пр.)\";"))
+        << data.left(200).toStdString();
     EXPECT_EQ(data.count('\n'), exported.size() + 1);
-    const QList<QStringList> table = parseCsv(data.mid(3), &error, true, u';');
+    QList<QStringList> table = parseCsv(data.mid(3), &error, true, u';');
     ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_FALSE(table.isEmpty());
+    EXPECT_EQ(table[0], researchColumnCaptions());
+    EXPECT_EQ(QSet<QString>(table[0].begin(), table[0].end()).size(), table[0].size()); // no two alike
+    for (const QString& caption : table[0])
+        EXPECT_FALSE(caption.contains(u'_')) << qPrintable(caption);
+    EXPECT_TRUE(table[0].contains(QStringLiteral("121–140 мс (лев.)")));
+    EXPECT_TRUE(table[0].contains(QStringLiteral("УФВ (пр.)")));
+    table[0] = researchColumnNames(); // the values are checked by column below
     // The same shortest texts as telva-calc's, with a comma for the point; whole numbers as they are.
     expectValuesOfTelvaCalc(
         table, [](const QString& mine, const QString& theirs) { return mine == QString(theirs).replace(u'.', u','); },
@@ -318,7 +331,8 @@ TEST_F(ResearchExportTest, FormulaLikeTextsAreNeutralisedInEveryCsvAndStringsInX
 
     // The cells as a spreadsheet would read them after dropping the apostrophe.
     const auto expectNeutralised = [&](const QList<QStringList>& table, bool excel) {
-        const QStringList& header = table[0];
+        // The CSV for Excel heads its columns in Russian: the same columns in the same order.
+        const QStringList header = excel ? researchColumnNames() : table[0];
         const int fio = header.indexOf(QStringLiteral("fio"));
         const int note = header.indexOf(QStringLiteral("note"));
         const int mean = header.indexOf(QStringLiteral("right_mean"));

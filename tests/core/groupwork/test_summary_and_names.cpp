@@ -55,14 +55,20 @@ TEST_F(GroupFixture, SummaryRowsHoldTheCalculatorsValuesOrWhyNot)
     EXPECT_EQ(ivanovRow->Left.SD, expected.DevLeft);
     EXPECT_EQ(ivanovRow->Right.Bins, expected.RightHandDistribTime);
     EXPECT_EQ(ivanovRow->Left.UFV, expected.UFVLeft);
-    EXPECT_EQ(ivanovRow->MeanUR, (expected.URRight + expected.URLeft) / 2);
+    EXPECT_EQ(ivanovRow->MeanUR, meanOfHundredths(expected.URRight, expected.URLeft));
     EXPECT_EQ(ivanovRow->ConclusionKey, expected.conclusionKey());
-    EXPECT_TRUE(ivanovRow->Reason.isEmpty());
+    // Eight pairs: the values, but no level below the minimum of ten.
+    EXPECT_EQ(ivanovRow->ConclusionKey, 0);
+    EXPECT_EQ(ivanovRow->Reason, QStringLiteral("Мало ответов для заключения: 8 (нужно не меньше 10)"));
+    EXPECT_EQ(summaryResultText(*ivanovRow), ivanovRow->Reason);
 
     const TSummaryRow* petrovaRow = rowOf(rows, petrova); // latest: no reaction in 121-500 ms
     ASSERT_TRUE(petrovaRow && petrovaRow->hasValues());
     EXPECT_EQ(petrovaRow->ConclusionKey, 0);
-    EXPECT_TRUE(summaryResultText(*petrovaRow).startsWith(QStringLiteral("Не определена: Ни одна реакция")));
+    EXPECT_TRUE(summaryResultText(*petrovaRow).startsWith(QStringLiteral("Мало ответов для заключения: 3")));
+    // With a minimum the three pairs meet, the reason is the distribution.
+    const TSummaryRow enough = summaryRow({petrovaRow->User, petrovaRow->Test}, 3);
+    EXPECT_TRUE(summaryResultText(enough).startsWith(QStringLiteral("Не определена: Ни одна реакция")));
 
     const TSummaryRow* lonerRow = rowOf(rows, loner);
     ASSERT_TRUE(lonerRow && lonerRow->Test && !lonerRow->Calculated);

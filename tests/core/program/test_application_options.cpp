@@ -41,6 +41,7 @@ TEST_F(ApplicationOptionsTest, FirstStartGivesDefaultsAndCreatesAnEmptyKey)
     EXPECT_EQ(options.TimeStim, 1.0);
     EXPECT_FALSE(options.IsShowDetailResult);
     EXPECT_EQ(options.PracticeStim, 0) << "no practice series unless one is set";
+    EXPECT_EQ(options.MinPairs, 10) << "a conclusion from at least ten answered pairs";
     EXPECT_TRUE(options.Institution.isEmpty());
     EXPECT_TRUE(options.Psychologist.isEmpty());
     EXPECT_TRUE(options.IsPrintComments);
@@ -82,6 +83,7 @@ TEST_F(ApplicationOptionsTest, WriteThenReadKeepsEveryValueAndTimeStimBitForBit)
     written.TimeStim = 0.7000000000000001; // not 0.7: every bit must survive
     written.IsShowDetailResult = true;
     written.PracticeStim = 10;
+    written.MinPairs = 37;
     written.Institution = QStringLiteral("МБОУ «Школа № 5» г. Твери");
     written.Psychologist = QStringLiteral("Петрова А. В.");
     written.IsPrintComments = false;
@@ -104,6 +106,7 @@ TEST_F(ApplicationOptionsTest, WriteThenReadKeepsEveryValueAndTimeStimBitForBit)
     EXPECT_EQ(std::memcmp(&read.TimeStim, &written.TimeStim, sizeof(double)), 0);
     EXPECT_TRUE(read.IsShowDetailResult);
     EXPECT_EQ(read.PracticeStim, 10);
+    EXPECT_EQ(read.MinPairs, 37);
     EXPECT_EQ(read.Institution, written.Institution);
     EXPECT_EQ(read.Psychologist, written.Psychologist);
     EXPECT_FALSE(read.IsPrintComments);
@@ -213,6 +216,12 @@ TEST_F(ApplicationOptionsTest, HostileStoredValuesNeverReachTheTestRun)
          [](const TApplicationOptions& o) { EXPECT_EQ(o.PracticeStim, 0); }},
         {"too much practice", [](SettingsStore& s) { s.writeDword("PracticeStim", 500); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.PracticeStim, 10); }},
+        {"a conclusion from one pair", [](SettingsStore& s) { s.writeDword("MinPairsForConclusion", 1); },
+         [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 2); }},
+        {"negative minimum", [](SettingsStore& s) { s.writeDword("MinPairsForConclusion", uint32_t(-1)); },
+         [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 100); }},
+        {"minimum over a hundred", [](SettingsStore& s) { s.writeDword("MinPairsForConclusion", 500); },
+         [](const TApplicationOptions& o) { EXPECT_EQ(o.MinPairs, 100); }},
         {"colour with junk top byte", [](SettingsStore& s) { s.writeDword("FirstGridRowColor", 0x12345678); },
          [](const TApplicationOptions& o) { EXPECT_EQ(o.FirstLineColor, 0xFF000018u); }},
     };

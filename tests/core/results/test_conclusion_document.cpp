@@ -1,6 +1,7 @@
 #include "results/ConclusionDocument.h"
 #include "results/TestList.h"
 #include "results/TestResult.h"
+#include "results/TesterDynamics.h"
 #include "support/FakeReferenceData.h"
 #include "support/RecordingReporter.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringEncoder>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 using namespace ConclusionDocument;
@@ -261,7 +263,9 @@ TEST_F(ConclusionDocumentTest, OverLongStoredNoteIsShownCutWithAMark)
                                  .arg(QString::fromUtf8(marked ? c.lengthText : ""));
         EXPECT_EQ(document.contains(mark), marked) << qPrintable(document.right(120));
         EXPECT_EQ(document.contains(QStringLiteral("сокращено")), marked);
-        const QString refused = refusedTestDocument(tester(), test, QStringLiteral("нет реакций"));
+        TUser unnamedSex = tester(); // "женский" would add a letter to the count
+        unnamedSex.Sex.clear();
+        const QString refused = refusedTestDocument(unnamedSex, test, QStringLiteral("нет реакций"));
         EXPECT_EQ(refused.count(u'ж'), c.shown);
         EXPECT_EQ(refused.contains(mark), marked);
     }
@@ -411,12 +415,13 @@ TEST_F(ConclusionDocumentTest, ReactTableHoldsTwentyPerRow)
     const QString tmpl = data.GetHTMLTemplates(QStringLiteral("react"));
     const QList<QStringList> template_ = tableCells(tmpl);
     const QList<QStringList> rows = tableCells(FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
-    // Rows 1-20, 21-40 and 41-60: the empty rows 61-100 are left out.
+    // Rows 1-20, 21-40 and 41-45: the empty rows 61-100 are left out.
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], template_[0]); // the header row is the template's own
     for (int r = 1; r <= 3; ++r) {
         ASSERT_EQ(rows[r].size(), 21);
-        EXPECT_EQ(rows[r][0], template_[r][0]); // the row's label too
+        // The row's label too, the last one named by the reactions it holds.
+        EXPECT_EQ(rows[r][0], r < 3 ? template_[r][0] : QStringLiteral("41–45"));
         for (int c = 1; c <= 20; ++c) {
             const int k = (r - 1) * 20 + c;
             EXPECT_EQ(rows[r][c], k <= 45 ? QString::number(200 + k) : template_[r][c]) << r << " " << c;
@@ -430,15 +435,23 @@ TEST_F(ConclusionDocumentTest, ReactTableShowsOnlyTheRowsTheTestHas)
     const QString tmpl = data.GetHTMLTemplates(QStringLiteral("react"));
     const struct {
         int stimuli;
-        int rows; // header included
-    } cases[] = {{1, 2}, {20, 2}, {21, 3}, {30, 3}, {40, 3}, {41, 4}, {99, 6}, {100, 6}};
+        int rows;              // header included
+        const char* lastLabel; // the last row named by the reactions it holds
+    } cases[] = {{1, 2, "1"},   {20, 2, "1–20"},  {21, 3, "21"},    {30, 3, "21–30"}, {40, 3, "21–40"},
+                 {41, 4, "41"}, {50, 4, "41–50"}, {60, 4, "41–60"}, {99, 6, "81–99"}, {100, 6, "81–100"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(result.DoCalculation(numbers(c.stimuli, 201), numbers(c.stimuli, 301))) << c.stimuli;
         const QList<QStringList> rows = tableCells(
             FillReactTable(tmpl, result.rightHandReactions(), result.countStim()));
         EXPECT_EQ(rows.size(), c.rows) << c.stimuli;
-        EXPECT_EQ(rows.last()[0], tableCells(tmpl)[c.rows - 1][0]) << c.stimuli;
+        EXPECT_EQ(rows.last()[0], QString::fromUtf8(c.lastLabel)) << c.stimuli;
+        for (int r = 1; r + 1 < rows.size(); ++r) // the full rows keep the template's labels
+            EXPECT_EQ(rows[r][0], tableCells(tmpl)[r][0]) << c.stimuli;
     }
+    // A label that is not a range is the template's business.
+    const QString custom = QStringLiteral("<table><tr><th>h</th></tr><tr><th>Ряд 1</th><td><span/></td></tr></table>");
+    ASSERT_TRUE(result.DoCalculation(numbers(1, 201), numbers(1, 301)));
+    EXPECT_EQ(tableCells(FillReactTable(custom, result.rightHandReactions(), 1))[1][0], QStringLiteral("Ряд 1"));
 }
 
 TEST_F(ConclusionDocumentTest, OneHundredReactionsFillEveryReactCell)
@@ -509,4 +522,98 @@ TEST_F(ConclusionDocumentTest, BrokenTableTemplateGivesANoteNotAFailure)
     EXPECT_FALSE(table.contains(QStringLiteral("<?xml")));
     EXPECT_TRUE(table.startsWith(QStringLiteral("<table>")));
     EXPECT_TRUE(table.contains(QStringLiteral("a &amp; b")));
+}
+
+// Fewer answered pairs than the minimum: every value that can be computed is still given, but
+// no level and no conclusion text; at the minimum the conclusion comes back. Through the scorer,
+// the calculator's document and the dynamics, with the default and a chosen minimum.
+TEST(ConclusionMinimum, TooFewPairsGiveValuesWithoutAConclusion)
+{
+    const QStringList example = WorkedExample.split(u'/');
+    const auto first = [&example](int n) { return n == 0 ? QStringLiteral("/") : example.mid(0, n).join(u'/'); };
+    FakeReferenceData data = realReferenceData();
+    struct Case {
+        int minPairs;
+        int pairs;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {10, 0}, {10, 1}, {10, 9}, {10, 10},
+        {5,  0}, {5,  1}, {5,  4}, {5,  5},
+        {2,  1}, {2,  2},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("minimum %1, pairs %2").arg(c.minPairs).arg(c.pairs).toStdString());
+        const bool enough = c.pairs >= c.minPairs;
+        const QString tooFew =
+            QStringLiteral("Мало ответов для заключения: %1 (нужно не меньше %2)").arg(c.pairs).arg(c.minPairs);
+
+        const ScoreResult scored = scoreTest(first(c.pairs), first(c.pairs), QString(), c.minPairs);
+        ASSERT_TRUE(scored.ok());
+        const TestScore& score = *scored.Score;
+        EXPECT_EQ(score.tooFewPairs(), !enough);
+        EXPECT_EQ(score.conclusionKey() != 0, enough);
+        EXPECT_EQ(score.noConclusionReason(), enough ? QString() : tooFew);
+        // The values are there all the same: one reaction has a mean and an index.
+        EXPECT_EQ(HasValue(score.Right.Avg), c.pairs > 0);
+        EXPECT_EQ(HasValue(score.meanUR()), c.pairs > 0);
+        EXPECT_EQ(conclusionKeyForMeanUR(score.Right.UR, score.Left.UR) != 0, c.pairs > 0);
+
+        TTestResult calculator;
+        calculator.MinPairs = c.minPairs;
+        ASSERT_TRUE(calculator.DoCalculation(first(c.pairs), first(c.pairs)));
+        EXPECT_EQ(calculator.conclusionKey(), score.conclusionKey());
+        const QString document = calculator.CreateConcusionFile(tester(), testData(), QStringLiteral("/tmp/"), true,
+                                                                data);
+        const int valuesKey = conclusionKeyForMeanUR(score.Right.UR, score.Left.UR);
+        const QString valuesText = valuesKey ? data.texts.value(valuesKey) : QString();
+        if (enough) {
+            EXPECT_TRUE(document.contains(valuesText));
+            EXPECT_FALSE(document.contains(QStringLiteral("Мало ответов")));
+        } else {
+            EXPECT_TRUE(document.contains(tooFew)) << qPrintable(document.left(2000));
+            if (!valuesText.isEmpty()) {
+                EXPECT_FALSE(document.contains(valuesText)); // one reaction is no "very high" stability
+            }
+            // The measures table still holds the values (one reaction of 231 ms: its mean).
+            if (c.pairs == 1) {
+                EXPECT_TRUE(document.contains(QStringLiteral(">231<")));
+            }
+        }
+
+        TTestData stored = testData();
+        stored.Result_RightHand = first(c.pairs);
+        stored.Result_LeftHand = first(c.pairs);
+        const TDynamicsRow row = dynamicsRow(stored, c.minPairs);
+        EXPECT_EQ(row.TooFewPairs, !enough);
+        EXPECT_EQ(dynamicsLevelText(row).startsWith(QStringLiteral("Мало ответов")), !enough);
+        if (!enough) {
+            EXPECT_EQ(dynamicsLevelText(row), tooFew);
+        }
+    }
+}
+
+// The page of a test that cannot be calculated has the rows every conclusion has: the tester's
+// age, sex and group (each only when known), the date, the psychologist and the note.
+TEST(RefusedTestPage, KeepsTheTestersRows)
+{
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    TConclusionHead head;
+    head.Psychologist = QStringLiteral("Петрова А. В.");
+    QTextDocument page;
+    page.setHtml(refusedTestDocument(tester(), testData(), QStringLiteral("Ответы пустые!"), head));
+    const QString text = page.toPlainText();
+    for (const char* part :
+         {"Ф. И. О.:", "Иванова Мария Петровна", "Возраст:", "34", "Пол:", "женский", "Группа:", "Диспетчеры",
+          "Дата тестирования:", "Психолог:", "Петрова А. В.", "Примечание:", "После ночной смены", "Ответы пустые!"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part << "\n" << qPrintable(text);
+    // Rows without a value are left out, as in the conclusion.
+    TUser unknown = tester();
+    unknown.Age = NoAge;
+    unknown.Sex.clear();
+    unknown.Group_Name.clear();
+    page.setHtml(refusedTestDocument(unknown, testData(), QStringLiteral("Ответы пустые!")));
+    for (const char* part : {"Возраст:", "Пол:", "Группа:", "Психолог:"})
+        EXPECT_FALSE(page.toPlainText().contains(QString::fromUtf8(part))) << part;
 }

@@ -164,7 +164,7 @@ TEST(TestResult, ValuesWithoutFiniteResultHaveNoValueAndNoConclusion)
     for (double v : snapshot(r).values)
         EXPECT_FALSE(HasValue(v));
     EXPECT_EQ(r.conclusionKey(), 0);
-    EXPECT_TRUE(r.noConclusionReason().contains(QStringLiteral("нет ни одной реакции")));
+    EXPECT_EQ(r.noConclusionReason(), QStringLiteral("Мало ответов для заключения: 0 (нужно не меньше 10)"));
 
     // One reaction: no deviation, the rest is defined.
     ASSERT_TRUE(r.DoCalculation(QStringLiteral("250"), QStringLiteral("260")));
@@ -174,6 +174,7 @@ TEST(TestResult, ValuesWithoutFiniteResultHaveNoValueAndNoConclusion)
     EXPECT_EQ(r.URRight, 3.91);
 
     // The left hand never within 121-500 ms: its distribution values have none, Pmax is 0.
+    r.MinPairs = 2; // enough pairs: the reason is the distribution
     ASSERT_TRUE(r.DoCalculation(QStringLiteral("250/260/270"), QStringLiteral("100/600/700")));
     EXPECT_DOUBLE_EQ(r.AvgLeft, 1400.0 / 3);
     EXPECT_EQ(r.PmaxLeft, 0.0);

@@ -98,7 +98,7 @@ TEST(TestScore, ValuesEqualTheCalculators)
 // A hand with no reaction in 121-500 ms: no conclusion, and the reason names that hand.
 TEST(TestScore, EmptyDistributionGivesNoConclusionWithTheReason)
 {
-    const ScoreResult result = scoreTest(QStringLiteral("250/260/270"), QStringLiteral("100/600/700"));
+    const ScoreResult result = scoreTest(QStringLiteral("250/260/270"), QStringLiteral("100/600/700"), QString(), 3);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result.Score->conclusionKey(), 0);
     EXPECT_FALSE(HasValue(result.Score->Left.UR));

@@ -219,7 +219,8 @@ TEST(TesterDynamics, TestWithoutLevelKeepsItsNumbers)
     usual.DateTest = day(6);
     usual.Result_RightHand = OtherHand.section(u'/', 0, 2);
     usual.Result_LeftHand = WorkedExample.section(u'/', 0, 2);
-    const QVector<TDynamicsRow> rows = testerDynamics({usual, outside});
+    // Three pairs are enough here: the reason is the distribution, not the number of answers.
+    const QVector<TDynamicsRow> rows = testerDynamics({usual, outside}, 3);
     ASSERT_EQ(rows.size(), 2);
     const TDynamicsRow& row = rows[0];
     ASSERT_TRUE(row.Scored);
