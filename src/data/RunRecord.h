@@ -44,13 +44,13 @@ struct TakenBackSquare {
 
     friend bool operator==(const TakenBackSquare&, const TakenBackSquare&) = default;
 };
-inline const QString TakenBackNoReport = QStringLiteral("no_report");     // its frame was never reported
-inline const QString TakenBackOverstayed = QStringLiteral("overstayed"); // the program was held up
+inline const QString TakenBackNoReport = QStringLiteral("no_report");      // its frame was never reported
+inline const QString TakenBackOverstayed = QStringLiteral("overstayed");   // the program was held up
 inline const QString TakenBackInterrupted = QStringLiteral("interrupted"); // the stop prompt came
 
 struct RunRecord {
-    QVector<RecordedSquare> Squares;   // in the order shown, numbered from 1
-    QVector<PrematurePress> Premature; // in the order pressed
+    QVector<RecordedSquare> Squares;    // in the order shown, numbered from 1
+    QVector<PrematurePress> Premature;  // in the order pressed
     QVector<TakenBackSquare> TakenBack; // in the order taken back
 
     bool isEmpty() const { return Squares.isEmpty(); }

@@ -205,9 +205,9 @@ void RunRules::takeBack(SquareTiming why, int64_t after)
         return;
     record(why);
     if (m_phase == Phase::Series)
-        m_record.takenBack(why == SquareTiming::NoReport     ? TakenBackNoReport
-                           : why == SquareTiming::Overstayed ? TakenBackOverstayed
-                                                             : TakenBackInterrupted);
+        m_record.takenBack(why == SquareTiming::NoReport         ? TakenBackNoReport
+                               : why == SquareTiming::Overstayed ? TakenBackOverstayed
+                                                                 : TakenBackInterrupted);
     m_stimulus = Stimulus::None;
     m_lastEnd = std::max(m_lastEnd, after);
     m_leftPressed = m_rightPressed = false;

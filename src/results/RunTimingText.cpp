@@ -9,24 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// "ответ", "ответа" or "ответов" after n.
-QString answersWord(int n)
-{
-    const int lastTwo = n % 100;
-    const int last = n % 10;
-    if (lastTwo >= 11 && lastTwo <= 14)
-        return QStringLiteral("ответов");
-    if (last == 1)
-        return QStringLiteral("ответ");
-    if (last >= 2 && last <= 4)
-        return QStringLiteral("ответа");
-    return QStringLiteral("ответов");
-}
-
-} // namespace
-
 int fastAnswers(const TTestData& test)
 {
     int count = 0;
@@ -45,7 +27,8 @@ QString fastAnswersText(const TTestData& test)
     const int n = fastAnswers(test);
     if (n == 0)
         return {};
-    return QStringLiteral("%1 %2 быстрее 100 мс: вероятно, нажатие до появления квадрата").arg(n).arg(answersWord(n));
+    return QStringLiteral("%1 быстрее 100 мс: вероятно, нажатие до появления квадрата")
+        .arg(countWithNoun(n, Nouns::answer));
 }
 
 QString onsetTimingText(const TTestData& test)
@@ -82,7 +65,8 @@ QString squareTimingText(const TTestData& test)
     const int takenBack = static_cast<int>(record->TakenBack.size());
     if ((frames == 0 || roundTrips == 0) && takenBack == 0)
         return {};
-    QString text = QStringLiteral("Стимулов по кадру экрана: %1, по программному таймеру: %2").arg(frames).arg(roundTrips);
+    QString text =
+        QStringLiteral("Стимулов по кадру экрана: %1, по программному таймеру: %2").arg(frames).arg(roundTrips);
     if (takenBack > 0) {
         QStringList why;
         const std::pair<QString, QString> reasons[] = {
