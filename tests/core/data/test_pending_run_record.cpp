@@ -12,7 +12,9 @@ namespace {
 TTestData recordedRun()
 {
     RunRecord record;
-    record.Squares = {{1, 0, std::nullopt, 250, 270}, {2, 3012, 3012, std::nullopt, 281}, {3, 6020, 3008, 260, 280}};
+    record.Squares = {{1, 0, std::nullopt, 250, 270, SquareFromFrame},
+                      {2, 3012, 3012, std::nullopt, 281, SquareFromFrame},
+                      {3, 6020, 3008, 260, 280, SquareFromFrame}};
     record.Premature = {{true, -431, 1}, {false, 4100, 3}};
     TTestData test;
     test.User_ID = 42;

@@ -22,11 +22,11 @@ namespace {
 RunRecord fiveSquares()
 {
     RunRecord record;
-    record.Squares = {{1, 0, std::nullopt, 251, 262},
-                      {2, 3104, 3104, std::nullopt, 270},
-                      {3, 6050, 2946, 243, 255},
-                      {4, 9400, 3350, std::nullopt, std::nullopt},
-                      {5, 12480, 3080, 301, 290}};
+    record.Squares = {{1, 0, std::nullopt, 251, 262, SquareFromFrame},
+                      {2, 3104, 3104, std::nullopt, 270, SquareFromFrame},
+                      {3, 6050, 2946, 243, 255, SquareFromFrame},
+                      {4, 9400, 3350, std::nullopt, std::nullopt, SquareFromFrame},
+                      {5, 12480, 3080, 301, 290, SquareFromFrame}};
     record.Premature = {{true, -800, 1}, {false, 5200, 3}, {false, 5400, 3}};
     return record;
 }
