@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <memory>
 
@@ -170,8 +171,12 @@ private Q_SLOTS:
         onDialog("DB_Form", [&](QDialog* dialog) {
             chooserIcon = dialog->windowIcon().cacheKey();
             auto* hint = child<QLabel>(dialog, "EmptyHint_Label");
+            // The hint names the button as the tool bar shows it.
+            auto* toolBar = dialog->findChild<QToolBar*>();
+            auto* createButton = qobject_cast<QToolButton*>(toolBar->widgetForAction(action(dialog, "NewDB_Action")));
+            const QString createShown = createButton->text().remove(u'&');
             hintShown = hint->isVisible() && hint->text().contains(QStringLiteral("создайте первую"))
-                && hint->text().contains(QStringLiteral("«Создать...»"));
+                && createShown == QStringLiteral("Создать") && hint->text().contains("«" + createShown + "»");
             QTest::keyClick(grid(dialog), Qt::Key_F1);
             auto* help = dialog->findChild<THelp_Form*>("Help_Form");
             helpShown = help && help->isVisible() && help->browser()->toPlainText().contains(QStringLiteral("PDF"));
