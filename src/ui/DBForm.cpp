@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -42,7 +44,12 @@ public:
         Table->horizontalHeader()->setMinimumSectionSize(25);
         Table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
         Table->setColumnWidth(0, 25);
-        Table->setColumnWidth(1, 350);
+        // The name takes the rest of the width: no scroll bar under an empty or short list.
+        Table->horizontalHeader()->setStretchLastSection(true);
+        // "Свойства" says its name: greyed out, an icon alone does not show it cannot act.
+        if (auto* toolBar = findChild<QToolBar*>())
+            if (auto* editButton = qobject_cast<QToolButton*>(toolBar->widgetForAction(EditAction)))
+                editButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
         auto buttons = DialogKit::okCancelButtons(
             this, QStringLiteral("OK_But"), [this] { OpenExecute(); }, QStringLiteral("&Открыть"),
@@ -52,7 +59,7 @@ public:
         // The first start finds no logical database: say what to do.
         setEmptyListHint(QStringLiteral("EmptyHint_Label"),
                          QStringLiteral("Баз данных пока нет. Чтобы начать работу, создайте первую: кнопка "
-                                        "«Создать...» над списком или клавиша Insert. В базе данных хранятся "
+                                        "«Создать» над списком или клавиша Insert. В базе данных хранятся "
                                         "тестируемые и их результаты; её можно защитить паролем. Справка — F1."));
         onSelectionChanged = [this](bool selected) { OK_But->setEnabled(selected); };
     }

@@ -102,6 +102,11 @@ QAction* TListEditorDialog::makeAction(const ActionTexts& texts, const QKeySeque
 {
     auto* action = new QAction(style()->standardIcon(QStyle::StandardPixmap(icon)), texts.caption, this);
     action->setObjectName(texts.name);
+    // The tool bar's button keeps the caption's letter (Alt+letter), without the dots.
+    QString buttonText = texts.caption;
+    if (buttonText.endsWith(QStringLiteral("...")))
+        buttonText.chop(3);
+    action->setIconText(buttonText);
     action->setToolTip(texts.hint);
     action->setStatusTip(texts.hint);
     action->setShortcut(key);
@@ -109,7 +114,11 @@ QAction* TListEditorDialog::makeAction(const ActionTexts& texts, const QKeySeque
     addAction(action);
     connect(action, &QAction::triggered, this, guardedSlot([handler] { handler(); }));
     // Whatever the dialog it opened did with the keyboard, it is back in the list.
-    connect(action, &QAction::triggered, this, [this] { Table->setFocus(Qt::OtherFocusReason); });
+    // The dialog is made the active window again as well, where no window manager does it.
+    connect(action, &QAction::triggered, this, [this] {
+        activateWindow();
+        Table->setFocus(Qt::OtherFocusReason);
+    });
     return action;
 }
 

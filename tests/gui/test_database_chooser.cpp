@@ -20,8 +20,11 @@
 #include <QTextBrowser>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <memory>
 
 using namespace DialogDriver;
@@ -150,7 +153,6 @@ private Q_SLOTS:
     // highlighted disables open and properties, and Alt+О (a real key) opens the highlighted one.
     void firstStartSaysHowToBeginAndEveryButtonHasItsLetter()
     {
-        QSKIP("unfinished: the driven chooser does not close in the offscreen run yet (a step waits forever)");
         QTemporaryDir programDir;
         QVERIFY(QDir(programDir.path()).mkpath("help"));
         QVERIFY(QFile::copy(QStringLiteral(TELVA_SOURCE_DIR "/share/help/telva.html"),
@@ -169,8 +171,12 @@ private Q_SLOTS:
         onDialog("DB_Form", [&](QDialog* dialog) {
             chooserIcon = dialog->windowIcon().cacheKey();
             auto* hint = child<QLabel>(dialog, "EmptyHint_Label");
+            // The hint names the button as the tool bar shows it.
+            auto* toolBar = dialog->findChild<QToolBar*>();
+            auto* createButton = qobject_cast<QToolButton*>(toolBar->widgetForAction(action(dialog, "NewDB_Action")));
+            const QString createShown = createButton->text().remove(u'&');
             hintShown = hint->isVisible() && hint->text().contains(QStringLiteral("создайте первую"))
-                && hint->text().contains(QStringLiteral("«Создать...»"));
+                && createShown == QStringLiteral("Создать") && hint->text().contains("«" + createShown + "»");
             QTest::keyClick(grid(dialog), Qt::Key_F1);
             auto* help = dialog->findChild<THelp_Form*>("Help_Form");
             helpShown = help && help->isVisible() && help->browser()->toPlainText().contains(QStringLiteral("PDF"));
@@ -178,19 +184,26 @@ private Q_SLOTS:
                 help->close();
             for (QPushButton* button : dialog->findChildren<QPushButton*>())
                 buttonTexts << button->text();
+            for (QToolButton* button : dialog->findChildren<QToolButton*>())
+                if (button->defaultAction())
+                    buttonTexts << button->text();
             onDialog("DBEdit_Form", [&](QDialog* editor) {
                 typeText(child(editor, "DB_Edit"), "Школа №1");
                 click(editor, "Ok_But");
             });
             QTest::keyClick(grid(dialog), Qt::Key_Insert);
-            focusAfterCreate = dialog->focusWidget();
+            // The keyboard itself is back in the list, not only the dialog's memory of it.
+            (void)QTest::qWaitFor([dialog] { return QApplication::focusWidget() == grid(dialog); }, 2000);
+            focusAfterCreate = QApplication::focusWidget();
             hintGone = !hint->isVisible();
             grid(dialog)->clearSelection();
             editWithoutRow = action(dialog, "EditDB_Action")->isEnabled();
             openWithoutRow = child<QPushButton>(dialog, "OK_But")->isEnabled();
             grid(dialog)->selectRow(0);
             QTest::sendKeyEvent(QTest::Click, dialog, Qt::Key(0x041E), QStringLiteral("о"), Qt::AltModifier);
-            openedByKey = !dialog->isVisible() || dialog->result() == QDialog::Accepted;
+            // The mnemonic clicks the button as a user sees it pressed: a moment later.
+            openedByKey = QTest::qWaitFor([dialog] { return !dialog->isVisible(); }, 2000)
+                && dialog->result() == QDialog::Accepted;
             if (dialog->isVisible())
                 click(dialog, "OK_But"); // never left hanging
         });
@@ -213,6 +226,24 @@ private Q_SLOTS:
             QVERIFY2(!letters.contains(letter), qPrintable(text));
             letters.insert(letter);
         }
+    }
+
+    // Saves the empty chooser of the first start, as X shows it, when TELVA_SCREENSHOT names a file.
+    void screenshot()
+    {
+        const QString target = qEnvironmentVariable("TELVA_SCREENSHOT");
+        if (target.isEmpty())
+            QSKIP("TELVA_SCREENSHOT is not set");
+        setApplicationIdentity();
+        bool saved = false;
+        onDialog("DB_Form", [&](QDialog* dialog) {
+            QTest::qWait(300);
+            saved = dialog->screen()->grabWindow(dialog->winId()).save(target);
+            click(dialog, "Cancel_But");
+        });
+        TDatabase current;
+        QVERIFY(!SelectDatabase(nullptr, current));
+        QVERIFY(saved);
     }
 
     void protectedDatabaseShowsTheLockAndAsksItsPasswordToOpen()
