@@ -16,6 +16,54 @@ namespace {
 const QString DateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 const QString XlsxFilter = QStringLiteral("По квадратам: книга Excel (*.xlsx)");
 const QString CsvFilter = QStringLiteral("По квадратам: CSV, разделитель — запятая (*.csv)");
+const QString SavFilter = QStringLiteral("По квадратам: SPSS, PSPP, jamovi (*.sav)");
+
+QString suffixOf(SquareFormat format)
+{
+    switch (format) {
+    case SquareFormat::Csv: return QStringLiteral("csv");
+    case SquareFormat::Sav: return QStringLiteral("sav");
+    case SquareFormat::Xlsx: break;
+    }
+    return QStringLiteral("xlsx");
+}
+
+// The SPSS description of each column of squareColumns(), by name.
+SavVariable squareVariable(const QString& name)
+{
+    struct Description {
+        const char* name;
+        QString label;
+        SavMeasure measure;
+        int width;
+    };
+    // clang-format off
+    static const QVector<Description> descriptions = {
+        {"test_id",                QStringLiteral("Номер тестирования"),                                  SavMeasure::Nominal, 8},
+        {"user_id",                QStringLiteral("Номер тестируемого"),                                  SavMeasure::Nominal, 8},
+        {"fio",                    QStringLiteral("Ф.И.О."),                                              SavMeasure::Nominal, 8},
+        {"group",                  QStringLiteral("Группа"),                                              SavMeasure::Nominal, 8},
+        {"test_datetime",          QStringLiteral("Дата и время тестирования"),                           SavMeasure::Scale,   20},
+        {"square",                 QStringLiteral("Номер квадрата по порядку показа"),                    SavMeasure::Scale,   4},
+        {"onset_ms",               QStringLiteral("Начало показа квадрата от начала первого, мс"),         SavMeasure::Scale,   8},
+        {"interval_ms",            QStringLiteral("Интервал от начала показа предыдущего квадрата, мс"),  SavMeasure::Scale,   6},
+        {"right_ms",               QStringLiteral("Правая рука: время реакции, мс"),                      SavMeasure::Scale,   5},
+        {"left_ms",                QStringLiteral("Левая рука: время реакции, мс"),                       SavMeasure::Scale,   5},
+        {"right_miss",             QStringLiteral("Правая рука: пропуск"),                                SavMeasure::Nominal, 1},
+        {"left_miss",              QStringLiteral("Левая рука: пропуск"),                                 SavMeasure::Nominal, 1},
+        {"right_premature_before", QStringLiteral("Правая рука: преждевременные нажатия перед квадратом"), SavMeasure::Scale,   3},
+        {"left_premature_before",  QStringLiteral("Левая рука: преждевременные нажатия перед квадратом"),  SavMeasure::Scale,   3},
+    };
+    // clang-format on
+    for (const Description& d : descriptions)
+        if (name == QLatin1String(d.name)) {
+            SavVariable variable{name, d.label, d.measure, d.width, 0, {}};
+            if (name.endsWith(QLatin1String("_miss")))
+                variable.ValueLabels = {{0, QStringLiteral("ответ")}, {1, QStringLiteral("пропуск")}};
+            return variable;
+        }
+    return {name, name, SavMeasure::Scale, 12, 0, {}}; // a column added later keeps its name as its label
+}
 
 TResearchValue optionalValue(const std::optional<qint64>& value)
 {
@@ -180,7 +228,7 @@ const QVector<SquareColumn>& squareColumns()
 
 QStringList squareFilterTexts()
 {
-    return {XlsxFilter, CsvFilter};
+    return {XlsxFilter, CsvFilter, SavFilter};
 }
 
 std::optional<SquareFormat> squareFormatOf(const QString& filterText)
@@ -189,12 +237,26 @@ std::optional<SquareFormat> squareFormatOf(const QString& filterText)
         return SquareFormat::Xlsx;
     if (filterText == CsvFilter)
         return SquareFormat::Csv;
+    if (filterText == SavFilter)
+        return SquareFormat::Sav;
     return std::nullopt;
+}
+
+std::optional<SquareFormat> squareFormatFor(const QString& filterText, const QString& fileName)
+{
+    const std::optional<SquareFormat> chosen = squareFormatOf(filterText);
+    if (!chosen)
+        return std::nullopt;
+    const QString typed = QFileInfo(fileName).suffix();
+    for (const SquareFormat format : {SquareFormat::Xlsx, SquareFormat::Csv, SquareFormat::Sav})
+        if (typed.compare(suffixOf(format), Qt::CaseInsensitive) == 0)
+            return format;
+    return chosen;
 }
 
 QString withSquareSuffix(const QString& fileName, SquareFormat format)
 {
-    const QString suffix = format == SquareFormat::Csv ? QStringLiteral("csv") : QStringLiteral("xlsx");
+    const QString suffix = suffixOf(format);
     if (QFileInfo(fileName).suffix().compare(suffix, Qt::CaseInsensitive) == 0)
         return fileName;
     return fileName + u'.' + suffix;
@@ -220,9 +282,28 @@ QByteArray squareCsv(const QVector<SquareRow>& rows, JobContext* job)
     return text.toUtf8();
 }
 
+SavTable squareSavTable(const QVector<SquareRow>& rows)
+{
+    const QVector<SquareColumn>& columns = squareColumns();
+    SavTable table;
+    for (const SquareColumn& column : columns)
+        table.Variables.append(squareVariable(column.Name));
+    table.RowCount = rows.size();
+    table.Row = [&rows, &columns](qint64 index) {
+        QVector<TResearchValue> values;
+        values.reserve(columns.size());
+        for (const SquareColumn& column : columns)
+            values.append(column.Value(rows[index]));
+        return values;
+    };
+    return table;
+}
+
 bool writeSquareFile(const QString& fileName, SquareFormat format, const QVector<SquareRow>& rows, QString* error,
                      JobContext* job)
 {
+    if (format == SquareFormat::Sav)
+        return writeSavFile(fileName, squareSavTable(rows), error, job);
     if (job) {
         job->setTotal(rows.size());
         job->setStep(QStringLiteral("Запись строк..."));

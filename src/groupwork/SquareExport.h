@@ -2,6 +2,7 @@
 
 #include "groupwork/GroupSummary.h"
 #include "groupwork/ResearchColumns.h"
+#include "groupwork/SavFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,17 +43,26 @@ struct SquareColumn {
 };
 const QVector<SquareColumn>& squareColumns();
 
-enum class SquareFormat { Xlsx, Csv };
+enum class SquareFormat { Xlsx, Csv, Sav };
 
-// The two choices of the export's file dialog, apart from the export by test.
+// The three choices of the export's file dialog, apart from the export by test.
 QStringList squareFilterTexts();
 // The format of a chosen filter text, nothing when it is not one of these.
 std::optional<SquareFormat> squareFormatOf(const QString& filterText);
+// The format of an export by square: nothing when filterText is not one of its choices; else the
+// format a typed ".xlsx", ".csv" or ".sav" names, else the chosen one.
+std::optional<SquareFormat> squareFormatFor(const QString& filterText, const QString& fileName);
 // fileName with the format's suffix (kept when it has it).
 QString withSquareSuffix(const QString& fileName, SquareFormat format);
 
 // CSV: a header row, then a row per square, comma separators, dot decimals, UTF-8, CRLF.
 QByteArray squareCsv(const QVector<SquareRow>& rows, JobContext* job = nullptr);
+
+// The rows as an SPSS table: the CSV's columns as variables of the same names with Russian
+// labels; right_miss and left_miss labelled 0 "ответ", 1 "пропуск"; the test date an SPSS date
+// and time; a miss's time and the first square's interval system-missing. The table reads the
+// rows while it is written: they must outlive it.
+SavTable squareSavTable(const QVector<SquareRow>& rows);
 
 // Writes the file (XLSX: one sheet "Квадраты", bold frozen header with a filter, numbers as
 // numbers, the date as a date) whole or not at all; false with a Russian reason in *error.

@@ -3,9 +3,11 @@
 // pages (landscape, head options, footer, header rows on every page) and the research export
 // from the window.
 #include "data/MainDataModule.h"
+#include "data/RunRecord.h"
 #include "groupwork/SummaryTable.h"
 #include "groupwork/gui/GroupSummaryForm.h"
 #include "groupwork/ResearchExport.h"
+#include "groupwork/SquareExport.h"
 #include "groupwork/SummaryPages.h"
 #include "platform/gui/ExportFileDialog.h"
 #include "platform/gui/JobRunner.h"
@@ -360,6 +362,50 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY2(file.read(start.size()) == start, qPrintable(saved));
         QCOMPARE((*reporter)->messages.size(), 1);
+        QVERIFY((*reporter)->messages[0].text.contains(saved));
+    }
+
+    // The choices by square write one row per square of the tests with the run's record; a typed
+    // ".csv", ".xlsx" or ".sav" chooses the format and the export stays by square.
+    void squareChoicesWriteSquares_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<QByteArray>("start");
+        // clang-format off
+        QTest::newRow("no suffix, XLSX")     << "квадраты"      << 0 << "квадраты.xlsx" << QByteArray("PK");
+        QTest::newRow("no suffix, CSV")      << "квадраты"      << 1 << "квадраты.csv"  << QByteArray("test_id,");
+        QTest::newRow("no suffix, SPSS")     << "квадраты"      << 2 << "квадраты.sav"  << QByteArray("$FL2");
+        QTest::newRow("sav with XLSX")       << "квадраты.sav"  << 0 << "квадраты.sav"  << QByteArray("$FL2");
+        QTest::newRow("csv with SPSS")       << "квадраты.csv"  << 2 << "квадраты.csv"  << QByteArray("test_id,");
+        // clang-format on
+    }
+
+    void squareChoicesWriteSquares()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, filter);
+        QFETCH(QString, saved);
+        QFETCH(QByteArray, start);
+        RunRecord record; // Анна's first test, square by square
+        record.Squares = {
+            {1, 0, std::nullopt, 300, 300, {}}, {2, 3000, 3000, 320, 330, {}}, {3, 6000, 3000, 340, 350, {}}};
+        db->executeOnMain(
+            QStringLiteral("update TESTEDUSERS set RUN_RECORD = '%1' where RESULT_RIGTHHAND = '300/320/340'")
+                .arg(record.toText().replace(u'\'', QStringLiteral("''"))));
+        auto form = openForm(TGroupFilter::group(groupA));
+        form->findChild<QCheckBox*>("AllTests_CheckBox")->setChecked(true);
+        QTemporaryDir dir;
+        TExportFileDialog::setNextAnswer(dir.filePath(typed), squareFilterTexts()[filter]);
+        form->findChild<QPushButton*>("Export_But")->click();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{saved});
+        QFile file(dir.filePath(saved));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.read(start.size()) == start, qPrintable(saved));
+        QCOMPARE((*reporter)->messages.size(), 1);
+        QVERIFY2((*reporter)->messages[0].text.startsWith(QStringLiteral("Сохранено строк: 3 (квадраты 1 ")),
+                 qPrintable((*reporter)->messages[0].text));
         QVERIFY((*reporter)->messages[0].text.contains(saved));
     }
 

@@ -1,9 +1,13 @@
 #include "support/SpreadsheetReadBack.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <cmath>
+#include <limits>
 
 QList<QStringList> parseCsv(const QByteArray& utf8, QString* error, bool crlf, QChar separator)
 {
@@ -224,4 +228,80 @@ XlsxSheet readXlsxSheet(const QString& path, int number)
     }
     sheet.read = true;
     return sheet;
+}
+
+namespace {
+
+PsppRead failedRead(const QString& why)
+{
+    PsppRead read;
+    read.failure = why;
+    return read;
+}
+
+} // namespace
+
+PsppRead readWithPspp(const QTemporaryDir& dir, const QString& sav, const QStringList& described)
+{
+    PsppRead read;
+    const QString syntax = QStringLiteral("GET FILE='%1'.\n"
+                                          "DISPLAY DICTIONARY.\n"
+                                          "DESCRIPTIVES /VARIABLES=%2.\n"
+                                          "SAVE TRANSLATE /OUTFILE='%3' /TYPE=CSV /FIELDNAMES /REPLACE /CELLS=VALUES\n"
+                                          "  /TEXTOPTIONS DELIMITER=',' DECIMAL=DOT FORMAT=PLAIN.\n")
+                               .arg(sav, described.join(u' '), dir.filePath(QStringLiteral("sav-cases.csv")));
+    QFile syntaxFile(dir.filePath(QStringLiteral("read-sav.sps")));
+    if (!syntaxFile.open(QIODevice::WriteOnly))
+        return failedRead(QStringLiteral("no syntax file"));
+    syntaxFile.write(syntax.toUtf8());
+    syntaxFile.close();
+    const QString output = dir.filePath(QStringLiteral("sav-output.csv"));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pspp")),
+                  {QStringLiteral("-o"), output, syntaxFile.fileName()});
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        return failedRead(QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError()));
+    QFile out(output);
+    if (!out.open(QIODevice::ReadOnly))
+        return failedRead(QStringLiteral("no output"));
+    const QString text = QString::fromUtf8(out.readAll());
+    QString error;
+    int table = 0;
+    for (const QString& block : text.split(QStringLiteral("\n\n"), Qt::SkipEmptyParts)) {
+        if (!block.startsWith(QStringLiteral("Table:")))
+            continue;
+        const QList<QStringList> rows = parseCsv(block.section(u'\n', 1).toUtf8() + '\n', &error, false);
+        ++table;
+        QString variable;
+        for (int r = 1; r < rows.size(); ++r) {
+            const QStringList& row = rows[r];
+            if (table == 1)
+                read.variables.insert(row.value(0), row);
+            else if (table == 2) {
+                if (!row.value(0).isEmpty())
+                    variable = row.value(0);
+                read.valueLabels.append({variable, row.value(1), row.value(2)});
+            } else if (table == 3 && row.size() > 1 && !row.value(1).isEmpty())
+                read.validN.insert(row.value(0), row.value(1).toInt());
+        }
+    }
+    read.cases = parseCsv(
+        [&] {
+            QFile cases(dir.filePath(QStringLiteral("sav-cases.csv")));
+            return cases.open(QIODevice::ReadOnly) ? cases.readAll() : QByteArray();
+        }(),
+        &error, false);
+    if (!error.isEmpty())
+        read.failure = error;
+    return read;
+}
+
+// The number a cell holds, for comparing two files' values.
+bool sameNumber(const QString& mine, const QString& theirs)
+{
+    bool a = false, b = false;
+    const double x = mine.toDouble(&a);
+    const double y = theirs.toDouble(&b);
+    return a && b && std::abs(x - y) <= 4 * std::numeric_limits<double>::epsilon() * std::abs(y);
 }

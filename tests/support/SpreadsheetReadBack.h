@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+class QTemporaryDir;
 
 // Reads the research export back as a statistics program would.
 
@@ -29,3 +32,20 @@ XlsxSheet readXlsxSheet(const QString& path, int number = 1);
 
 // Whether unzip is installed.
 bool haveUnzip();
+
+// What PSPP reads from a .sav: its dictionary, value labels and descriptives (its CSV output,
+// tables by position, so that a Russian PSPP reads alike), and the cases as values.
+struct PsppRead {
+    QString failure;
+    QHash<QString, QStringList> variables; // name -> the row of "DISPLAY DICTIONARY"
+    QList<QStringList> valueLabels;        // variable label, value, value label
+    QHash<QString, int> validN;            // label -> N of "DESCRIPTIVES"
+    QList<QStringList> cases;              // the header, then one row per case
+};
+
+// Reads the .sav at sav with PSPP (which must be installed), working in dir; described names the
+// variables DESCRIPTIVES counts. failure says what went wrong, else is empty.
+PsppRead readWithPspp(const QTemporaryDir& dir, const QString& sav, const QStringList& described);
+
+// Whether two cells hold the same number, for comparing two files' values.
+bool sameNumber(const QString& mine, const QString& theirs);

@@ -264,7 +264,7 @@ void TGroupSummary_Form::Export_ButClick()
         researchFilterTexts() + squareFilterTexts());
     if (answer.FileName.isEmpty())
         return;
-    if (const std::optional<SquareFormat> squares = squareFormatOf(answer.Filter)) {
+    if (const std::optional<SquareFormat> squares = squareFormatFor(answer.Filter, answer.FileName)) {
         exportSquares(answer.FileName, *squares);
         return;
     }

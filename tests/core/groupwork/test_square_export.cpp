@@ -1,6 +1,6 @@
 // The export by square read back: a stored test with the run's record gives one row per square
-// (CSV parsed as RFC 4180 and by PSPP, XLSX unpacked and read as XML); tests stored without the
-// record give none.
+// (CSV parsed as RFC 4180 and by PSPP, XLSX unpacked and read as XML, .sav read by PSPP); tests
+// stored without the record give none.
 #include "GroupFixture.h"
 
 #include "data/GroupTests.h"
@@ -8,8 +8,10 @@
 #include "groupwork/GroupFilter.h"
 #include "groupwork/GroupSummary.h"
 #include "groupwork/SquareExport.h"
+#include "platform/JobContext.h"
 #include "support/SpreadsheetReadBack.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -163,4 +165,148 @@ TEST_F(SquareExportTest, PsppReadsOneCasePerSquare)
     // Five squares, the right hand's mean over its three answers, its two misses, two early
     // left presses.
     EXPECT_EQ(cases[1].mid(1), (QStringList{"5", "265", "2", "2"})) << qPrintable(cases[1].join(u','));
+}
+
+// The .sav read by PSPP holds every value of the CSV (and so of the XLSX) square by square; a
+// miss's time and the first square's interval are system-missing, never 0; the labels, value
+// labels and measurement levels are as written. Runs under C and, as core_groupwork_ru, under
+// ru_RU.UTF-8.
+TEST_F(SquareExportTest, SavReadByPsppHoldsTheCsvValuesWithLabels)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pspp")).isEmpty())
+        GTEST_SKIP() << "pspp is not installed";
+    const QVector<SquareRow> squares = squareRows(rows);
+    QString error;
+    const QString csvPath = dir.filePath(QStringLiteral("квадраты.csv"));
+    ASSERT_TRUE(writeSquareFile(csvPath, SquareFormat::Csv, squares, &error)) << qPrintable(error);
+    const QString sav = dir.filePath(QStringLiteral("квадраты.sav"));
+    ASSERT_TRUE(writeSquareFile(sav, SquareFormat::Sav, squares, &error)) << qPrintable(error);
+    const QList<QStringList> csv = parseCsv(contentsOf(csvPath), &error);
+    ASSERT_TRUE(error.isEmpty()) << qPrintable(error);
+    const PsppRead read = readWithPspp(
+        dir, sav, {QStringLiteral("right_ms"), QStringLiteral("left_ms"), QStringLiteral("interval_ms")});
+    ASSERT_TRUE(read.failure.isEmpty()) << qPrintable(read.failure);
+
+    ASSERT_EQ(read.cases.size(), csv.size());
+    EXPECT_EQ(read.cases[0], csv[0]);
+    const QStringList& header = csv[0];
+    int missing = 0;
+    for (int r = 1; r < csv.size(); ++r) {
+        for (int c = 0; c < header.size(); ++c) {
+            const QString mine = read.cases[r].value(c);
+            const QString theirs = csv[r].value(c);
+            SCOPED_TRACE(qPrintable(QStringLiteral("row %1 %2: %3 / %4").arg(r).arg(header[c], mine, theirs)));
+            if (header[c] == u"test_datetime") {
+                EXPECT_EQ(mine,
+                          QDateTime::fromString(theirs, QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                              .toString(QStringLiteral("MM/dd/yyyy HH:mm:ss")));
+            } else if (header[c] == u"fio" || header[c] == u"group") {
+                EXPECT_EQ(mine, theirs);
+            } else if (theirs.isEmpty()) {
+                EXPECT_TRUE(mine.trimmed().isEmpty()); // system-missing
+                ++missing;
+            } else {
+                EXPECT_TRUE(sameNumber(mine, theirs));
+            }
+        }
+    }
+    EXPECT_EQ(missing, 4); // the first interval, two right misses, one left miss
+
+    // Valid N counts the answers only: a miss is not a 0 ms answer.
+    EXPECT_EQ(read.validN.value(QStringLiteral("Правая рука: время реакции, мс"), -1), 3);
+    EXPECT_EQ(read.validN.value(QStringLiteral("Левая рука: время реакции, мс"), -1), 4);
+
+    const QHash<QString, QStringList> levels = {
+        {QStringLiteral("Scale"), {QStringLiteral("Scale"), QStringLiteral("Масштаб")}},
+        {QStringLiteral("Nominal"), {QStringLiteral("Nominal"), QStringLiteral("Номинальная")}},
+    };
+    struct Described {
+        const char* name;
+        QString label;
+        QString level;
+        QString format;
+    };
+    // clang-format off
+    const QList<Described> described = {
+        {"test_id",       QStringLiteral("Номер тестирования"),             QStringLiteral("Nominal"), QStringLiteral("F8.0")},
+        {"fio",           QStringLiteral("Ф.И.О."),                         QStringLiteral("Nominal"), QString()},
+        {"test_datetime", QStringLiteral("Дата и время тестирования"),      QStringLiteral("Scale"),   QStringLiteral("DATETIME20.0")},
+        {"right_ms",      QStringLiteral("Правая рука: время реакции, мс"), QStringLiteral("Scale"),   QStringLiteral("F5.0")},
+        {"left_ms",       QStringLiteral("Левая рука: время реакции, мс"),  QStringLiteral("Scale"),   QStringLiteral("F5.0")},
+        {"right_miss",    QStringLiteral("Правая рука: пропуск"),           QStringLiteral("Nominal"), QStringLiteral("F1.0")},
+        {"left_miss",     QStringLiteral("Левая рука: пропуск"),            QStringLiteral("Nominal"), QStringLiteral("F1.0")},
+    };
+    // clang-format on
+    for (const Described& d : described) {
+        const QStringList row = read.variables.value(QString::fromLatin1(d.name));
+        ASSERT_GE(row.size(), 8) << d.name;
+        EXPECT_EQ(row[2], d.label) << d.name;
+        EXPECT_TRUE(levels.value(d.level).contains(row[3])) << d.name << ' ' << qPrintable(row[3]);
+        if (!d.format.isEmpty()) {
+            EXPECT_EQ(row[7], d.format) << d.name;
+        }
+    }
+    EXPECT_EQ(read.variables.size(), header.size());
+    for (const QString& variable : {QStringLiteral("Правая рука: пропуск"), QStringLiteral("Левая рука: пропуск")}) {
+        EXPECT_TRUE(read.valueLabels.contains(QStringList{variable, QStringLiteral("0"), QStringLiteral("ответ")}))
+            << qPrintable(variable);
+        EXPECT_TRUE(read.valueLabels.contains(QStringList{variable, QStringLiteral("1"), QStringLiteral("пропуск")}))
+            << qPrintable(variable);
+    }
+}
+
+// A cancelled export by square leaves the file of that name as it was and no temporary file, in
+// every format.
+TEST_F(SquareExportTest, CancelledExportLeavesNoPartialFile)
+{
+    const QVector<SquareRow> squares = squareRows(rows);
+    for (const SquareFormat format : {SquareFormat::Xlsx, SquareFormat::Csv, SquareFormat::Sav}) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const QDir folder(dir.filePath(QStringLiteral("cancel-%1").arg(static_cast<int>(format))));
+        ASSERT_TRUE(folder.mkpath(QStringLiteral(".")));
+        const QString path = folder.filePath(withSquareSuffix(QStringLiteral("квадраты"), format));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+        JobContext cancelled;
+        cancelled.cancel();
+        QString error;
+        EXPECT_THROW(writeSquareFile(path, format, squares, &error, &cancelled), JobCancelled);
+        EXPECT_EQ(contentsOf(path), QByteArray("old"));
+        EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(path).fileName()});
+    }
+}
+
+// A square choice keeps the export by square; a typed ".xlsx", ".csv" or ".sav" chooses its
+// format, another ending gets the chosen format's suffix.
+TEST(SquareFormat, TypedSuffixThenFilterChooseTheFormat)
+{
+    const QStringList filters = squareFilterTexts();
+    ASSERT_EQ(filters.size(), 3);
+    EXPECT_EQ(filters[2], QStringLiteral("По квадратам: SPSS, PSPP, jamovi (*.sav)"));
+    EXPECT_FALSE(squareFormatFor(QStringLiteral("SPSS, PSPP, jamovi (*.sav)"), QStringLiteral("/t/к.sav")));
+    struct Case {
+        int filter;
+        QString file;
+        SquareFormat format;
+        QString saved;
+    };
+    // clang-format off
+    const QList<Case> cases = {
+        {2, "/t/квадраты",      SquareFormat::Sav,  "/t/квадраты.sav"},
+        {0, "/t/квадраты.sav",  SquareFormat::Sav,  "/t/квадраты.sav"},
+        {1, "/t/квадраты.SAV",  SquareFormat::Sav,  "/t/квадраты.SAV"},
+        {2, "/t/квадраты.csv",  SquareFormat::Csv,  "/t/квадраты.csv"},
+        {2, "/t/квадраты.xlsx", SquareFormat::Xlsx, "/t/квадраты.xlsx"},
+        {0, "/t/квадраты",      SquareFormat::Xlsx, "/t/квадраты.xlsx"},
+        {2, "/t/квадраты.txt",  SquareFormat::Sav,  "/t/квадраты.txt.sav"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        const std::optional<SquareFormat> format = squareFormatFor(filters[c.filter], c.file);
+        ASSERT_TRUE(format) << qPrintable(c.file);
+        EXPECT_EQ(*format, c.format) << qPrintable(c.file);
+        EXPECT_EQ(withSquareSuffix(c.file, *format), c.saved) << qPrintable(c.file);
+    }
 }
