@@ -17,7 +17,7 @@ RunRecord squares(int n, QList<int> rightMissed, QList<int> bothMissed)
 {
     RunRecord record;
     for (int k = 1; k <= n; ++k) {
-        RecordedSquare square{k, (k - 1) * 2000LL, std::nullopt, 200 + k, 300 + k};
+        RecordedSquare square{k, (k - 1) * 2000LL, std::nullopt, 200 + k, 300 + k, SquareFromFrame};
         if (k > 1)
             square.IntervalMs = 2000;
         if (rightMissed.contains(k) || bothMissed.contains(k))
