@@ -277,8 +277,12 @@ private Q_SLOTS:
         RunRecord record;
         QStringList right, left;
         for (int k = 1; k <= 20; ++k) {
-            RecordedSquare square{k, (k - 1) * 3000LL, k > 1 ? std::optional<qint64>(3000) : std::nullopt, std::nullopt,
-                                  std::nullopt};
+            RecordedSquare square{k,
+                                  (k - 1) * 3000LL,
+                                  k > 1 ? std::optional<qint64>(3000) : std::nullopt,
+                                  std::nullopt,
+                                  std::nullopt,
+                                  SquareFromFrame};
             if (k != 7 && k != 14) {
                 square.RightMs = 230 + k;
                 square.LeftMs = 250 + k;

@@ -35,8 +35,12 @@ TTestData recordedTest()
     RunRecord record;
     QStringList right, left;
     for (int k = 1; k <= Squares; ++k) {
-        RecordedSquare square{k, (k - 1) * 3000LL, k == 1 ? std::nullopt : std::optional<qint64>(3000), std::nullopt,
-                              std::nullopt};
+        RecordedSquare square{k,
+                              (k - 1) * 3000LL,
+                              k == 1 ? std::nullopt : std::optional<qint64>(3000),
+                              std::nullopt,
+                              std::nullopt,
+                              SquareFromFrame};
         if (!missed(k)) {
             square.RightMs = 230 + 3 * k;
             square.LeftMs = 240 + 3 * k;
