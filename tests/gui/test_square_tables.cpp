@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QUrl>
 #include <QtTest>
 
 namespace {
@@ -90,6 +91,15 @@ void render(Rendered& r, const TTestData& test)
     user.Name = QStringLiteral("Смирнов Олег");
     r.html = result.CreateConcusionFile(user, test, r.pictures.path(), true, data, {});
     r.document.setHtml(r.html);
+}
+
+// The rendered page with its own picture folder named by a mark: each rendering writes its pictures
+// into a private folder named at random, so two renderings of one test differ only there.
+QString pageWithoutFolder(const Rendered& r)
+{
+    QString html = r.html;
+    return html.replace(QUrl::fromLocalFile(r.pictures.path()).toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                        QStringLiteral("pictures/"));
 }
 
 // The cells of the reaction table that follows the n-th "Стимулы" header cell (0: right hand):
@@ -235,7 +245,8 @@ private Q_SLOTS:
         TTestData plain = test;
         plain.RunRecordText.clear();
         render(without, plain);
-        QCOMPARE(r.html, without.html);
+        QVERIFY(r.html.contains(QUrl::fromLocalFile(r.pictures.path()).toString(QUrl::FullyEncoded)));
+        QCOMPARE(pageWithoutFolder(r), pageWithoutFolder(without));
         QVERIFY(!r.html.contains(QStringLiteral("Ход теста")));
         QVERIFY(!QFileInfo::exists(r.pictures.path() + CoursePictureName));
         const QStringList row = firstReactRow(documentTableCells(r.document), 0);
