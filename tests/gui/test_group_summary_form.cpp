@@ -441,30 +441,38 @@ private Q_SLOTS:
     // the file nor a partial one is left; the window goes on.
     void cancelledExportLeavesNoFile_data()
     {
+        // Enough tests that each format writes well past the moment its progress window shows
+        // (a job that ends sooner shows no window to press "Отмена" in); the .sav writer is the
+        // quickest by far, so it gets more.
         QTest::addColumn<int>("filter");
-        QTest::newRow("xlsx") << 0;
-        QTest::newRow("csv") << 1;
-        QTest::newRow("sav") << 3;
+        QTest::addColumn<int>("tests");
+        QTest::newRow("xlsx") << 0 << 30000;
+        QTest::newRow("csv") << 1 << 30000;
+        QTest::newRow("sav") << 3 << 120000;
     }
     void cancelledExportLeavesNoFile()
     {
         QFETCH(int, filter);
-        db->executeOnMain(QStringLiteral(
-            "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
-            "select first 30000 gen_id(GEN_TESTEDUSERS_ID, 1), (select min(USER_ID) from USERS), "
-            "timestamp '2024-01-01 09:00', "
-            "'231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410', "
-            "'231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410', 'заметка' "
-            "from RDB$TYPES a cross join RDB$TYPES b"));
+        QFETCH(int, tests);
+        db->executeOnMain(
+            QStringLiteral(
+                "insert into TESTEDUSERS (TEST_ID, USER_ID, DATETEST, RESULT_RIGTHHAND, RESULT_LEFTHAND, COMMENTS) "
+                "select first %1 gen_id(GEN_TESTEDUSERS_ID, 1), (select min(USER_ID) from USERS), "
+                "timestamp '2024-01-01 09:00', "
+                "'231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410', "
+                "'231/244/252/255/258/262/265/268/270/274/279/281/285/290/296/305/318/333/352/410', 'заметка' "
+                "from RDB$TYPES a cross join RDB$TYPES b cross join RDB$TYPES c")
+                .arg(tests));
         auto form = openForm(TGroupFilter::allGroups());
         form->findChild<QCheckBox*>("AllTests_CheckBox")->setChecked(true);
-        QCOMPARE_GT(form->summaryModel().rowCount(), 30000);
+        QCOMPARE_GT(form->summaryModel().rowCount(), tests);
         QTemporaryDir dir;
         TExportFileDialog::setNextAnswer(dir.filePath(QStringLiteral("сводка")), researchFilters()[filter].Filter);
         DialogDriver::onDialog(JobRunner::progressName(),
                                [](QDialog* progress) { DialogDriver::click(progress, QStringLiteral("Cancel_But")); });
         form->findChild<QPushButton*>("Export_But")->click();
-        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
         QCOMPARE((*reporter)->messages.size(), 0);
         QVERIFY(form->isVisible());
     }
