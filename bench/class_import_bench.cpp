@@ -6,6 +6,7 @@
 // heartbeat timer) is printed for each window step (target: none above 100 ms).
 //
 //   build/bench/bench_class_import_bench [testers] [list rows]   (QT_QPA_PLATFORM=offscreen works)
+#include "RunTimes.h"
 #include "Heartbeat.h"
 #include "data/DatabaseCreator.h"
 #include "data/DataStartup.h"
@@ -108,11 +109,7 @@ int main(int argc, char* argv[])
     const int listRows = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
 
     QTemporaryDir folder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("settings"));
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        QDir().mkpath(folder.filePath("locks"));
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.filePath("locks")));
-    }
+    sandboxSettingsAndLocks(folder);
     try {
         DatabaseCreator::createMissingDatabases(DatabaseFolder(folder.path()), DatabaseCreator::defaultScriptsFolder());
         fill(QDir(DatabaseFolder(folder.path())).filePath(DatabaseCreator::MainFileName), testers);

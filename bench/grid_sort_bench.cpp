@@ -5,6 +5,7 @@
 // window: the figure is the sort alone, as a header click on "Ф.И.О." pays it.
 //
 //   build/bench/bench_grid_sort_bench [testers]     (100,000 when not given)
+#include "RunTimes.h"
 #include "data/Dataset.h"
 #include "grid/ColumnSets.h"
 #include "grid/GridNodes.h"
@@ -20,25 +21,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-template <typename F>
-std::vector<double> timeRuns(int runs, F step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return times;
-}
 
 void report(const char* what, const std::vector<double>& times)
 {

@@ -4,6 +4,7 @@
 // while the window opens the database and while it reloads (target: none above 100 ms).
 //
 //   build/bench/bench_main_window_bench [testers]     (QT_QPA_PLATFORM=offscreen works)
+#include "RunTimes.h"
 #include "Heartbeat.h"
 #include "program/SevrinApplication.h"
 #include "data/DataStartup.h"
@@ -29,25 +30,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.at(values.size() / 2);
-}
-
-template <typename F>
-std::vector<double> timeRuns(int runs, F step)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        times.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    return times;
-}
 
 // 10,000 testers in logical database 1, every fourth without a group, every third without an
 // age, every tenth with one test.
@@ -122,11 +104,7 @@ int main(int argc, char* argv[])
     const int testers = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
 
     QTemporaryDir folder;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.filePath("settings"));
-    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {
-        QDir().mkpath(folder.filePath("locks"));
-        qputenv("FIREBIRD_LOCK", QFile::encodeName(folder.filePath("locks")));
-    }
+    sandboxSettingsAndLocks(folder);
     try {
         DatabaseCreator::createMissingDatabases(DatabaseFolder(folder.path()), DatabaseCreator::defaultScriptsFolder());
     } catch (const std::exception& error) {
