@@ -115,10 +115,17 @@ QAction* TListEditorDialog::makeAction(const ActionTexts& texts, const QKeySeque
     connect(action, &QAction::triggered, this, guardedSlot([handler] { handler(); }));
     // Whatever the dialog it opened did with the keyboard, it is back in the list.
     // The dialog is made the active window again as well, where no window manager does it.
-    connect(action, &QAction::triggered, this, [this] {
-        activateWindow();
-        Table->setFocus(Qt::OtherFocusReason);
-    });
+    // Queued: the handler connected before may close the dialog; the focus comes after it, only
+    // while the dialog still stands and is shown.
+    connect(
+        action, &QAction::triggered, this,
+        [this] {
+            if (!isVisible())
+                return;
+            activateWindow();
+            Table->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
     return action;
 }
 
